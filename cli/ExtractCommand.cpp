@@ -1,0 +1,203 @@
+#include "ExtractCommand.h"
+
+#include <charconv>
+#include <exception>
+#include <thread>
+
+#include "DocumentText.h"
+#include "ExtractionMode.h"
+#include "FolderTree.h"
+#include "OrderedParallelMap.h"
+#include "RowScanner.h"
+
+namespace tallistro {
+
+namespace {
+
+// Rows of one file, each followed by a line feed, ready to be written in one go.
+class NewlineRowBuffer final : public RowSink {
+public:
+    void AppendRow(std::string_view row) override {
+        m_text.append(row);
+        m_text.push_back('\n');
+    }
+    std::string& text() { return m_text; }
+
+private:
+    std::string m_text;
+};
+
+struct FileOutcome {
+    std::string rows;
+    std::string error;  // empty when the file was read
+};
+
+bool ParseInt32(std::string_view text, std::int32_t& value) {
+    const char* end = text.data() + text.size();
+    auto [ptr, ec] = std::from_chars(text.data(), end, value);
+    return ec == std::errc() && ptr == end && !text.empty();
+}
+
+// Accepts "--name value" and "--name=value"; advances i past what it used.
+bool TakeValue(const std::vector<std::string>& args, std::size_t& i, std::string_view name,
+               std::optional<std::string>& value, std::string& error) {
+    const std::string& arg = args[i];
+    if (arg == name) {
+        if (i + 1 >= args.size()) {
+            error = std::string(name) + " needs a value";
+            return true;
+        }
+        value = args[++i];
+        return true;
+    }
+    if (arg.size() > name.size() && arg.compare(0, name.size(), name) == 0 && arg[name.size()] == '=') {
+        value = arg.substr(name.size() + 1);
+        return true;
+    }
+    return false;
+}
+
+FileOutcome ExtractFile(const std::string& path, BlockWindow window) {
+    FileOutcome outcome;
+    try {
+        const std::string text = LoadDocumentText(path);
+        NewlineRowBuffer buffer;
+        ScanRows(text, window, buffer);
+        outcome.rows = std::move(buffer.text());
+    } catch (const std::exception& error) {
+        outcome.error = error.what();
+    }
+    return outcome;
+}
+
+}  // namespace
+
+std::string ExtractUsage() {
+    std::string usage =
+        "Usage: tallistro-extract [--mode N] [--above X] [--below Y] [--ext EXT] PATH...\n"
+        "\n"
+        "Prints every state line of the given files with the lines around it, one line of\n"
+        "output per line taken and an empty line after each block, in input order, as UTF-8.\n"
+        "A state line holds a US state or territory code between two spaces, such as \" NH \".\n"
+        "\n"
+        "PATH     a file, or a folder whose whole tree is read (breadth first, names sorted\n"
+        "         case-insensitively; symbolic links to folders are not followed; hidden\n"
+        "         files and names starting with ~ are skipped). Files whose extension holds\n"
+        "         \"htm\" are read as HTML pages, all others as text.\n"
+        "--mode N the extraction mode, 0 to 9 (default 0):\n";
+    for (std::size_t i = 0; i < kExtractionModes.size(); ++i) {
+        usage += "           " + std::to_string(i) + "  " + std::string(kExtractionModes[i].caption) + "\n";
+    }
+    usage +=
+        "--above X lines above each state line for mode 0 (default 1; below 1 means none)\n"
+        "--below Y lines below each state line for mode 0 (default 1; below 1 means none)\n"
+        "--ext EXT in folders, read only files matching *.EXT (default: all files)\n"
+        "--help   show this text\n"
+        "\n"
+        "Errors name the file and the reason on stderr; the other files are still read.\n"
+        "Exit status: 0 all files read, 1 some file could not be read, 2 usage error.\n";
+    return usage;
+}
+
+std::optional<ExtractOptions> ParseExtractArguments(const std::vector<std::string>& args,
+                                                    std::string& error) {
+    ExtractOptions options;
+    bool onlyPaths = false;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& arg = args[i];
+        if (onlyPaths || arg.empty() || arg[0] != '-' || arg == "-") {
+            options.paths.push_back(arg);
+            continue;
+        }
+        if (arg == "--") {
+            onlyPaths = true;
+            continue;
+        }
+        if (arg == "--help" || arg == "-h") {
+            options.help = true;
+            continue;
+        }
+        std::optional<std::string> value;
+        if (TakeValue(args, i, "--mode", value, error)) {
+            std::int32_t mode = -1;
+            if (error.empty() && (!value || !ParseInt32(*value, mode) || mode < 0 || mode > 9)) {
+                error = "--mode must be a number from 0 to 9";
+            }
+            options.modeIndex = mode;
+        } else if (TakeValue(args, i, "--above", value, error)) {
+            if (error.empty() && (!value || !ParseInt32(*value, options.above))) {
+                error = "--above must be a whole number";
+            }
+        } else if (TakeValue(args, i, "--below", value, error)) {
+            if (error.empty() && (!value || !ParseInt32(*value, options.below))) {
+                error = "--below must be a whole number";
+            }
+        } else if (TakeValue(args, i, "--ext", value, error)) {
+            if (error.empty() && (!value || value->empty())) {
+                error = "--ext needs an extension";
+            }
+            options.extension = value;
+        } else {
+            error = "unknown option " + arg;
+        }
+        if (!error.empty()) {
+            return std::nullopt;
+        }
+    }
+    if (!options.help && options.paths.empty()) {
+        error = "no PATH given";
+        return std::nullopt;
+    }
+    return options;
+}
+
+int RunExtractCommand(const std::vector<std::string>& args, std::FILE* out, std::FILE* err) {
+    std::string error;
+    const std::optional<ExtractOptions> options = ParseExtractArguments(args, error);
+    if (!options) {
+        std::fprintf(err, "tallistro-extract: %s\nTry 'tallistro-extract --help'.\n", error.c_str());
+        return 2;
+    }
+    if (options->help) {
+        const std::string usage = ExtractUsage();
+        std::fwrite(usage.data(), 1, usage.size(), out);
+        return 0;
+    }
+
+    const ExtractionMode& mode = kExtractionModes[static_cast<std::size_t>(options->modeIndex)];
+    const BlockWindow window = WindowFor(mode, options->above, options->below);
+    const std::string pattern = options->extension ? "*." + *options->extension : "*.*";
+
+    PosixFileSystem fileSystem;
+    std::vector<std::string> files;
+    for (const std::string& path : options->paths) {
+        if (fileSystem.IsFolderPath(path)) {
+            std::vector<std::string> tree = ListFolderTree(path, pattern, fileSystem);
+            files.insert(files.end(), std::make_move_iterator(tree.begin()),
+                         std::make_move_iterator(tree.end()));
+        } else {
+            files.push_back(path);  // a missing file is reported when it is read
+        }
+    }
+
+    bool allRead = true;
+    const unsigned threads = std::max(1u, std::thread::hardware_concurrency());
+    OrderedParallelMap<FileOutcome>::Run(
+        files.size(), threads, 4 * static_cast<std::size_t>(threads),
+        [&](std::size_t i) { return ExtractFile(files[i], window); },
+        [&](std::size_t, FileOutcome& outcome) {
+            if (!outcome.error.empty()) {
+                allRead = false;
+                std::fprintf(err, "tallistro-extract: %s\n", outcome.error.c_str());
+                return;
+            }
+            std::fwrite(outcome.rows.data(), 1, outcome.rows.size(), out);
+        });
+    if (std::fflush(out) != 0) {
+        std::fprintf(err, "tallistro-extract: cannot write the output\n");
+        return 1;
+    }
+    return allRead ? 0 : 1;
+}
+
+}  // namespace tallistro

@@ -1,0 +1,21 @@
+#pragma once
+// Reading a whole file into memory, with errors that name the path and the system's reason.
+
+#include <stdexcept>
+#include <string>
+
+namespace tallistro {
+
+// A file could not be loaded; what() names the path and the reason.
+class LoadError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// The file's bytes. Throws LoadError for a missing, unreadable or folder path.
+std::string ReadFileBytes(const std::string& path);
+
+// "PATH: reason" from an errno value.
+std::string DescribeSystemError(const std::string& path, int error);
+
+}  // namespace tallistro

@@ -1,0 +1,49 @@
+#pragma once
+// Line boundaries in a text whose lines are separated by CR LF only.
+//
+// A lone CR or a lone LF is part of its line. These helpers are the one place that
+// knows this rule; the block-list modes and the row scanner both use them.
+
+#include <cstring>
+
+namespace tallistro {
+
+// The CR of the first CR LF pair that starts at or after from, or end.
+inline const char* FindCrLf(const char* from, const char* end) noexcept {
+    if (end - from < 2) {
+        return end;
+    }
+    const char* p = from + 1;  // a pair's LF is at least one byte after from
+    while (p < end) {
+        const void* lf = std::memchr(p, '\n', static_cast<std::size_t>(end - p));
+        if (lf == nullptr) {
+            return end;
+        }
+        const char* q = static_cast<const char*>(lf);
+        if (q[-1] == '\r') {
+            return q - 1;
+        }
+        p = q + 1;
+    }
+    return end;
+}
+
+// The start of the line that holds position pos - 1 (pos > lo), or of the line starting at
+// pos: the byte after the last CR LF pair lying wholly inside [lo, pos), or lo.
+inline const char* FindLineStart(const char* lo, const char* pos) noexcept {
+    const char* p = pos;
+    while (p - lo >= 2) {
+        const void* lf = memrchr(lo + 1, '\n', static_cast<std::size_t>(p - (lo + 1)));
+        if (lf == nullptr) {
+            return lo;
+        }
+        const char* q = static_cast<const char*>(lf);
+        if (q[-1] == '\r') {
+            return q + 1;
+        }
+        p = q;
+    }
+    return lo;
+}
+
+}  // namespace tallistro

@@ -1,0 +1,34 @@
+#pragma once
+// The streaming form of the extraction modes: one pass over a whole text that hands
+// each result row to a sink, without splitting the text into lines or building blocks.
+//
+// The scan looks for code windows over the whole text (they never span a line break),
+// then finds the state line around each hit and walks to its neighbours. The rows are
+// exactly RowsOfBlocks(ExtractAround(text, window)): each block's non-empty lines in
+// order, then one empty row.
+
+#include <string_view>
+#include <vector>
+
+#include "ExtractionMode.h"
+#include "RowSink.h"
+
+namespace tallistro {
+
+class RowScanner {
+public:
+    explicit RowScanner(BlockWindow window) : m_window(window) {}
+
+    void Scan(std::string_view text, RowSink& sink);
+
+private:
+    BlockWindow m_window;
+    std::vector<std::string_view> m_linesAbove;  // reused between blocks, nearest line first
+};
+
+// Convenience for one text.
+inline void ScanRows(std::string_view text, BlockWindow window, RowSink& sink) {
+    RowScanner(window).Scan(text, sink);
+}
+
+}  // namespace tallistro

@@ -1,0 +1,270 @@
+#include "TextDecoder.h"
+
+#include <array>
+#include <cstdint>
+#include <cstring>
+
+namespace tallistro {
+
+namespace {
+
+void AppendCodePoint(std::uint32_t cp, std::string& out) {
+    if (cp < 0x80) {
+        out.push_back(static_cast<char>(cp));
+    } else if (cp < 0x800) {
+        out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
+        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+    } else if (cp < 0x10000) {
+        out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
+        out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
+        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+    } else {
+        out.push_back(static_cast<char>(0xF0 | (cp >> 18)));
+        out.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
+        out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
+        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+    }
+}
+
+constexpr std::uint32_t kReplacement = 0xFFFD;
+
+// Windows-1252 bytes 0x80..0x9F; the rest of the range equals Latin-1.
+constexpr std::array<std::uint16_t, 32> kWindows1252High = {
+    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
+    0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,
+    0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
+    0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,
+};
+
+// Length of the valid UTF-8 sequence at p (0 when invalid), following the Unicode
+// table of well-formed byte sequences: no overlongs, no surrogates, nothing past U+10FFFF.
+std::size_t ValidSequenceLength(const unsigned char* p, std::size_t left) noexcept {
+    const unsigned char b0 = p[0];
+    if (b0 < 0x80) {
+        return 1;
+    }
+    auto cont = [&](std::size_t i, unsigned char lo, unsigned char hi) {
+        return i < left && p[i] >= lo && p[i] <= hi;
+    };
+    if (b0 >= 0xC2 && b0 <= 0xDF) {
+        return cont(1, 0x80, 0xBF) ? 2 : 0;
+    }
+    if (b0 >= 0xE0 && b0 <= 0xEF) {
+        const unsigned char lo = b0 == 0xE0 ? 0xA0 : 0x80;
+        const unsigned char hi = b0 == 0xED ? 0x9F : 0xBF;
+        return cont(1, lo, hi) && cont(2, 0x80, 0xBF) ? 3 : 0;
+    }
+    if (b0 >= 0xF0 && b0 <= 0xF4) {
+        const unsigned char lo = b0 == 0xF0 ? 0x90 : 0x80;
+        const unsigned char hi = b0 == 0xF4 ? 0x8F : 0xBF;
+        return cont(1, lo, hi) && cont(2, 0x80, 0xBF) && cont(3, 0x80, 0xBF) ? 4 : 0;
+    }
+    return 0;
+}
+
+// Length of the maximal prefix of an invalid sequence at p (at least 1), so that each
+// such prefix becomes one U+FFFD, as the Unicode standard recommends.
+std::size_t InvalidPrefixLength(const unsigned char* p, std::size_t left) noexcept {
+    const unsigned char b0 = p[0];
+    unsigned char lo = 0x80;
+    unsigned char hi = 0xBF;
+    std::size_t need = 0;
+    if (b0 >= 0xC2 && b0 <= 0xDF) {
+        need = 1;
+    } else if (b0 >= 0xE0 && b0 <= 0xEF) {
+        need = 2;
+        lo = b0 == 0xE0 ? 0xA0 : 0x80;
+        hi = b0 == 0xED ? 0x9F : 0xBF;
+    } else if (b0 >= 0xF0 && b0 <= 0xF4) {
+        need = 3;
+        lo = b0 == 0xF0 ? 0x90 : 0x80;
+        hi = b0 == 0xF4 ? 0x8F : 0xBF;
+    } else {
+        return 1;
+    }
+    std::size_t i = 1;
+    if (i < left && p[i] >= lo && p[i] <= hi) {
+        ++i;
+        while (i <= need && i < left && p[i] >= 0x80 && p[i] <= 0xBF) {
+            ++i;
+        }
+    }
+    return i;
+}
+
+// Bytes in [p, p + n) that are all ASCII, eight at a time.
+std::size_t AsciiPrefix(const unsigned char* p, std::size_t n) noexcept {
+    std::size_t i = 0;
+    for (; i + 8 <= n; i += 8) {
+        std::uint64_t word;
+        std::memcpy(&word, p + i, 8);
+        if ((word & 0x8080808080808080ULL) != 0) {
+            break;
+        }
+    }
+    while (i < n && p[i] < 0x80) {
+        ++i;
+    }
+    return i;
+}
+
+}  // namespace
+
+ByteOrderMark DetectByteOrderMark(std::string_view bytes) noexcept {
+    const auto* b = reinterpret_cast<const unsigned char*>(bytes.data());
+    if (bytes.size() >= 3 && b[0] == 0xEF && b[1] == 0xBB && b[2] == 0xBF) {
+        return {TextEncoding::Utf8, 3};
+    }
+    if (bytes.size() >= 2 && b[0] == 0xFF && b[1] == 0xFE) {
+        return {TextEncoding::Utf16Le, 2};
+    }
+    if (bytes.size() >= 2 && b[0] == 0xFE && b[1] == 0xFF) {
+        return {TextEncoding::Utf16Be, 2};
+    }
+    return {};
+}
+
+bool IsValidUtf8(std::string_view bytes) noexcept {
+    const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
+    const std::size_t n = bytes.size();
+    std::size_t i = 0;
+    while (i < n) {
+        i += AsciiPrefix(p + i, n - i);
+        if (i == n) {
+            break;
+        }
+        const std::size_t len = ValidSequenceLength(p + i, n - i);
+        if (len == 0) {
+            return false;
+        }
+        i += len;
+    }
+    return true;
+}
+
+std::string SanitizeUtf8(std::string_view bytes) {
+    const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
+    const std::size_t n = bytes.size();
+    std::string out;
+    out.reserve(n);
+    std::size_t i = 0;
+    while (i < n) {
+        const std::size_t ascii = AsciiPrefix(p + i, n - i);
+        out.append(bytes.data() + i, ascii);
+        i += ascii;
+        if (i == n) {
+            break;
+        }
+        const std::size_t len = ValidSequenceLength(p + i, n - i);
+        if (len != 0) {
+            out.append(bytes.data() + i, len);
+            i += len;
+        } else {
+            AppendCodePoint(kReplacement, out);
+            i += InvalidPrefixLength(p + i, n - i);
+        }
+    }
+    return out;
+}
+
+std::string Windows1252ToUtf8(std::string_view bytes) {
+    std::string out;
+    out.reserve(bytes.size() + bytes.size() / 8);
+    for (char c : bytes) {
+        const auto b = static_cast<unsigned char>(c);
+        if (b < 0x80) {
+            out.push_back(c);
+        } else if (b < 0xA0) {
+            AppendCodePoint(kWindows1252High[b - 0x80u], out);
+        } else {
+            AppendCodePoint(b, out);
+        }
+    }
+    return out;
+}
+
+std::string Utf16ToUtf8(std::string_view bytes, bool bigEndian) {
+    const auto* b = reinterpret_cast<const unsigned char*>(bytes.data());
+    const std::size_t units = bytes.size() / 2;
+    auto unit = [&](std::size_t k) -> std::uint32_t {
+        const std::uint32_t first = b[2 * k];
+        const std::uint32_t second = b[2 * k + 1];
+        return bigEndian ? (first << 8) | second : (second << 8) | first;
+    };
+    std::string out;
+    out.reserve(bytes.size());
+    for (std::size_t k = 0; k < units; ++k) {
+        const std::uint32_t u = unit(k);
+        if (u >= 0xD800 && u <= 0xDBFF && k + 1 < units) {
+            const std::uint32_t low = unit(k + 1);
+            if (low >= 0xDC00 && low <= 0xDFFF) {
+                AppendCodePoint(0x10000 + ((u - 0xD800) << 10) + (low - 0xDC00), out);
+                ++k;
+                continue;
+            }
+        }
+        AppendCodePoint(u >= 0xD800 && u <= 0xDFFF ? kReplacement : u, out);
+    }
+    if (bytes.size() % 2 != 0) {
+        AppendCodePoint(kReplacement, out);
+    }
+    return out;
+}
+
+void AppendWithCrLf(std::string_view text, std::string& out) {
+    const char* p = text.data();
+    const char* const end = p + text.size();
+    char previous = out.empty() ? '\0' : out.back();
+    while (p < end) {
+        const void* lf = std::memchr(p, '\n', static_cast<std::size_t>(end - p));
+        const char* stop = lf ? static_cast<const char*>(lf) : end;
+        out.append(p, static_cast<std::size_t>(stop - p));
+        if (stop == end) {
+            break;
+        }
+        const char before = stop > p ? stop[-1] : previous;
+        if (before != '\r') {
+            out.push_back('\r');
+        }
+        out.push_back('\n');
+        previous = '\n';
+        p = stop + 1;
+    }
+}
+
+std::string DecodeAs(std::string_view bytes, TextEncoding encoding) {
+    switch (encoding) {
+        case TextEncoding::Utf16Le:
+            return Utf16ToUtf8(bytes, false);
+        case TextEncoding::Utf16Be:
+            return Utf16ToUtf8(bytes, true);
+        case TextEncoding::Windows1252:
+            return Windows1252ToUtf8(bytes);
+        case TextEncoding::Utf8:
+            break;
+    }
+    return SanitizeUtf8(bytes);
+}
+
+std::string DecodeText(std::string_view bytes) {
+    const ByteOrderMark mark = DetectByteOrderMark(bytes);
+    const std::string_view body = bytes.substr(mark.length);
+    std::string decoded;
+    if (mark.length != 0) {
+        decoded = DecodeAs(body, mark.encoding);
+    } else if (IsValidUtf8(body)) {
+        // The common case: decode nothing, only fix line ends.
+        std::string out;
+        out.reserve(body.size() + body.size() / 32);
+        AppendWithCrLf(body, out);
+        return out;
+    } else {
+        decoded = Windows1252ToUtf8(body);
+    }
+    std::string out;
+    out.reserve(decoded.size() + decoded.size() / 32);
+    AppendWithCrLf(decoded, out);
+    return out;
+}
+
+}  // namespace tallistro

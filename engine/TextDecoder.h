@@ -1,0 +1,45 @@
+#pragma once
+// Bytes of a file to the engine's text: UTF-8 whose lines end in CR LF.
+//
+// Order of decisions: a byte-order mark (UTF-8, UTF-16 LE, UTF-16 BE) wins and is dropped;
+// without one, bytes that are valid UTF-8 are taken as UTF-8, anything else is read as
+// Windows-1252, byte by byte. Finally every LF not preceded by CR becomes CR LF, because
+// the modes split on CR LF alone and files written here end lines with a bare LF. A lone
+// CR stays inside its line.
+
+#include <string>
+#include <string_view>
+
+namespace tallistro {
+
+enum class TextEncoding { Utf8, Utf16Le, Utf16Be, Windows1252 };
+
+// The encoding a mark announces and the mark's length, or {Utf8, 0} without a mark.
+struct ByteOrderMark {
+    TextEncoding encoding = TextEncoding::Utf8;
+    std::size_t length = 0;
+};
+ByteOrderMark DetectByteOrderMark(std::string_view bytes) noexcept;
+
+bool IsValidUtf8(std::string_view bytes) noexcept;
+
+// Each byte as its Windows-1252 character; the five undefined bytes map to the C1
+// controls of the same value, as Windows does.
+std::string Windows1252ToUtf8(std::string_view bytes);
+
+// UTF-16 without its mark; unpaired surrogates and a trailing odd byte become U+FFFD.
+std::string Utf16ToUtf8(std::string_view bytes, bool bigEndian);
+
+// Valid UTF-8 in which each maximal invalid subsequence is replaced by U+FFFD.
+std::string SanitizeUtf8(std::string_view bytes);
+
+// Appends text to out with every LF not preceded by CR turned into CR LF.
+void AppendWithCrLf(std::string_view text, std::string& out);
+
+// The whole pipeline for a plain-text file.
+std::string DecodeText(std::string_view bytes);
+
+// Decodes bytes in a known encoding to UTF-8 (without the line-end rule).
+std::string DecodeAs(std::string_view bytes, TextEncoding encoding);
+
+}  // namespace tallistro

@@ -1,0 +1,161 @@
+#include "FolderTree.h"
+
+#include <algorithm>
+
+#include "TextDecoder.h"
+
+namespace tallistro {
+
+namespace {
+
+char LowerAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
+std::string Join(const std::string& folder, std::string_view name) {
+    std::string path = folder;
+    if (path.empty() || path.back() != '/') {
+        path += '/';
+    }
+    path += name;
+    return path;
+}
+
+bool WildcardMatch(std::string_view name, std::string_view pattern) {
+    // Iterative matcher with one backtrack point for the last "*": linear in practice.
+    std::size_t n = 0, p = 0, starP = std::string_view::npos, starN = 0;
+    while (n < name.size()) {
+        if (p < pattern.size() && (pattern[p] == '?' || LowerAscii(pattern[p]) == LowerAscii(name[n]))) {
+            ++n;
+            ++p;
+        } else if (p < pattern.size() && pattern[p] == '*') {
+            starP = p++;
+            starN = n;
+        } else if (starP != std::string_view::npos) {
+            p = starP + 1;
+            n = ++starN;
+        } else {
+            return false;
+        }
+    }
+    while (p < pattern.size() && pattern[p] == '*') {
+        ++p;
+    }
+    return p == pattern.size();
+}
+
+struct ListedFolder {
+    std::string path;
+    std::vector<FolderEntry> entries;  // sorted
+};
+
+}  // namespace
+
+bool FolderNameLess(std::string_view left, std::string_view right) {
+    const std::size_t common = std::min(left.size(), right.size());
+    for (std::size_t i = 0; i < common; ++i) {
+        const char a = LowerAscii(left[i]);
+        const char b = LowerAscii(right[i]);
+        if (a != b) {
+            return static_cast<unsigned char>(a) < static_cast<unsigned char>(b);
+        }
+    }
+    if (left.size() != right.size()) {
+        return left.size() < right.size();
+    }
+    return left < right;
+}
+
+bool MatchesPattern(std::string_view name, std::string_view pattern) {
+    return pattern == "*.*" || WildcardMatch(name, pattern);
+}
+
+bool HasOddCharacters(std::string_view name) {
+    if (!IsValidUtf8(name)) {
+        return true;
+    }
+    for (std::size_t i = 0; i < name.size(); ++i) {
+        const auto c = static_cast<unsigned char>(name[i]);
+        if (c < 32 || c == 127) {
+            return true;
+        }
+        // C1 controls U+0080..U+009F are encoded C2 80..C2 9F.
+        if (c == 0xC2 && i + 1 < name.size() && static_cast<unsigned char>(name[i + 1]) < 0xA0) {
+            return true;
+        }
+    }
+    return false;
+}
+
+std::string CollapseSeparators(std::string_view path) {
+    std::string out;
+    out.reserve(path.size());
+    for (std::size_t i = 0; i < path.size(); ++i) {
+        out.push_back(path[i]);
+        if (path[i] == '/' && i + 1 < path.size() && path[i + 1] == '/') {
+            ++i;  // drop the second of the pair
+        }
+    }
+    return out;
+}
+
+std::vector<std::string> ListFolderTree(const std::string& folder, std::string_view pattern,
+                                        FileSystem& fileSystem, const WalkYield& yield) {
+    auto tick = [&] {
+        if (yield) {
+            yield();
+        }
+    };
+
+    // Expand level by level; a folder that cannot be listed leaves the collection.
+    std::vector<ListedFolder> collection;
+    std::vector<std::string> level{folder};
+    while (!level.empty()) {
+        std::vector<std::string> nextLevel;
+        for (std::string& path : level) {
+            ListedFolder listed{std::move(path), {}};
+            if (fileSystem.IsFolderPath(listed.path) && listed.path.size() < kMaxPathLength) {
+                tick();
+                auto entries = fileSystem.ListFolder(listed.path);
+                if (!entries) {
+                    continue;  // refused or vanished: dropped without a message
+                }
+                std::sort(entries->begin(), entries->end(),
+                          [](const FolderEntry& a, const FolderEntry& b) {
+                              return FolderNameLess(a.name, b.name);
+                          });
+                for (const FolderEntry& entry : *entries) {
+                    if (!entry.isFolder || entry.isSymlink) {
+                        continue;
+                    }
+                    tick();
+                    if (!HasOddCharacters(entry.name)) {
+                        nextLevel.push_back(Join(listed.path, entry.name));
+                    }
+                }
+                listed.entries = std::move(*entries);
+            }
+            collection.push_back(std::move(listed));
+        }
+        level = std::move(nextLevel);
+    }
+
+    std::vector<std::string> files;
+    for (const ListedFolder& listed : collection) {
+        for (const FolderEntry& entry : listed.entries) {
+            if (entry.isFolder || entry.name.empty() || entry.name.front() == '~' ||
+                HasOddCharacters(entry.name) || !MatchesPattern(entry.name, pattern)) {
+                continue;
+            }
+            const std::string path = Join(listed.path, entry.name);
+            if (!fileSystem.CanOpenFile(path)) {
+                continue;
+            }
+            if (fileSystem.Attributes(path) == (FileAttribute::Archive | FileAttribute::Hidden)) {
+                continue;
+            }
+            files.push_back(CollapseSeparators(path));
+        }
+    }
+    return files;
+}
+
+}  // namespace tallistro

@@ -1,0 +1,94 @@
+#include <dirent.h>
+#include <sys/stat.h>
+
+#include <memory>
+
+#include "FileSystem.h"
+
+namespace tallistro {
+
+namespace {
+
+struct DirCloser {
+    void operator()(DIR* dir) const { ::closedir(dir); }
+};
+
+std::string BaseName(const std::string& path) {
+    std::size_t end = path.size();
+    while (end > 1 && path[end - 1] == '/') {
+        --end;
+    }
+    const std::size_t slash = path.rfind('/', end - 1);
+    return slash == std::string::npos ? path.substr(0, end) : path.substr(slash + 1, end - slash - 1);
+}
+
+}  // namespace
+
+std::optional<std::vector<FolderEntry>> PosixFileSystem::ListFolder(const std::string& folder) {
+    std::unique_ptr<DIR, DirCloser> dir(::opendir(folder.c_str()));
+    if (!dir) {
+        return std::nullopt;
+    }
+    std::vector<FolderEntry> entries;
+    const std::string prefix = folder.empty() || folder.back() == '/' ? folder : folder + '/';
+    while (const dirent* entry = ::readdir(dir.get())) {
+        const std::string_view name = entry->d_name;
+        if (name == "." || name == "..") {
+            continue;
+        }
+        FolderEntry item{std::string(name), false, false};
+        unsigned char type = entry->d_type;
+        if (type == DT_UNKNOWN || type == DT_LNK) {
+            struct stat linkInfo {};
+            const std::string path = prefix + item.name;
+            if (::lstat(path.c_str(), &linkInfo) != 0) {
+                continue;  // vanished meanwhile
+            }
+            item.isSymlink = S_ISLNK(linkInfo.st_mode);
+            struct stat info {};
+            item.isFolder = item.isSymlink ? (::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode))
+                                           : S_ISDIR(linkInfo.st_mode);
+        } else {
+            item.isFolder = type == DT_DIR;
+        }
+        entries.push_back(std::move(item));
+    }
+    return entries;
+}
+
+bool PosixFileSystem::IsFolderPath(const std::string& path) {
+    struct stat info {};
+    return ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+bool PosixFileSystem::CanOpenFile(const std::string& path) {
+    struct stat info {};
+    return ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
+}
+
+std::uint32_t PosixFileSystem::Attributes(const std::string& path) {
+    struct stat linkInfo {};
+    if (::lstat(path.c_str(), &linkInfo) != 0) {
+        return 0;
+    }
+    std::uint32_t attributes = 0;
+    struct stat info = linkInfo;
+    if (S_ISLNK(linkInfo.st_mode)) {
+        attributes |= FileAttribute::ReparsePoint;
+        if (::stat(path.c_str(), &info) != 0) {
+            return attributes;  // a dangling link
+        }
+    }
+    if (S_ISDIR(info.st_mode)) {
+        attributes |= FileAttribute::Directory;
+    } else if (S_ISREG(info.st_mode)) {
+        attributes |= FileAttribute::Archive;
+    }
+    const std::string name = BaseName(path);
+    if (!name.empty() && name[0] == '.' && name != "." && name != "..") {
+        attributes |= FileAttribute::Hidden;
+    }
+    return attributes;
+}
+
+}  // namespace tallistro
