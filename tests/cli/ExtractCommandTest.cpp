@@ -1,0 +1,138 @@
+// tallistro-extract: rows on stdout in input order, errors on stderr, exit codes.
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "ExtractCommand.h"
+#include "TempDir.h"
+
+namespace tallistro {
+namespace {
+
+struct Outcome {
+    int status;
+    std::string out;
+    std::string err;
+};
+
+std::string Drain(std::FILE* file) {
+    std::rewind(file);
+    std::string text;
+    char buffer[4096];
+    std::size_t got;
+    while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0) {
+        text.append(buffer, got);
+    }
+    std::fclose(file);
+    return text;
+}
+
+Outcome RunCommand(const std::vector<std::string>& args) {
+    std::FILE* out = std::tmpfile();
+    std::FILE* err = std::tmpfile();
+    const int status = RunExtractCommand(args, out, err);
+    return {status, Drain(out), Drain(err)};
+}
+
+const char kList[] = "John Smith\r\n12 Main St\r\nConcord NH 03301\r\n\r\nJane Doe\r\nPO Box 5\r\nAlbany NY 12207";
+
+TEST(ExtractCommandTest, PrintsTheRowsOfEachModeInInputOrder) {
+    test::TempDir dir;
+    const std::string first = dir.Write("first.txt", kList);
+    const std::string second = dir.Write("second.htm", "<p>Ann Lee<br>Dover DE 19901</p>");
+    struct Case {
+        std::vector<std::string> options;
+        std::string rows;
+    };
+    const Case cases[] = {
+        {{}, "12 Main St\nConcord NH 03301\n\nPO Box 5\nAlbany NY 12207\n\nAnn Lee\nDover DE 19901\n\n"},
+        {{"--mode", "1"}, "Concord NH 03301\n\nAlbany NY 12207\n\nDover DE 19901\n\n"},
+        {{"--mode=3"},
+         "John Smith\n12 Main St\nConcord NH 03301\n\nJane Doe\nPO Box 5\nAlbany NY 12207\n\nAnn Lee\nDover DE 19901\n\n"},
+        {{"--above=-5", "--below", "0"}, "Concord NH 03301\n\nAlbany NY 12207\n\nDover DE 19901\n\n"},
+        {{"--mode", "5", "--above", "3"}, "Concord NH 03301\n\nAlbany NY 12207\n\nDover DE 19901\n\n"},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> args = c.options;
+        args.push_back(first);
+        args.push_back(second);
+        const Outcome outcome = RunCommand(args);
+        EXPECT_EQ(outcome.status, 0);
+        EXPECT_EQ(outcome.out, c.rows) << testing::PrintToString(c.options);
+        EXPECT_EQ(outcome.err, "");
+    }
+}
+
+TEST(ExtractCommandTest, KeepsInputOrderAcrossManyFilesAndFolders) {
+    test::TempDir dir;
+    std::string expected;
+    std::vector<std::string> args = {"--mode", "1"};
+    for (int i = 0; i < 200; ++i) {
+        const std::string number = std::to_string(i);
+        std::string line = "Town";
+        line.append(number).append(" NH 0").append(number);
+        std::string name = "f";
+        name.append(number).append(".txt");
+        std::string content = "x\n";
+        content.append(line).append("\n");
+        args.push_back(dir.Write(name, content));
+        expected.append(line).append("\n\n");
+    }
+    dir.Write("tree/b.txt", "B OR 2\n");
+    dir.Write("tree/a.txt", "A OR 1\n");
+    dir.Write("tree/a.csv", "C OR 3\n");
+    dir.Write("tree/sub/c.txt", "D OR 4\n");
+    args.push_back((dir.path() / "tree").string());
+    expected += "A OR 1\n\nB OR 2\n\nD OR 4\n\n";
+    args.insert(args.begin(), {"--ext", "txt"});
+    const Outcome outcome = RunCommand(args);
+    EXPECT_EQ(outcome.status, 0);
+    EXPECT_EQ(outcome.out, expected);
+}
+
+TEST(ExtractCommandTest, ReportsUnreadableFilesAndGoesOn) {
+    test::TempDir dir;
+    const std::string good = dir.Write("good.txt", "Reno NV 89501");
+    const std::string missing = (dir.path() / "missing.txt").string();
+    const Outcome outcome = RunCommand({"--mode", "1", missing, good});
+    EXPECT_EQ(outcome.status, 1);
+    EXPECT_EQ(outcome.out, "Reno NV 89501\n\n");
+    EXPECT_EQ(outcome.err, "tallistro-extract: " + missing + ": No such file or directory\n");
+}
+
+TEST(ExtractCommandTest, UsageErrorsExitWithTwo) {
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{}, {"--mode", "10", "x"}, {"--mode", "a", "x"}, {"--above", "1.5", "x"},
+          {"--below"}, {"--bogus", "x"}, {"--above", "99999999999", "x"}, {"--ext=", "x"}}) {
+        const Outcome outcome = RunCommand(args);
+        EXPECT_EQ(outcome.status, 2) << testing::PrintToString(args);
+        EXPECT_EQ(outcome.out, "");
+        EXPECT_NE(outcome.err.find("Try 'tallistro-extract --help'"), std::string::npos);
+    }
+}
+
+TEST(ExtractCommandTest, HelpListsEveryMode) {
+    const Outcome outcome = RunCommand({"--help"});
+    EXPECT_EQ(outcome.status, 0);
+    EXPECT_NE(outcome.out.find("9  Extract state abbreviation line and 1 line above and 1 line below"),
+              std::string::npos);
+    EXPECT_NE(outcome.out.find("Exit status"), std::string::npos);
+}
+
+TEST(ExtractCommandTest, OptionsAfterDoubleDashArePaths) {
+    test::TempDir dir;
+    dir.Write("--mode", "Reno NV 89501");
+    const std::string folder = dir.path().string();
+    ASSERT_EQ(::chdir(folder.c_str()), 0);
+    const Outcome outcome = RunCommand({"--mode", "1", "--", "--mode"});
+    EXPECT_EQ(outcome.status, 0);
+    EXPECT_EQ(outcome.out, "Reno NV 89501\n\n");
+}
+
+}  // namespace
+}  // namespace tallistro

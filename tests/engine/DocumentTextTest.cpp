@@ -1,0 +1,80 @@
+// Choosing the loader from the path, and loading files from disk.
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "DocumentText.h"
+#include "FileBytes.h"
+#include "FileKind.h"
+#include "HtmlText.h"
+#include "TempDir.h"
+
+namespace tallistro {
+namespace {
+
+TEST(FileKindTest, ExtensionIsTheTextAfterTheLastDotOfTheWholePath) {
+    struct Case {
+        std::string path;
+        std::string extension;
+        bool html;
+    };
+    const Case cases[] = {
+        {"", "", false},
+        {"/data/list.TXT", "TXT", false},
+        {"/data/list.HTML", "HTML", true},
+        {"/data/list.shtml", "shtml", true},
+        {"/data/list.xhtml", "xhtml", true},
+        {"/data/list.htm", "htm", true},
+        {"/html pages/list", "/html pages/list", true},
+        {"/pages/list", "/pages/list", false},
+        {"/my.htm files/list.txt", "txt", false},
+        {"/my.htm files/list", "htm files/list", true},
+        {".htmlrc", ".htmlrc", true},
+        {"a.", "", false},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(GetFileExtension(c.path), c.extension) << c.path;
+        EXPECT_EQ(IsHtmlFile(GetFileExtension(c.path)), c.html) << c.path;
+    }
+}
+
+TEST(DocumentTextTest, ReadsPlainAndHtmlFiles) {
+    test::TempDir dir;
+    const std::string plain = dir.Write("list.txt", "Ann\nDover DE 19901\n");
+    const std::string page = dir.Write("list.HTML", "<p>Ann<br>Dover DE 19901</p>");
+    const std::string empty = dir.Write("empty.txt", "");
+    EXPECT_EQ(LoadDocumentText(plain), "Ann\r\nDover DE 19901\r\n");
+    EXPECT_EQ(LoadDocumentText(page), "Ann\r\nDover DE 19901");
+    EXPECT_EQ(LoadDocumentText(empty), "");
+}
+
+TEST(DocumentTextTest, LargeFileIsReadWhole) {
+    test::TempDir dir;
+    std::string bytes(200000, 'x');
+    bytes.replace(10, 4, " NH ");
+    bytes.replace(199990, 4, " WY ");
+    const std::string text = ReadTextFile(dir.Write("big.txt", bytes));
+    EXPECT_EQ(text, bytes);
+}
+
+TEST(DocumentTextTest, FailuresNameThePathAndTheReason) {
+    test::TempDir dir;
+    const std::string missing = (dir.path() / "missing.txt").string();
+    const std::string folder = dir.MakeFolder("folder.htm");
+    const auto messageOf = [](const std::string& path) -> std::string {
+        try {
+            LoadDocumentText(path);
+        } catch (const LoadError& error) {
+            return error.what();
+        }
+        return "no error";
+    };
+    EXPECT_EQ(messageOf(missing), missing + ": No such file or directory");
+    EXPECT_EQ(messageOf(folder), folder + ": Is a directory");
+    EXPECT_EQ(messageOf(dir.path().string() + "/gone.html"),
+              dir.path().string() + "/gone.html: No such file or directory");
+}
+
+}  // namespace
+}  // namespace tallistro

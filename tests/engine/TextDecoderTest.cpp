@@ -1,0 +1,69 @@
+// Bytes to text: byte-order marks, UTF-8 versus Windows-1252, and the line-end rule.
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "TextDecoder.h"
+
+namespace tallistro {
+namespace {
+
+struct DecodeCase {
+    const char* name;
+    std::string bytes;
+    std::string text;
+};
+void PrintTo(const DecodeCase& c, std::ostream* os) { *os << c.name; }
+
+
+class DecodeTextTest : public ::testing::TestWithParam<DecodeCase> {};
+
+TEST_P(DecodeTextTest, Decodes) {
+    EXPECT_EQ(DecodeText(GetParam().bytes), GetParam().text);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, DecodeTextTest,
+    ::testing::Values(
+        DecodeCase{"Empty", "", ""},
+        DecodeCase{"AsciiCrLfUntouched", "a NH b\r\nc", "a NH b\r\nc"},
+        DecodeCase{"Utf8MarkRemoved", "\xEF\xBB\xBF" "Concord NH 03301", "Concord NH 03301"},
+        DecodeCase{"Utf16LeMark", std::string("\xFF\xFE" "A\0 \0N\0H\0 \0\xE9\0", 14), "A NH \xC3\xA9"},
+        DecodeCase{"Utf16BeMark", std::string("\xFE\xFF\0A\0 \0N\0H\0 \0\r\0\n\0B", 18), "A NH \r\nB"},
+        DecodeCase{"Utf16SurrogatePair", std::string("\xFF\xFE\x3D\xD8\x00\xDE", 6), "\xF0\x9F\x98\x80"},
+        DecodeCase{"Utf16UnpairedSurrogate", std::string("\xFF\xFE\x3D\xD8" "A\0", 6), "\xEF\xBF\xBD" "A"},
+        DecodeCase{"Utf16OddTrailingByte", std::string("\xFF\xFE" "A\0B", 5), "A\xEF\xBF\xBD"},
+        DecodeCase{"Utf16LfBecomesCrLf", std::string("\xFF\xFE" "a\0\n\0b\0", 8), "a\r\nb"},
+        DecodeCase{"ValidUtf8Kept", "Caf\xC3\xA9 \xE2\x82\xAC", "Caf\xC3\xA9 \xE2\x82\xAC"},
+        DecodeCase{"InvalidUtf8ReadAsWindows1252", "Caf\xE9 \x80", "Caf\xC3\xA9 \xE2\x82\xAC"},
+        DecodeCase{"UndefinedWindows1252Bytes", "\x81\x8D\x8F\x90\x9D\xFF",
+                   "\xC2\x81\xC2\x8D\xC2\x8F\xC2\x90\xC2\x9D\xC3\xBF"},
+        DecodeCase{"OverlongUtf8IsNotUtf8", "\xC0\xAF", "\xC3\x80\xC2\xAF"},
+        DecodeCase{"SurrogateInUtf8IsNotUtf8", "\xED\xA0\x80", "\xC3\xAD\xC2\xA0\xE2\x82\xAC"},
+        DecodeCase{"LfBecomesCrLf", "a\nb\n", "a\r\nb\r\n"},
+        DecodeCase{"CrLfStays", "a\r\nb", "a\r\nb"},
+        DecodeCase{"LoneCrStays", "a\rb", "a\rb"},
+        DecodeCase{"MixedLineEnds", "a\n\r\nb\r\r\n\n", "a\r\n\r\nb\r\r\n\r\n"},
+        DecodeCase{"LeadingLf", "\nx", "\r\nx"}),
+    [](const auto& param) { return std::string(param.param.name); });
+
+TEST(SanitizeUtf8Test, ReplacesEachMaximalInvalidPrefixOnce) {
+    EXPECT_EQ(SanitizeUtf8("a\xFF" "b"), "a\xEF\xBF\xBD" "b");
+    EXPECT_EQ(SanitizeUtf8("\xE2\x82"), "\xEF\xBF\xBD") << "a cut sequence is one replacement";
+    EXPECT_EQ(SanitizeUtf8("\xE2\x82" "A"), "\xEF\xBF\xBD" "A");
+    EXPECT_EQ(SanitizeUtf8("\xF4\x90\x80\x80"), "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD")
+        << "beyond U+10FFFF";
+    EXPECT_TRUE(IsValidUtf8(SanitizeUtf8(std::string("\xC3\x28\xA0\xA1\xE2\x28\xA1\xF0\x28\x8C\xBC", 11))));
+}
+
+TEST(DecodeTextTest, LongAsciiAndMultiByteRunsStayIntact) {
+    std::string text;
+    for (int i = 0; i < 5000; ++i) {
+        text += "line " + std::to_string(i) + " \xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80\r\n";
+    }
+    EXPECT_EQ(DecodeText(text), text);
+}
+
+}  // namespace
+}  // namespace tallistro

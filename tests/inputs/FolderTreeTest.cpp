@@ -1,0 +1,133 @@
+// The folder walk: row order, the skip rules, links that loop, and folders that refuse.
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "FolderTree.h"
+#include "TempDir.h"
+
+namespace tallistro {
+namespace {
+
+class FolderTreeTest : public ::testing::Test {
+protected:
+    std::vector<std::string> Relative(const std::vector<std::string>& paths) const {
+        std::vector<std::string> out;
+        const std::string prefix = m_dir.path().string() + "/";
+        for (const std::string& path : paths) {
+            out.push_back(path.rfind(prefix, 0) == 0 ? path.substr(prefix.size()) : path);
+        }
+        return out;
+    }
+
+    test::TempDir m_dir;
+    PosixFileSystem m_fileSystem;
+};
+
+TEST_F(FolderTreeTest, ListsLevelByLevelSortedAndSkipsWhatItShould) {
+    for (const char* file : {"top/b.txt", "top/A.txt", "top/c.html", "top/noext", "top/~lock.txt",
+                             "top/.hidden.txt", "top/sub2/z.txt", "top/Sub1/y.txt", "top/Sub1/deep/x.txt",
+                             "top/sub2/deeper/w.TXT", "top/.hiddendir/v.txt"}) {
+        m_dir.Write(file, "x");
+    }
+    const std::filesystem::path top = m_dir.path() / "top";
+    std::filesystem::create_directory_symlink(top, top / "Sub1" / "loop");       // back to the top
+    std::filesystem::create_symlink(top / "b.txt", top / "link-to-b.txt");        // links to files count
+    ::mkfifo((top / "pipe.txt").c_str(), 0600);                                    // not a regular file
+
+    EXPECT_EQ(Relative(ListFolderTree(top.string(), "*.*", m_fileSystem)),
+              (std::vector<std::string>{"top/A.txt", "top/b.txt", "top/c.html", "top/link-to-b.txt",
+                                        "top/noext", "top/.hiddendir/v.txt", "top/Sub1/y.txt",
+                                        "top/sub2/z.txt", "top/Sub1/deep/x.txt", "top/sub2/deeper/w.TXT"}));
+    EXPECT_EQ(Relative(ListFolderTree(top.string() + "/", "*.txt", m_fileSystem)),
+              (std::vector<std::string>{"top/A.txt", "top/b.txt", "top/link-to-b.txt", "top/.hiddendir/v.txt",
+                                        "top/Sub1/y.txt", "top/sub2/z.txt", "top/Sub1/deep/x.txt",
+                                        "top/sub2/deeper/w.TXT"}))
+        << "a trailing separator is collapsed and patterns ignore letter case";
+}
+
+TEST_F(FolderTreeTest, NamesThatCannotBeShownAreSkipped) {
+    m_dir.Write("t/ok?.txt", "x");
+    m_dir.Write("t/bad\x01name.txt", "x");
+    m_dir.Write("t/latin\xE9.txt", "x");
+    m_dir.Write("t/caf\xC3\xA9.txt", "x");
+    m_dir.Write("t/odd\xE9" "dir/inside.txt", "x");
+    EXPECT_EQ(Relative(ListFolderTree((m_dir.path() / "t").string(), "*.*", m_fileSystem)),
+              (std::vector<std::string>{"t/caf\xC3\xA9.txt", "t/ok?.txt"}));
+}
+
+TEST_F(FolderTreeTest, MissingFolderGivesNothing) {
+    EXPECT_TRUE(ListFolderTree((m_dir.path() / "none").string(), "*.*", m_fileSystem).empty());
+}
+
+// A scripted tree: folders that refuse to be listed lose their whole subtree.
+class ScriptedFileSystem final : public FileSystem {
+public:
+    std::map<std::string, std::vector<FolderEntry>> folders;
+    std::vector<std::string> refused;
+
+    std::optional<std::vector<FolderEntry>> ListFolder(const std::string& folder) override {
+        if (std::find(refused.begin(), refused.end(), folder) != refused.end()) {
+            return std::nullopt;
+        }
+        return folders.at(folder);
+    }
+    bool IsFolderPath(const std::string& path) override { return folders.count(path) != 0; }
+    bool CanOpenFile(const std::string& path) override { return folders.count(path) == 0; }
+    std::uint32_t Attributes(const std::string&) override { return FileAttribute::Archive; }
+};
+
+TEST(FolderTreeScriptedTest, RefusedFoldersAreSkippedSilently) {
+    ScriptedFileSystem fs;
+    fs.folders["/r"] = {{"f1", false, false}, {"locked", true, false}, {"open", true, false}};
+    fs.folders["/r/locked"] = {{"secret", false, false}, {"inner", true, false}};
+    fs.folders["/r/locked/inner"] = {{"x", false, false}};
+    fs.folders["/r/open"] = {{"f2", false, false}};
+    fs.refused = {"/r/locked"};
+    EXPECT_EQ(ListFolderTree("/r", "*.*", fs), (std::vector<std::string>{"/r/f1", "/r/open/f2"}));
+    fs.refused = {"/r"};
+    EXPECT_TRUE(ListFolderTree("/r", "*.*", fs).empty());
+}
+
+TEST(FolderTreeScriptedTest, YieldsForEveryFolderAndSubfolder) {
+    ScriptedFileSystem fs;
+    fs.folders["/r"] = {{"a", true, false}, {"b", true, false}};
+    fs.folders["/r/a"] = {};
+    fs.folders["/r/b"] = {};
+    int yields = 0;
+    ListFolderTree("/r", "*.*", fs, [&] { ++yields; });
+    EXPECT_EQ(yields, 5) << "three folders listed, two subfolders seen";
+}
+
+TEST(PatternTest, MatchesLikeTheFileSearch) {
+    struct Case {
+        const char* name;
+        const char* pattern;
+        bool matches;
+    };
+    const Case cases[] = {
+        {"a.txt", "*.*", true},     {"noext", "*.*", true},      {"a.txt", "*.txt", true},
+        {"A.TXT", "*.txt", true},   {"a.txt.bak", "*.txt", false}, {"a.html", "*.htm", false},
+        {"a.htm", "*.htm", true},   {"ab.c", "?b.*", true},      {"b.c", "?b.*", false},
+        {"x", "*", true},           {"a.txt", "* .txt", false},  {"a..txt", "*.txt", true},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(MatchesPattern(c.name, c.pattern), c.matches) << c.name << " ~ " << c.pattern;
+    }
+}
+
+TEST(PathCleanupTest, CollapsesPairsOfSeparatorsInOnePass) {
+    EXPECT_EQ(CollapseSeparators("/a//b"), "/a/b");
+    EXPECT_EQ(CollapseSeparators("/a///b"), "/a//b");
+    EXPECT_EQ(CollapseSeparators("/a////b"), "/a//b");
+    EXPECT_EQ(CollapseSeparators("//a"), "/a");
+    EXPECT_EQ(CollapseSeparators("/home/x"), "/home/x");
+}
+
+}  // namespace
+}  // namespace tallistro
