@@ -1,8 +1,7 @@
 #include "ExtractState.h"
 
-#include <algorithm>
-
 #include "LineBreaks.h"
+#include "RowScanner.h"
 #include "StateCodeScan.h"
 
 namespace tallistro {
@@ -44,28 +43,35 @@ std::string FetchLine(const LineArray& lines, std::int64_t index, std::int64_t u
     return piece;
 }
 
-BlockList ExtractAround(std::string_view text, std::int32_t above, std::int32_t below) {
-    BlockList blocks;
-    const LineArray lines = SplitLines(text);
-    const std::int64_t last = static_cast<std::int64_t>(lines.size()) - 1;
-    for (std::int64_t i = 0; i <= last; ++i) {
-        if (!IsStateLine(lines[static_cast<std::size_t>(i)])) {
-            continue;
+namespace {
+
+// Rebuilds blocks from the scanner's rows: a block never holds an empty line, so the empty
+// row that ends each block is an unambiguous separator.
+class BlockCollector final : public RowSink {
+public:
+    explicit BlockCollector(BlockList& blocks) : m_blocks(blocks) {}
+    void AppendRow(std::string_view row) override {
+        if (row.empty()) {
+            m_blocks.push_back(std::move(m_block));
+            m_block.clear();
+            return;
         }
-        // Offsets outside the array contribute nothing, so the loops stop at its ends;
-        // this keeps huge counts cheap and the arithmetic in range.
-        const std::int64_t up = std::min<std::int64_t>(above, i);
-        const std::int64_t down = std::min<std::int64_t>(below, last - i);
-        std::string block;
-        for (std::int64_t k = up; k >= 1; --k) {
-            block += FetchLine(lines, i - k, last);
-        }
-        block += FetchLine(lines, i, last);
-        for (std::int64_t j = 1; j <= down; ++j) {
-            block += FetchLine(lines, i + j, last);
-        }
-        blocks.push_back(std::move(block));
+        m_block.append(row).append("\r\n");
     }
+
+private:
+    BlockList& m_blocks;
+    std::string m_block;
+};
+
+}  // namespace
+
+BlockList ExtractAround(std::string_view text, std::int32_t above, std::int32_t below) {
+    // Same blocks as walking SplitLines(text) with IsStateLine and FetchLine, without
+    // building the line array; the tests hold the two against each other.
+    BlockList blocks;
+    BlockCollector collector(blocks);
+    ScanRows(text, {above, below}, collector);
     return blocks;
 }
 

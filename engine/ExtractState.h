@@ -3,8 +3,9 @@
 //
 // Text is UTF-8; a code's bytes are ASCII and never occur inside a multi-byte sequence,
 // so byte comparison equals character comparison. The block-list form builds one string
-// per block and suits small texts and callers that want blocks; bulk work uses the
-// streaming form in RowScanner.h, which yields the same rows without building blocks.
+// per block for callers that want blocks; bulk work uses the streaming form in
+// RowScanner.h, which yields the same rows without building blocks. Both run on the one
+// scanner; SplitLines and FetchLine describe the rule line by line.
 
 #include <cstdint>
 #include <string>

@@ -1,5 +1,7 @@
 #include "FileBytes.h"
 
+#include "AllocatorTuning.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -35,6 +37,7 @@ std::string DescribeSystemError(const std::string& path, int error) {
 }
 
 std::string ReadFileBytes(const std::string& path) {
+    KeepLargeBlocksForReuse();
     FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
     if (fd.get() < 0) {
         throw LoadError(DescribeSystemError(path, errno));

@@ -6,7 +6,9 @@
 #include <algorithm>
 #include <fstream>
 #include <memory>
+#include <vector>
 
+#include "AllocatorTuning.h"
 #include "FileBytes.h"
 #include "HtmlEncoding.h"
 
@@ -46,29 +48,33 @@ bool IsWhiteSpace(char c) {
     return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f';
 }
 
-std::string_view AttributeValue(myhtml_tree_node_t* node, std::string_view key, bool* present) {
-    myhtml_tree_attr_t* attr = myhtml_attribute_by_key(node, key.data(), key.size());
-    *present = attr != nullptr;
-    if (attr == nullptr) {
-        return {};
-    }
-    std::size_t length = 0;
-    const char* value = myhtml_attribute_value(attr, &length);
-    return value ? std::string_view(value, length) : std::string_view();
-}
+// What the walker needs from an element's attributes, read in one pass over them.
+struct ElementAttributes {
+    bool hidden = false;
+    std::string style;  // inline style, white space removed and letters lowered
+};
 
-// The inline style's declarations with white space removed and letters lowered, enough to
-// recognise display:none and white-space:pre.
-std::string CompactStyle(myhtml_tree_node_t* node) {
-    bool present = false;
-    const std::string_view style = AttributeValue(node, "style", &present);
-    std::string compact;
-    for (char c : style) {
-        if (!IsWhiteSpace(c)) {
-            compact.push_back(static_cast<char>(std::tolower(static_cast<unsigned char>(c))));
+ElementAttributes ReadAttributes(myhtml_tree_node_t* node) {
+    ElementAttributes attributes;
+    for (myhtml_tree_attr_t* attr = myhtml_node_attribute_first(node); attr != nullptr;
+         attr = myhtml_attribute_next(attr)) {
+        std::size_t keyLength = 0;
+        const char* key = myhtml_attribute_key(attr, &keyLength);
+        const std::string_view name = key ? std::string_view(key, keyLength) : std::string_view();
+        if (name == "hidden") {
+            attributes.hidden = true;
+        } else if (name == "style") {
+            std::size_t valueLength = 0;
+            const char* value = myhtml_attribute_value(attr, &valueLength);
+            for (std::size_t i = 0; value != nullptr && i < valueLength; ++i) {
+                if (!IsWhiteSpace(value[i])) {
+                    attributes.style.push_back(
+                        static_cast<char>(std::tolower(static_cast<unsigned char>(value[i]))));
+                }
+            }
         }
     }
-    return compact;
+    return attributes;
 }
 
 bool StyleHas(const std::string& compact, std::string_view declaration) {
@@ -280,19 +286,17 @@ private:
         if (IsSkippedTag(tag)) {
             return false;
         }
-        bool hidden = false;
-        AttributeValue(node, "hidden", &hidden);
-        const std::string style = CompactStyle(node);
-        if (hidden || StyleHas(style, "display:none")) {
+        const ElementAttributes attributes = ReadAttributes(node);
+        if (attributes.hidden || StyleHas(attributes.style, "display:none")) {
             return false;
         }
         if (tag == MyHTML_TAG_BR) {
             m_text.HardBreak();
             return false;
         }
-        if (IsPreformattedTag(tag) || StyleHas(style, "white-space:pre") ||
-            StyleHas(style, "white-space:pre-wrap")) {
-            ++m_preformattedDepth;
+        if (IsPreformattedTag(tag) || StyleHas(attributes.style, "white-space:pre") ||
+            StyleHas(attributes.style, "white-space:pre-wrap")) {
+            m_preformatted.push_back(node);
         }
         if (IsCellTag(tag) && HasPreviousCell(node)) {
             m_text.Tab();
@@ -307,13 +311,8 @@ private:
 
     void Leave(myhtml_tree_node_t* node) {
         const myhtml_tag_id_t tag = myhtml_node_tag_id(node);
-        if (IsPreformattedTag(tag)) {
-            --m_preformattedDepth;
-        } else {
-            const std::string style = CompactStyle(node);
-            if (StyleHas(style, "white-space:pre") || StyleHas(style, "white-space:pre-wrap")) {
-                --m_preformattedDepth;
-            }
+        if (!m_preformatted.empty() && m_preformatted.back() == node) {
+            m_preformatted.pop_back();
         }
         if (tag == MyHTML_TAG_P) {
             m_text.RequireBreaks(2);
@@ -332,7 +331,7 @@ private:
         if (text == nullptr || length == 0) {
             return;
         }
-        if (m_preformattedDepth > 0) {
+        if (!m_preformatted.empty()) {
             m_text.PreservedText(std::string_view(text, length));
         } else {
             m_text.CollapsedText(std::string_view(text, length));
@@ -349,7 +348,8 @@ private:
     }
 
     TextBuilder m_text;
-    int m_preformattedDepth = 0;
+    // Open elements that keep white space, innermost last.
+    std::vector<myhtml_tree_node_t*> m_preformatted;
 };
 
 }  // namespace
@@ -358,11 +358,16 @@ std::string HtmlToText(std::string_view utf8Html) {
     if (utf8Html.empty()) {
         return {};  // an empty page has an empty body
     }
-    // A fresh parser and tree per document: reusing a tree across documents is unsafe.
-    ParserPtr parser(myhtml_create());
-    if (!parser || myhtml_init(parser.get(), MyHTML_OPTIONS_PARSE_MODE_SINGLE, 1, 0) != MyHTML_STATUS_OK) {
-        throw std::bad_alloc();
-    }
+    KeepLargeBlocksForReuse();
+    // One single-threaded parser per thread, but a fresh tree per document: reusing a tree
+    // across documents is unsafe.
+    thread_local ParserPtr parser = [] {
+        ParserPtr created(myhtml_create());
+        if (!created || myhtml_init(created.get(), MyHTML_OPTIONS_PARSE_MODE_SINGLE, 1, 0) != MyHTML_STATUS_OK) {
+            throw std::bad_alloc();
+        }
+        return created;
+    }();
     TreePtr tree(myhtml_tree_create());
     if (!tree || myhtml_tree_init(tree.get(), parser.get()) != MyHTML_STATUS_OK) {
         throw std::bad_alloc();

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 #include <random>
 #include <string>
@@ -25,6 +26,29 @@ public:
     void AppendRow(std::string_view row) override { rows.emplace_back(row); }
     std::vector<std::string> rows;
 };
+
+// The rule told line by line: split on CR LF, test each line, fetch the window. The engine
+// never builds a line array; this oracle does, so the two are independent.
+BlockList LineByLineBlocks(std::string_view text, BlockWindow window) {
+    BlockList blocks;
+    const LineArray lines = SplitLines(text);
+    const std::int64_t last = static_cast<std::int64_t>(lines.size()) - 1;
+    for (std::int64_t i = 0; i <= last; ++i) {
+        if (!IsStateLine(lines[static_cast<std::size_t>(i)])) {
+            continue;
+        }
+        std::string block;
+        for (std::int64_t k = std::min<std::int64_t>(window.above, i); k >= 1; --k) {
+            block += FetchLine(lines, i - k, last);
+        }
+        block += FetchLine(lines, i, last);
+        for (std::int64_t j = 1; j <= std::min<std::int64_t>(window.below, last - i); ++j) {
+            block += FetchLine(lines, i + j, last);
+        }
+        blocks.push_back(block);
+    }
+    return blocks;
+}
 
 std::vector<std::string> StreamedRows(std::string_view text, BlockWindow window) {
     CollectingSink sink;
@@ -89,6 +113,7 @@ class ExtractAroundTest : public ::testing::TestWithParam<WindowCase> {};
 TEST_P(ExtractAroundTest, GivesTheBlocks) {
     const WindowCase& c = GetParam();
     EXPECT_EQ(ExtractAround(c.text, c.window), c.blocks);
+    EXPECT_EQ(LineByLineBlocks(c.text, c.window), c.blocks);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -126,9 +151,9 @@ TEST(ExtractModesTest, RowsEndEveryBlockWithAnEmptyRow) {
               (std::vector<std::string>{"John Smith", "Concord NH 03301", "", "x", ""}));
 }
 
-// The streaming scanner is the fast path for runs and the command; it must give exactly the
-// rows of the block-list form on every window, on hand-made and random texts.
-TEST(RowScannerTest, GivesTheSameRowsAsTheBlockListForm) {
+// The scanner must give exactly the blocks of the line-by-line rule, and the streaming rows
+// must be exactly the rows of the block list, on every window, on hand-made and random texts.
+TEST(RowScannerTest, AgreesWithTheLineByLineRule) {
     std::vector<std::string> texts = {
         "",
         kExample,
@@ -154,7 +179,10 @@ TEST(RowScannerTest, GivesTheSameRowsAsTheBlockListForm) {
                                               {-5, 2}, {INT32_MAX, INT32_MAX}, {INT32_MIN, 0}};
     for (const std::string& text : texts) {
         for (BlockWindow window : windows) {
-            ASSERT_EQ(StreamedRows(text, window), RowsOfBlocks(ExtractAround(text, window)))
+            const BlockList blocks = LineByLineBlocks(text, window);
+            ASSERT_EQ(ExtractAround(text, window), blocks)
+                << "window " << window.above << "/" << window.below << " text: " << text;
+            ASSERT_EQ(StreamedRows(text, window), RowsOfBlocks(blocks))
                 << "window " << window.above << "/" << window.below << " text: " << text;
         }
     }
