@@ -1,8 +1,14 @@
 #include "TextDecoder.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cstring>
+
+#if defined(__x86_64__) || defined(_M_X64)
+#include <immintrin.h>
+#define TALLISTRO_SSE2 1
+#endif
 
 namespace tallistro {
 
@@ -92,9 +98,17 @@ std::size_t InvalidPrefixLength(const unsigned char* p, std::size_t left) noexce
     return i;
 }
 
-// Bytes in [p, p + n) that are all ASCII, eight at a time.
+// Length of the ASCII prefix of [p, p + n), sixteen bytes at a time where SSE2 exists.
 std::size_t AsciiPrefix(const unsigned char* p, std::size_t n) noexcept {
     std::size_t i = 0;
+#ifdef TALLISTRO_SSE2
+    for (; i + 16 <= n; i += 16) {
+        const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+        if (_mm_movemask_epi8(block) != 0) {
+            break;
+        }
+    }
+#endif
     for (; i + 8 <= n; i += 8) {
         std::uint64_t word;
         std::memcpy(&word, p + i, 8);
@@ -211,6 +225,75 @@ std::string Utf16ToUtf8(std::string_view bytes, bool bigEndian) {
     return out;
 }
 
+namespace {
+
+TextShape ClassifyScalar(const char* data, std::size_t from, std::size_t n, TextShape shape) noexcept {
+    for (std::size_t i = from; i < n; ++i) {
+        const auto c = static_cast<unsigned char>(data[i]);
+        shape.ascii = shape.ascii && c < 0x80;
+        shape.loneLineFeed = shape.loneLineFeed || (c == '\n' && (i == 0 || data[i - 1] != '\r'));
+    }
+    return shape;
+}
+
+#ifdef TALLISTRO_SSE2
+// Lane k holds byte i + k and, from the second load, byte i + k - 1: a lone LF is an LF lane
+// whose earlier byte is not CR. Byte 0 has no earlier byte and is handled by the scalar step.
+TextShape ClassifySse2(const char* data, std::size_t n) noexcept {
+    TextShape shape = ClassifyScalar(data, 0, std::min<std::size_t>(n, 1), {});
+    const __m128i lf = _mm_set1_epi8('\n');
+    const __m128i cr = _mm_set1_epi8('\r');
+    __m128i high = _mm_setzero_si128();
+    __m128i lone = _mm_setzero_si128();
+    std::size_t i = 1;
+    for (; i + 16 <= n; i += 16) {
+        const __m128i here = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + i));
+        const __m128i before = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + i - 1));
+        high = _mm_or_si128(high, here);
+        lone = _mm_or_si128(lone, _mm_andnot_si128(_mm_cmpeq_epi8(before, cr), _mm_cmpeq_epi8(here, lf)));
+    }
+    shape.ascii = shape.ascii && _mm_movemask_epi8(high) == 0;
+    shape.loneLineFeed = shape.loneLineFeed || _mm_movemask_epi8(lone) != 0;
+    return ClassifyScalar(data, std::max<std::size_t>(i, 1), n, shape);
+}
+
+__attribute__((target("avx2"))) TextShape ClassifyAvx2(const char* data, std::size_t n) noexcept {
+    TextShape shape = ClassifyScalar(data, 0, std::min<std::size_t>(n, 1), {});
+    const __m256i lf = _mm256_set1_epi8('\n');
+    const __m256i cr = _mm256_set1_epi8('\r');
+    __m256i high = _mm256_setzero_si256();
+    __m256i lone = _mm256_setzero_si256();
+    std::size_t i = 1;
+    for (; i + 32 <= n; i += 32) {
+        const __m256i here = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(data + i));
+        const __m256i before = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(data + i - 1));
+        high = _mm256_or_si256(high, here);
+        lone = _mm256_or_si256(lone, _mm256_andnot_si256(_mm256_cmpeq_epi8(before, cr), _mm256_cmpeq_epi8(here, lf)));
+    }
+    shape.ascii = shape.ascii && _mm256_movemask_epi8(high) == 0;
+    shape.loneLineFeed = shape.loneLineFeed || _mm256_movemask_epi8(lone) != 0;
+    return ClassifyScalar(data, std::max<std::size_t>(i, 1), n, shape);
+}
+#endif
+
+}  // namespace
+
+TextShape ClassifyText(std::string_view text) noexcept {
+#ifdef TALLISTRO_SSE2
+    static const bool avx2 = [] {
+        __builtin_cpu_init();
+        return __builtin_cpu_supports("avx2") != 0;
+    }();
+    return avx2 ? ClassifyAvx2(text.data(), text.size()) : ClassifySse2(text.data(), text.size());
+#else
+    return ClassifyScalar(text.data(), 0, text.size(), {});
+#endif
+}
+
+TextShape ClassifyTextScalar(std::string_view text) noexcept {
+    return ClassifyScalar(text.data(), 0, text.size(), {});
+}
+
 void AppendWithCrLf(std::string_view text, std::string& out) {
     const char* p = text.data();
     const char* const end = p + text.size();
@@ -246,25 +329,34 @@ std::string DecodeAs(std::string_view bytes, TextEncoding encoding) {
     return SanitizeUtf8(bytes);
 }
 
-std::string DecodeText(std::string_view bytes) {
-    const ByteOrderMark mark = DetectByteOrderMark(bytes);
-    const std::string_view body = bytes.substr(mark.length);
-    std::string decoded;
-    if (mark.length != 0) {
-        decoded = DecodeAs(body, mark.encoding);
-    } else if (IsValidUtf8(body)) {
-        // The common case: decode nothing, only fix line ends.
-        std::string out;
-        out.reserve(body.size() + body.size() / 32);
-        AppendWithCrLf(body, out);
-        return out;
-    } else {
-        decoded = Windows1252ToUtf8(body);
+namespace {
+
+std::string WithCrLf(std::string text, bool loneLineFeed) {
+    if (!loneLineFeed) {
+        return text;
     }
     std::string out;
-    out.reserve(decoded.size() + decoded.size() / 32);
-    AppendWithCrLf(decoded, out);
+    out.reserve(text.size() + text.size() / 16);
+    AppendWithCrLf(text, out);
     return out;
+}
+
+}  // namespace
+
+std::string DecodeText(std::string bytes) {
+    const ByteOrderMark mark = DetectByteOrderMark(bytes);
+    if (mark.length != 0) {
+        std::string decoded = DecodeAs(std::string_view(bytes).substr(mark.length), mark.encoding);
+        const bool loneLineFeed = ClassifyText(decoded).loneLineFeed;
+        return WithCrLf(std::move(decoded), loneLineFeed);
+    }
+    // One pass answers both questions for the common case; valid UTF-8 with CR LF line ends
+    // keeps the caller's buffer as it is. Windows-1252 maps LF and CR to themselves.
+    const TextShape shape = ClassifyText(bytes);
+    if (shape.ascii || IsValidUtf8(bytes)) {
+        return WithCrLf(std::move(bytes), shape.loneLineFeed);
+    }
+    return WithCrLf(Windows1252ToUtf8(bytes), shape.loneLineFeed);
 }
 
 }  // namespace tallistro

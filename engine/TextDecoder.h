@@ -33,11 +33,22 @@ std::string Utf16ToUtf8(std::string_view bytes, bool bigEndian);
 // Valid UTF-8 in which each maximal invalid subsequence is replaced by U+FFFD.
 std::string SanitizeUtf8(std::string_view bytes);
 
+// What one vectorised pass learns about a text: whether it is pure ASCII, and whether some
+// LF in it is not preceded by CR.
+struct TextShape {
+    bool ascii = true;
+    bool loneLineFeed = false;
+    friend bool operator==(const TextShape&, const TextShape&) = default;
+};
+TextShape ClassifyText(std::string_view text) noexcept;
+TextShape ClassifyTextScalar(std::string_view text) noexcept;  // reference for tests
+
 // Appends text to out with every LF not preceded by CR turned into CR LF.
 void AppendWithCrLf(std::string_view text, std::string& out);
 
-// The whole pipeline for a plain-text file.
-std::string DecodeText(std::string_view bytes);
+// The whole pipeline for a plain-text file. Takes the bytes by value so that a file that
+// needs no change is handed back without a copy.
+std::string DecodeText(std::string bytes);
 
 // Decodes bytes in a known encoding to UTF-8 (without the line-end rule).
 std::string DecodeAs(std::string_view bytes, TextEncoding encoding);

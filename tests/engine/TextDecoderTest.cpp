@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 
 #include "TextDecoder.h"
@@ -63,6 +64,24 @@ TEST(DecodeTextTest, LongAsciiAndMultiByteRunsStayIntact) {
         text += "line " + std::to_string(i) + " \xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80\r\n";
     }
     EXPECT_EQ(DecodeText(text), text);
+}
+
+// The vectorised classification must agree with the byte-by-byte one at every length and
+// alignment, lone LFs straddling block edges included.
+TEST(ClassifyTextTest, MatchesTheReference) {
+    std::mt19937 random(99);
+    const char alphabet[] = {'a', '\r', '\n', '\r', 'b', static_cast<char>(0xC3)};
+    for (int round = 0; round < 5000; ++round) {
+        std::string text(random() % 100, 'a');
+        for (char& c : text) {
+            c = alphabet[random() % sizeof alphabet];
+            if (c == static_cast<char>(0xC3) && random() % 4 != 0) {
+                c = 'x';
+            }
+        }
+        const std::string_view view = std::string_view(text).substr(std::min<std::size_t>(text.size(), random() % 4));
+        ASSERT_EQ(ClassifyText(view), ClassifyTextScalar(view)) << round;
+    }
 }
 
 }  // namespace
