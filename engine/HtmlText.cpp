@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <fstream>
+#include <iterator>
 #include <memory>
 #include <vector>
 
@@ -371,6 +372,15 @@ std::string HtmlToText(std::string_view utf8Html) {
     TreePtr tree(myhtml_tree_create());
     if (!tree || myhtml_tree_init(tree.get(), parser.get()) != MyHTML_STATUS_OK) {
         throw std::bad_alloc();
+    }
+    // The parser miscounts text lengths around NUL characters (it cut a node inside a
+    // multi-byte character). Browsers drop NUL from body text anyway, so drop it first.
+    std::string withoutNul;
+    if (utf8Html.find('\0') != std::string_view::npos) {
+        withoutNul.reserve(utf8Html.size());
+        std::copy_if(utf8Html.begin(), utf8Html.end(), std::back_inserter(withoutNul),
+                     [](char c) { return c != '\0'; });
+        utf8Html = withoutNul;
     }
     if (myhtml_parse(tree.get(), MyENCODING_UTF_8, utf8Html.data(), utf8Html.size()) !=
         MyHTML_STATUS_OK) {

@@ -12,6 +12,7 @@
 #include "Alpha.h"
 #include "ExtractState.h"
 #include "ExtractionMode.h"
+#include "LineByLineBlocks.h"
 #include "RowScanner.h"
 
 namespace tallistro {
@@ -26,29 +27,6 @@ public:
     void AppendRow(std::string_view row) override { rows.emplace_back(row); }
     std::vector<std::string> rows;
 };
-
-// The rule told line by line: split on CR LF, test each line, fetch the window. The engine
-// never builds a line array; this oracle does, so the two are independent.
-BlockList LineByLineBlocks(std::string_view text, BlockWindow window) {
-    BlockList blocks;
-    const LineArray lines = SplitLines(text);
-    const std::int64_t last = static_cast<std::int64_t>(lines.size()) - 1;
-    for (std::int64_t i = 0; i <= last; ++i) {
-        if (!IsStateLine(lines[static_cast<std::size_t>(i)])) {
-            continue;
-        }
-        std::string block;
-        for (std::int64_t k = std::min<std::int64_t>(window.above, i); k >= 1; --k) {
-            block += FetchLine(lines, i - k, last);
-        }
-        block += FetchLine(lines, i, last);
-        for (std::int64_t j = 1; j <= std::min<std::int64_t>(window.below, last - i); ++j) {
-            block += FetchLine(lines, i + j, last);
-        }
-        blocks.push_back(block);
-    }
-    return blocks;
-}
 
 std::vector<std::string> StreamedRows(std::string_view text, BlockWindow window) {
     CollectingSink sink;
@@ -113,7 +91,7 @@ class ExtractAroundTest : public ::testing::TestWithParam<WindowCase> {};
 TEST_P(ExtractAroundTest, GivesTheBlocks) {
     const WindowCase& c = GetParam();
     EXPECT_EQ(ExtractAround(c.text, c.window), c.blocks);
-    EXPECT_EQ(LineByLineBlocks(c.text, c.window), c.blocks);
+    EXPECT_EQ(test::LineByLineBlocks(c.text, c.window), c.blocks);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -179,7 +157,7 @@ TEST(RowScannerTest, AgreesWithTheLineByLineRule) {
                                               {-5, 2}, {INT32_MAX, INT32_MAX}, {INT32_MIN, 0}};
     for (const std::string& text : texts) {
         for (BlockWindow window : windows) {
-            const BlockList blocks = LineByLineBlocks(text, window);
+            const BlockList blocks = test::LineByLineBlocks(text, window);
             ASSERT_EQ(ExtractAround(text, window), blocks)
                 << "window " << window.above << "/" << window.below << " text: " << text;
             ASSERT_EQ(StreamedRows(text, window), RowsOfBlocks(blocks))

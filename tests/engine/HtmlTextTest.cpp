@@ -60,7 +60,9 @@ INSTANTIATE_TEST_SUITE_P(
         PageCase{"BlockAfterBreak", "<div>a</div><br>b", "a\r\n\r\nb"},
         PageCase{"HeadingsAndParagraphs", "<h1>Title</h1><p>Para</p><h2>Sub</h2>",
                  "Title\r\n\r\nPara\r\n\r\nSub"},
-        PageCase{"Empty", "", ""}),
+        PageCase{"Empty", "", ""},
+        PageCase{"NulCharactersDropped", std::string("Ann\0\0 Dover\0 DE \xC3\xBF\xC3\xBF", 20),
+                 "Ann Dover DE \xC3\xBF\xC3\xBF"}),
     [](const auto& param) { return std::string(param.param.name); });
 
 TEST(HtmlToTextTest, DeepNestingDoesNotExhaustTheStack) {
