@@ -1,0 +1,16 @@
+#pragma once
+// What a run reads from the option lists, at the moment it needs them.
+
+#include <QString>
+
+namespace tallistro {
+
+class ExtractionChoices {
+public:
+    virtual ~ExtractionChoices() = default;
+    virtual QString ModeText() const = 0;
+    virtual QString LinesAboveText() const = 0;  // X
+    virtual QString LinesBelowText() const = 0;  // Y
+};
+
+}  // namespace tallistro

@@ -1,0 +1,59 @@
+#pragma once
+// The three option lists (mode, X, Y): every selection is stored at once under "Combo1",
+// "Combo2" and "Combo3"; the X and Y groups show only for the mode that uses them; start-up
+// restores the stored selections, and a value that cannot be selected fails its step.
+
+#include <QComboBox>
+#include <QObject>
+#include <QWidget>
+
+#include "ExtractionChoices.h"
+#include "MessageBoxes.h"
+#include "SettingsStore.h"
+
+namespace tallistro {
+
+class ExtractionOptions final : public QObject, public ExtractionChoices {
+    Q_OBJECT
+public:
+    struct Widgets {
+        QComboBox& mode;
+        QComboBox& linesAbove;
+        QComboBox& linesBelow;
+        QWidget& aboveGroup;
+        QWidget& belowGroup;
+    };
+
+    // Fills X and Y with "0" to "7"; the mode list starts empty (start-up fills it).
+    ExtractionOptions(Widgets widgets, SettingsStore& settings, MessageBoxes& messages,
+                      QObject* parent = nullptr);
+
+    // Start-up steps; each throws StepFailure when it cannot do its part.
+    void AddMode(int index);
+    void RestoreMode();
+    void RestoreLinesAbove();
+    void RestoreLinesBelow();
+
+    // Selects X and Y as a user would (stored at once).
+    void SelectCounts(int above, int below);
+
+    QString ModeText() const override { return m_widgets.mode.currentText(); }
+    QString LinesAboveText() const override { return m_widgets.linesAbove.currentText(); }
+    QString LinesBelowText() const override { return m_widgets.linesBelow.currentText(); }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void OnModeSelected(int index);
+    void Restore(QComboBox& list, const QString& key, const QString& defaultValue);
+
+    Widgets m_widgets;
+    SettingsStore& m_settings;
+    MessageBoxes& m_messages;
+};
+
+// True when the text is a whole number the run can convert (surrounding blanks allowed).
+bool IsNumericEntry(const QString& text);
+
+}  // namespace tallistro

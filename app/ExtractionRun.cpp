@@ -1,0 +1,199 @@
+#include "ExtractionRun.h"
+
+#include <QFile>
+#include <QTimer>
+#include <QtConcurrent/QtConcurrentRun>
+#include <exception>
+
+#include "DocumentText.h"
+#include "FileKind.h"
+#include "FileRows.h"
+
+namespace tallistro {
+
+namespace {
+
+// How many files beyond the current one are prepared ahead, per worker thread.
+constexpr int kFilesAheadPerThread = 2;
+
+std::optional<std::int32_t> ConvertCount(const QString& text) {
+    bool ok = false;
+    const int value = text.trimmed().toInt(&ok);
+    return ok ? std::optional<std::int32_t>(value) : std::nullopt;
+}
+
+}  // namespace
+
+std::string NativePath(const QString& path) { return QFile::encodeName(path).toStdString(); }
+
+ExtractionRun::ExtractionRun(Parts parts, QObject* parent)
+    : QObject(parent),
+      m_parts(parts),
+      m_trap(parts.messages, QStringLiteral("Form1"), QStringLiteral("PushButton3_Click")) {}
+
+ExtractionRun::~ExtractionRun() {
+    m_jobs.clear();
+    m_pool.clear();  // files prepared ahead and not yet started are not needed any more
+}
+
+bool ExtractionRun::HasWorkInFlight() const { return m_pool.activeThreadCount() > 0; }
+
+void ExtractionRun::Start() {
+    if (m_inProgress) {  // 100
+        return;
+    }
+    m_inProgress = true;  // 102
+    if (m_parts.inputs.Count() <= 0) {  // 106
+        m_trap.Run(210, [&] { m_parts.messages.Inform(QStringLiteral("No files added.")); });
+        m_inProgress = false;  // 212
+        emit Finished();
+        return;
+    }
+    m_fileCount = m_parts.inputs.Count();  // 108
+    StartFile(1);
+}
+
+QString ExtractionRun::ProgressText(const char* lead, int i) const {
+    return QString::fromUtf8(lead) + QString::number(i) + QStringLiteral(" of ") +
+           QString::number(m_parts.inputs.Count());
+}
+
+void ExtractionRun::StartFile(int i) {
+    QString path;
+    const bool haveRow = m_trap.Run(110, [&] {
+        if (i > m_parts.inputs.Count()) {
+            throw StepFailure(QStringLiteral("The input list has no row %1 any more.").arg(i));
+        }
+        path = m_parts.inputs.Text(i - 1);
+    });
+    m_trap.Run(112, [&] {
+        m_parts.progress.SetValue(static_cast<double>(i) / m_parts.inputs.Count() * 100.0);
+    });
+    m_trap.Run(114, [&] { m_parts.progress.SetText(ProgressText("Please wait.. Processing file ", i)); });
+    // 116: give the event loop its turn, then go on with this file.
+    QTimer::singleShot(0, this, [this, i, path, haveRow] {
+        if (haveRow) {
+            ContinueFile(i, path);
+        } else if (i < m_fileCount) {
+            StartFile(i + 1);
+        } else {
+            Finish();
+        }
+    });
+}
+
+std::optional<BlockWindow> ExtractionRun::ChooseWindow(QString& failure) const {
+    // 146 to 184: the mode whose caption equals the list's text, read now.
+    const std::optional<ExtractionMode> mode = FindModeByCaption(m_parts.choices.ModeText().toStdString());
+    if (!mode) {
+        return std::nullopt;  // no mode selected: nothing is extracted from this file
+    }
+    if (!mode->userCounts) {
+        return mode->window;
+    }
+    const QString aboveText = m_parts.choices.LinesAboveText();
+    const QString belowText = m_parts.choices.LinesBelowText();
+    const std::optional<std::int32_t> above = ConvertCount(aboveText);
+    const std::optional<std::int32_t> below = ConvertCount(belowText);
+    if (!above || !below) {
+        failure = QStringLiteral("The number of lines %1 (\"%2\") is not a number; choose one in the %3 list.")
+                      .arg(!above ? QStringLiteral("above") : QStringLiteral("below"),
+                           !above ? aboveText : belowText,
+                           !above ? QStringLiteral("X") : QStringLiteral("Y"));
+        return std::nullopt;
+    }
+    return BlockWindow{*above, *below};
+}
+
+ExtractionRun::Job& ExtractionRun::EnsureJob(int i, const std::string& path,
+                                             std::optional<BlockWindow> window) {
+    auto found = m_jobs.find(i);
+    if (found != m_jobs.end() && found->second.path == path && found->second.window == window) {
+        return found->second;
+    }
+    Job job{path, window, std::make_shared<QFutureWatcher<FileOutcome>>()};
+    job.watcher->setFuture(QtConcurrent::run(&m_pool, [path, window]() -> FileOutcome {
+        FileOutcome outcome;
+        try {
+            if (window) {
+                outcome.rows = ExtractFileRows(path, *window);
+            } else {
+                LoadDocumentText(path);  // still read, so a file that cannot be read is reported
+            }
+        } catch (const std::exception& failure) {
+            outcome.loadError = QString::fromUtf8(failure.what());
+        }
+        return outcome;
+    }));
+    return m_jobs.insert_or_assign(i, std::move(job)).first->second;
+}
+
+void ExtractionRun::Prefetch(int after, std::optional<BlockWindow> window) {
+    const int ahead = kFilesAheadPerThread * std::max(1, m_pool.maxThreadCount());
+    const int last = std::min({m_fileCount, after + ahead, m_parts.inputs.Count()});
+    for (int j = after + 1; j <= last; ++j) {
+        EnsureJob(j, NativePath(m_parts.inputs.Text(j - 1)), window);
+    }
+}
+
+void ExtractionRun::ContinueFile(int i, const QString& path) {
+    m_trap.Run(118, [&] { m_parts.busy.On(); });
+    bool html = false;
+    m_trap.Run(124, [&] { html = IsHtmlFile(GetFileExtension(path.toStdString())); });
+
+    QString dispatchFailure;
+    const std::optional<BlockWindow> window = ChooseWindow(dispatchFailure);
+    Job& job = EnsureJob(i, NativePath(path), window);
+    Prefetch(i, window);
+
+    auto watcher = job.watcher;
+    auto ready = [this, i, html, dispatchFailure] { FileReady(i, html, dispatchFailure); };
+    if (watcher->isFinished()) {
+        QTimer::singleShot(0, this, ready);
+    } else {
+        connect(watcher.get(), &QFutureWatcherBase::finished, this, ready, Qt::SingleShotConnection);
+        if (html) {
+            // 134 to 138: when the page is not ready at the first turn of the wait, say so.
+            QTimer::singleShot(0, this, [this, i, watcher] {
+                if (!watcher->future().isFinished()) {
+                    m_trap.Run(138, [&] {
+                        m_parts.progress.SetText(ProgressText("Please wait patiently.. Processing file ", i));
+                    });
+                }
+            });
+        }
+    }
+}
+
+void ExtractionRun::FileReady(int i, bool html, const QString& dispatchFailure) {
+    auto found = m_jobs.find(i);
+    FileOutcome outcome = found->second.watcher->future().takeResult();
+    m_jobs.erase(found);
+
+    if (!outcome.loadError.isEmpty()) {
+        m_trap.Report(html ? 142 : 144, outcome.loadError);
+    }
+    if (!dispatchFailure.isEmpty()) {
+        m_trap.Report(184, dispatchFailure);  // converting X or Y failed
+    } else if (outcome.loadError.isEmpty()) {
+        // 186 to 200: every block's lines, then one empty row, in one insertion.
+        m_trap.Run(186, [&] { m_parts.results.AppendRows(std::move(outcome.rows)); });
+    }
+    if (i < m_fileCount) {
+        StartFile(i + 1);
+    } else {
+        Finish();
+    }
+}
+
+void ExtractionRun::Finish() {
+    m_jobs.clear();
+    m_trap.Run(204, [&] { m_parts.busy.Off(); });
+    m_trap.Run(202, [&] { m_parts.progress.SetValue(0); });
+    m_trap.Run(206, [&] { m_parts.progress.SetText(QString::fromUtf8(kIdleProgressText)); });
+    m_trap.Run(208, [&] { m_parts.messages.Inform(QStringLiteral("Done.")); });
+    m_inProgress = false;  // 212
+    emit Finished();
+}
+
+}  // namespace tallistro

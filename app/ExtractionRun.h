@@ -1,0 +1,91 @@
+#pragma once
+// "Start Extracting": walks the input list top to bottom, loads each file, extracts with the
+// chosen mode and appends the rows to the result list, keeping the user informed.
+//
+// Threading: every step that touches the window runs on the UI thread, in the order and with
+// the statement numbers of the run; loading and scanning a file (the slow part) runs on a
+// worker pool, and the run returns to the event loop while it waits. Files ahead of the
+// current one are prepared in advance with the choices of the moment; when a file's turn
+// comes and its path or mode has changed since, it is prepared again, so a change during a
+// run still applies from the next file on. m_jobs is touched on the UI thread only.
+
+#include <QFutureWatcher>
+#include <QObject>
+#include <QThreadPool>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "BusyPointer.h"
+#include "ErrorReport.h"
+#include "ExtractionChoices.h"
+#include "ExtractionMode.h"
+#include "InputListModel.h"
+#include "MessageBoxes.h"
+#include "ProgressDisplay.h"
+#include "ResultListModel.h"
+#include "RowArena.h"
+
+namespace tallistro {
+
+class ExtractionRun final : public QObject {
+    Q_OBJECT
+public:
+    struct Parts {
+        InputListModel& inputs;
+        ResultListModel& results;
+        ExtractionChoices& choices;
+        ProgressDisplay& progress;
+        BusyPointer& busy;
+        MessageBoxes& messages;
+    };
+
+    explicit ExtractionRun(Parts parts, QObject* parent = nullptr);
+    ~ExtractionRun() override;
+
+    // The button's click: starts a run unless one is in progress.
+    void Start();
+
+    bool InProgress() const { return m_inProgress; }
+    // True while a worker still loads a file (a closing window need not wait for it).
+    bool HasWorkInFlight() const;
+
+signals:
+    // After the final message has been closed and the run is over.
+    void Finished();
+
+private:
+    struct FileOutcome {
+        RowArena rows;
+        QString loadError;  // empty when the file was read
+    };
+    struct Job {
+        std::string path;
+        std::optional<BlockWindow> window;
+        std::shared_ptr<QFutureWatcher<FileOutcome>> watcher;
+    };
+
+    void StartFile(int i);
+    void ContinueFile(int i, const QString& path);
+    void FileReady(int i, bool html, const QString& dispatchFailure);
+    void Finish();
+
+    // The window the mode dispatch chooses now, or the failure to report at its line.
+    std::optional<BlockWindow> ChooseWindow(QString& failure) const;
+    Job& EnsureJob(int i, const std::string& path, std::optional<BlockWindow> window);
+    void Prefetch(int after, std::optional<BlockWindow> window);
+    QString ProgressText(const char* lead, int i) const;
+
+    Parts m_parts;
+    ErrorTrap m_trap;
+    QThreadPool m_pool;
+    bool m_inProgress = false;  // RunInProgress
+    int m_fileCount = 0;        // n, taken when the run starts
+    std::map<int, Job> m_jobs;  // by file number; the current file and those prepared ahead
+};
+
+// The path as the file system wants it (the locale's encoding).
+std::string NativePath(const QString& path);
+
+}  // namespace tallistro

@@ -1,0 +1,146 @@
+#include "Form1.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QKeyEvent>
+#include <QPixmap>
+#include <cmath>
+
+#include "ApplicationTitle.h"
+#include "ErrorReport.h"
+#include "FileExistsByDate.h"
+#include "HelpText.h"
+#include "InputListCommands.h"
+#include "ProductInfo.h"
+#include "ProgramIcon.h"
+#include "Twips.h"
+
+namespace tallistro {
+
+namespace {
+const QString kForm = QStringLiteral("Form1");
+}
+
+Form1::Form1(Form1Services services, QWidget* parent)
+    : QWidget(parent), m_services(std::move(services)), m_widgets(BuildMainWindowWidgets(*this)) {
+    setObjectName(kForm);
+    m_widgets.inputList->setModel(&m_inputs);
+    m_widgets.resultList->setModel(&m_results);
+    m_options = std::make_unique<ExtractionOptions>(
+        ExtractionOptions::Widgets{*m_widgets.mode, *m_widgets.linesAbove, *m_widgets.linesBelow,
+                                   *m_widgets.aboveGroup, *m_widgets.belowGroup},
+        m_services.settings, m_services.messages);
+    m_run = std::make_unique<ExtractionRun>(ExtractionRun::Parts{m_inputs, m_results, *m_options, *this,
+                                                                 m_busy, m_services.messages});
+    FormLoad();
+    ConnectControls();
+}
+
+Form1::~Form1() = default;
+
+void Form1::FormLoad() {
+    ErrorTrap trap(m_services.messages, kForm, QStringLiteral("Form_Load"));
+    trap.Run(100, [&] { ApplySkin(); });
+
+    const QString handPath = m_services.programFolder + QStringLiteral("/HAND-M.CUR");
+    bool hasHand = false;
+    trap.Run(104, [&] { hasHand = FileExistsByDate(handPath); });
+    if (hasHand) {
+        trap.Run(106, [&] {
+            const QPixmap image(handPath);
+            if (image.isNull()) {
+                throw StepFailure(handPath + QStringLiteral(": not a pointer image this program can read"));
+            }
+            m_handCursor = QCursor(image);
+        });
+    }
+    for (QPushButton* button : m_widgets.Buttons()) {
+        button->setCursor(m_handCursor);
+    }
+
+    trap.Run(126, [&] { setWindowTitle(QString::fromUtf8(kProductTitle)); });
+    trap.Run(126, [&] { setWindowIcon(ProgramIcon()); });
+    trap.Run(126, [&] {
+        m_services.messages.SetApplicationTitle(ApplicationTitleFrom(QString::fromUtf8(kProductTitle)));
+    });
+    trap.Run(128, [&] { m_inputs.SetHeaderText(QStringLiteral("Text / HTML File(s)")); });
+    trap.Run(130, [&] { m_widgets.inputList->setColumnWidth(0, TwipsToPixels(7000)); });
+    trap.Run(130, [&] { m_results.SetHeaderText(QStringLiteral("Results")); });
+    trap.Run(130, [&] { m_widgets.resultList->setColumnWidth(0, TwipsToPixels(7000)); });
+    for (int index = 0; index < 10; ++index) {
+        trap.Run(132 + 2 * index, [&] { m_options->AddMode(index); });
+    }
+    trap.Run(152, [&] { m_options->RestoreMode(); });
+    trap.Run(154, [&] { m_options->RestoreLinesAbove(); });
+    trap.Run(156, [&] { m_options->RestoreLinesBelow(); });
+}
+
+void Form1::ApplySkin() {
+    const QString skinPath = m_services.programFolder + QStringLiteral("/x/o.cjs");
+    const QFileInfo skin(skinPath);
+    if (!skin.isFile() || skin.isHidden()) {
+        return;  // no skin: the white look stays
+    }
+    const QColor buttonFace = palette().color(QPalette::Button);
+    for (QWidget* surface : {static_cast<QWidget*>(this), static_cast<QWidget*>(m_widgets.options),
+                             static_cast<QWidget*>(m_widgets.aboveGroup),
+                             static_cast<QWidget*>(m_widgets.belowGroup)}) {
+        QPalette face = surface->palette();
+        face.setColor(QPalette::Window, buttonFace);
+        surface->setPalette(face);
+        surface->setAutoFillBackground(true);
+    }
+    QFile file(skinPath);
+    if (!file.open(QIODevice::ReadOnly)) {
+        throw StepFailure(skinPath + QStringLiteral(": ") + file.errorString());
+    }
+    setStyleSheet(QString::fromUtf8(file.readAll()));
+}
+
+void Form1::ConnectControls() {
+    connect(m_widgets.help, &QPushButton::clicked, this, [this] {
+        ErrorTrap(m_services.messages, kForm, QStringLiteral("PushButton4_Click"))
+            .Run(100, [&] { m_services.messages.Inform(HelpText()); });
+    });
+    connect(m_widgets.addFiles, &QPushButton::clicked, this, [this] {
+        ErrorTrap(m_services.messages, kForm, QStringLiteral("PushButton6_Click"))
+            .Run(100, [&] { AddFilesThroughDialog(m_services.dialogs, m_inputs); });
+    });
+    connect(m_widgets.clearInputs, &QPushButton::clicked, this, [this] {
+        ErrorTrap(m_services.messages, kForm, QStringLiteral("PushButton7_Click"))
+            .Run(100, [&] { ClearInputList(m_inputs, m_busy); });
+    });
+    connect(m_widgets.inputList, &QTreeView::doubleClicked, this,
+            [this] { RemoveSelectedRow(m_inputs, SelectedInputRow(), m_busy); });
+    m_widgets.inputList->installEventFilter(this);
+    connect(m_widgets.start, &QPushButton::clicked, m_run.get(), &ExtractionRun::Start);
+    connect(m_widgets.clearResults, &QPushButton::clicked, this, [this] {
+        ErrorTrap(m_services.messages, kForm, QStringLiteral("PushButton9_Click"))
+            .Run(100, [&] { m_results.Clear(); });
+    });
+}
+
+std::optional<int> Form1::SelectedInputRow() const {
+    const QModelIndex current = m_widgets.inputList->currentIndex();
+    if (!current.isValid() || !m_widgets.inputList->selectionModel()->isSelected(current)) {
+        return std::nullopt;
+    }
+    return current.row();
+}
+
+bool Form1::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == m_widgets.inputList && event->type() == QEvent::KeyPress &&
+        static_cast<QKeyEvent*>(event)->key() == Qt::Key_Delete) {
+        RemoveSelectedRow(m_inputs, SelectedInputRow(), m_busy);
+        return true;
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void Form1::SetValue(double percent) {
+    m_widgets.progress->setValue(static_cast<int>(std::lround(percent)));
+}
+
+void Form1::SetText(const QString& text) { m_widgets.progress->setFormat(text); }
+
+}  // namespace tallistro

@@ -1,0 +1,69 @@
+#pragma once
+// The main window: creates the controls, runs the start-up steps, and wires each control to
+// the part that does the work. It holds no logic of its own beyond that wiring.
+
+#include <QCursor>
+#include <QString>
+#include <QWidget>
+#include <memory>
+
+#include "BusyPointer.h"
+#include "ExtractionOptions.h"
+#include "ExtractionRun.h"
+#include "FileDialogs.h"
+#include "InputListModel.h"
+#include "MainWindowWidgets.h"
+#include "MessageBoxes.h"
+#include "ProgressDisplay.h"
+#include "ResultListModel.h"
+#include "SettingsStore.h"
+
+namespace tallistro {
+
+// What the window needs from the platform; owned by the caller, outliving the window.
+struct Form1Services {
+    MessageBoxes& messages;
+    FileDialogs& dialogs;
+    SettingsStore& settings;
+    QString programFolder;  // the folder holding the program, without a trailing "/"
+};
+
+class Form1 final : public QWidget, private ProgressDisplay {
+    Q_OBJECT
+public:
+    explicit Form1(Form1Services services, QWidget* parent = nullptr);
+    ~Form1() override;
+
+    InputListModel& Inputs() { return m_inputs; }
+    ResultListModel& Results() { return m_results; }
+    BusyPointer& Busy() { return m_busy; }
+    ExtractionRun& Run() { return *m_run; }
+    const QCursor& HandCursor() const { return m_handCursor; }
+    const MainWindowWidgets& Widgets() const { return m_widgets; }
+
+    // True while a worker still reads a file; closing need not wait for it.
+    bool HasWorkInFlight() const { return m_run->HasWorkInFlight(); }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void FormLoad();
+    void ApplySkin();
+    void ConnectControls();
+    std::optional<int> SelectedInputRow() const;
+
+    void SetValue(double percent) override;
+    void SetText(const QString& text) override;
+
+    Form1Services m_services;
+    MainWindowWidgets m_widgets;
+    InputListModel m_inputs;
+    ResultListModel m_results;
+    BusyPointer m_busy;
+    std::unique_ptr<ExtractionOptions> m_options;
+    std::unique_ptr<ExtractionRun> m_run;
+    QCursor m_handCursor{Qt::PointingHandCursor};
+};
+
+}  // namespace tallistro

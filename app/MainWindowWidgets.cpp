@@ -1,0 +1,114 @@
+#include "MainWindowWidgets.h"
+
+#include <QHeaderView>
+
+#include "ProgressDisplay.h"
+#include "Twips.h"
+
+namespace tallistro {
+
+namespace {
+
+QFont ArialBold(double points) {
+    QFont font(QStringLiteral("Arial"));
+    font.setBold(true);
+    font.setPointSizeF(points);
+    return font;
+}
+
+QPushButton* MakeButton(QWidget& parent, const char* name, const char* caption, QRect twips) {
+    auto* button = new QPushButton(QString::fromUtf8(caption), &parent);
+    button->setObjectName(QString::fromUtf8(name));
+    button->setGeometry(twips);
+    button->setFont(ArialBold(11.25));
+    return button;
+}
+
+QTreeView* MakeList(QWidget& parent, const char* name, const char* tooltip, QRect twips) {
+    auto* list = new QTreeView(&parent);
+    list->setObjectName(QString::fromUtf8(name));
+    list->setGeometry(twips);
+    list->setFont(ArialBold(9));
+    list->setToolTip(QString::fromUtf8(tooltip));
+    list->setRootIsDecorated(false);
+    list->setItemsExpandable(false);
+    list->setUniformRowHeights(true);  // keeps millions of rows cheap to lay out
+    list->setSelectionMode(QAbstractItemView::SingleSelection);
+    list->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    list->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    list->header()->setStretchLastSection(false);
+    list->header()->setSectionsMovable(false);
+    return list;
+}
+
+QGroupBox* MakeGroup(QWidget& parent, const char* name, const char* caption, QRect twips) {
+    auto* group = new QGroupBox(QString::fromUtf8(caption), &parent);
+    group->setObjectName(QString::fromUtf8(name));
+    group->setGeometry(twips);
+    return group;
+}
+
+QComboBox* MakePickList(QWidget& parent, const char* name, QRect twips) {
+    auto* list = new QComboBox(&parent);
+    list->setObjectName(QString::fromUtf8(name));
+    list->setGeometry(twips);
+    list->setEditable(false);
+    return list;
+}
+
+}  // namespace
+
+QList<QPushButton*> MainWindowWidgets::Buttons() const {
+    return {help, addFiles, addFolder, clearInputs, loadSamples, start,
+            saveText, saveSpreadsheet, copyToClipboard, clearResults};
+}
+
+MainWindowWidgets BuildMainWindowWidgets(QWidget& window) {
+    window.setFixedSize(TwipsToPixels(8040), TwipsToPixels(9675));
+    window.setFont(ArialBold(9));
+    QPalette white = window.palette();
+    white.setColor(QPalette::Window, Qt::white);
+    window.setPalette(white);
+    window.setAutoFillBackground(true);
+
+    MainWindowWidgets w{};
+    w.help = MakeButton(window, "PushButton4", "Help", TwipsRect(120, 120, 7800, 405));
+    w.inputList = MakeList(window, "ListView1",
+                           "Drag and drop files here. Double-click item to remove it. Move | line to right "
+                           "and out of window to reveal full names.",
+                           TwipsRect(120, 630, 7800, 1815));
+    w.addFiles = MakeButton(window, "PushButton6", "Add Text / HTML File(s)", TwipsRect(120, 2530, 3840, 405));
+    w.addFolder = MakeButton(window, "PushButton1", "Add All File(s) In Folder", TwipsRect(4080, 2530, 3840, 405));
+    w.clearInputs = MakeButton(window, "PushButton7", "Clear List", TwipsRect(120, 3040, 3840, 405));
+    w.loadSamples = MakeButton(window, "PushButton8", "Load Sample/Example Files", TwipsRect(4080, 3040, 3840, 405));
+    w.options = MakeGroup(window, "Frame1", "Extraction Options", TwipsRect(120, 3480, 7800, 1665));
+    w.mode = MakePickList(*w.options, "Combo1", TwipsRect(240, 300, 7335, 345));
+    w.aboveGroup = MakeGroup(*w.options, "Frame3", "X", TwipsRect(240, 675, 3600, 810));
+    w.linesAbove = MakePickList(*w.aboveGroup, "Combo2", TwipsRect(240, 300, 3120, 345));
+    w.belowGroup = MakeGroup(*w.options, "Frame4", "Y", TwipsRect(3960, 675, 3600, 810));
+    w.linesBelow = MakePickList(*w.belowGroup, "Combo3", TwipsRect(240, 300, 3120, 345));
+    w.start = MakeButton(window, "PushButton3", "Start Extracting", TwipsRect(120, 5260, 7800, 405));
+
+    w.progress = new QProgressBar(&window);
+    w.progress->setObjectName(QStringLiteral("ProgressBar1"));
+    w.progress->setGeometry(TwipsRect(120, 5780, 7800, 405));
+    w.progress->setRange(0, 100);
+    w.progress->setValue(0);
+    w.progress->setTextVisible(true);
+    w.progress->setAlignment(Qt::AlignCenter);
+    w.progress->setFormat(QString::fromUtf8(kIdleProgressText));
+
+    w.resultList = MakeList(window, "ListView2",
+                            "Double-click item to remove it. Move | line to right and out of window to "
+                            "reveal full names.",
+                            TwipsRect(120, 6300, 7800, 2295));
+    w.saveText = MakeButton(window, "PushButton2", "Save Results As Text File", TwipsRect(120, 8670, 3840, 405));
+    w.saveSpreadsheet =
+        MakeButton(window, "PushButton12", "Save Results As Excel File", TwipsRect(4080, 8670, 3840, 405));
+    w.copyToClipboard =
+        MakeButton(window, "PushButton18", "Copy Results To Clipboard", TwipsRect(120, 9165, 3840, 405));
+    w.clearResults = MakeButton(window, "PushButton9", "Clear List", TwipsRect(4080, 9165, 3840, 405));
+    return w;
+}
+
+}  // namespace tallistro

@@ -1,0 +1,7 @@
+#include "ProgramIcon.h"
+
+namespace tallistro {
+
+QIcon ProgramIcon() { return QIcon(QStringLiteral(":/tallistro/tallistro.png")); }
+
+}  // namespace tallistro

@@ -1,0 +1,15 @@
+#include "FileRows.h"
+
+#include "DocumentText.h"
+#include "RowScanner.h"
+
+namespace tallistro {
+
+RowArena ExtractFileRows(const std::string& path, BlockWindow window) {
+    const std::string text = LoadDocumentText(path);
+    RowArena rows;
+    ScanRows(text, window, rows);
+    return rows;
+}
+
+}  // namespace tallistro

@@ -1,0 +1,64 @@
+#pragma once
+// Compact storage for many result rows: one text buffer holding every row back to back and
+// the end offset of each row. About 8 bytes per row beyond the text itself, one allocation
+// pattern for millions of rows, and rows stay addressable by index.
+//
+// Invariant: m_ends is non-decreasing and m_ends.back() == m_text.size().
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "RowSink.h"
+
+namespace tallistro {
+
+class RowArena final : public RowSink {
+public:
+    void AppendRow(std::string_view row) override {
+        m_text.append(row);
+        m_ends.push_back(m_text.size());
+    }
+
+    // Adds every row of other after the last row of this arena.
+    void Append(RowArena&& other) {
+        if (m_ends.empty()) {
+            *this = std::move(other);
+            return;
+        }
+        Append(static_cast<const RowArena&>(other));
+    }
+    void Append(const RowArena& other) {
+        const std::uint64_t base = m_text.size();
+        m_text.append(other.m_text);
+        m_ends.reserve(m_ends.size() + other.m_ends.size());
+        for (std::uint64_t end : other.m_ends) {
+            m_ends.push_back(base + end);
+        }
+    }
+
+    std::size_t size() const { return m_ends.size(); }
+    bool empty() const { return m_ends.empty(); }
+
+    std::string_view Row(std::size_t index) const {
+        const std::uint64_t begin = index == 0 ? 0 : m_ends[index - 1];
+        return std::string_view(m_text).substr(begin, m_ends[index] - begin);
+    }
+
+    void Clear() {
+        std::string().swap(m_text);
+        std::vector<std::uint64_t>().swap(m_ends);
+    }
+
+    // Bytes held, for memory accounting.
+    std::size_t CapacityBytes() const {
+        return m_text.capacity() + m_ends.capacity() * sizeof(std::uint64_t);
+    }
+
+private:
+    std::string m_text;
+    std::vector<std::uint64_t> m_ends;
+};
+
+}  // namespace tallistro

@@ -1,0 +1,41 @@
+#pragma once
+// The result list: every line the runs produced since it was last cleared, one per row.
+// Rows live in one compact arena (text plus offsets), so millions of rows cost little more
+// than their text; QStrings are made only for the rows a view asks for.
+//
+// Every row reads as checked: the list shows no check boxes, and the outputs take checked rows.
+
+#include <QAbstractListModel>
+#include <string_view>
+
+#include "RowArena.h"
+
+namespace tallistro {
+
+class ResultListModel final : public QAbstractListModel {
+    Q_OBJECT
+public:
+    using QAbstractListModel::QAbstractListModel;
+
+    int rowCount(const QModelIndex& parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex& index, int role) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
+
+    void SetHeaderText(const QString& text);
+    QString HeaderText() const { return m_header; }
+    void AppendRow(std::string_view text);
+    void AppendRows(RowArena&& rows);  // one insertion for the whole batch
+    void Clear();
+
+    std::size_t Count() const { return m_rows.size(); }
+    int ColumnCount() const { return 1; }
+    std::string_view Text(std::size_t row) const { return m_rows.Row(row); }
+    bool IsChecked(std::size_t) const { return true; }
+    std::size_t MemoryBytes() const { return m_rows.CapacityBytes(); }
+
+private:
+    RowArena m_rows;
+    QString m_header;
+};
+
+}  // namespace tallistro

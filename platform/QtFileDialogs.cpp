@@ -1,0 +1,11 @@
+#include "QtFileDialogs.h"
+
+#include <QFileDialog>
+
+namespace tallistro {
+
+QStringList QtFileDialogs::OpenFiles(const QString& title, const QString& filter) {
+    return QFileDialog::getOpenFileNames(m_parent, title, QString(), filter);
+}
+
+}  // namespace tallistro
