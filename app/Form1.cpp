@@ -110,8 +110,8 @@ void Form1::ConnectControls() {
         ErrorTrap(m_services.messages, kForm, QStringLiteral("PushButton7_Click"))
             .Run(100, [&] { ClearInputList(m_inputs, m_busy); });
     });
-    connect(m_widgets.inputList, &QTreeView::doubleClicked, this,
-            [this] { RemoveSelectedRow(m_inputs, SelectedInputRow(), m_busy); });
+    // Any double-click in the list removes the selected row, on an item or not.
+    m_widgets.inputList->viewport()->installEventFilter(this);
     m_widgets.inputList->installEventFilter(this);
     connect(m_widgets.start, &QPushButton::clicked, m_run.get(), &ExtractionRun::Start);
     connect(m_widgets.clearResults, &QPushButton::clicked, this, [this] {
@@ -129,8 +129,11 @@ std::optional<int> Form1::SelectedInputRow() const {
 }
 
 bool Form1::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == m_widgets.inputList && event->type() == QEvent::KeyPress &&
-        static_cast<QKeyEvent*>(event)->key() == Qt::Key_Delete) {
+    const bool deleteKey = watched == m_widgets.inputList && event->type() == QEvent::KeyPress &&
+                           static_cast<QKeyEvent*>(event)->key() == Qt::Key_Delete;
+    const bool doubleClick =
+        watched == m_widgets.inputList->viewport() && event->type() == QEvent::MouseButtonDblClick;
+    if (deleteKey || doubleClick) {
         RemoveSelectedRow(m_inputs, SelectedInputRow(), m_busy);
         return true;
     }

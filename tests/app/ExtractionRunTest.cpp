@@ -1,0 +1,203 @@
+// The run: its road, its progress texts and states, and its error paths.
+
+#include <gtest/gtest.h>
+
+#include <QSignalSpy>
+#include <QTreeView>
+
+#include "ExtractionRun.h"
+#include "FakeMessageBoxes.h"
+#include "FormHarness.h"
+#include "TempDir.h"
+
+namespace tallistro {
+namespace {
+
+class RecordingProgress final : public ProgressDisplay {
+public:
+    void SetValue(double percent) override { values.push_back(percent); }
+    void SetText(const QString& text) override { texts << text; }
+    std::vector<double> values;
+    QStringList texts;
+};
+
+class ScriptedChoices final : public ExtractionChoices {
+public:
+    QString ModeText() const override { return mode; }
+    QString LinesAboveText() const override { return above; }
+    QString LinesBelowText() const override { return below; }
+    QString mode = QStringLiteral("Extract state abbreviation line and 1 line above");
+    QString above = QStringLiteral("1");
+    QString below = QStringLiteral("1");
+};
+
+class ExtractionRunTest : public ::testing::Test {
+protected:
+    ExtractionRun& Run() {
+        if (!m_run) {
+            m_run = std::make_unique<ExtractionRun>(
+                ExtractionRun::Parts{m_inputs, m_results, m_choices, m_progress, m_busy, m_messages});
+        }
+        return *m_run;
+    }
+
+    // Starts a run and waits until it has finished.
+    void RunToEnd() {
+        QSignalSpy finished(&Run(), &ExtractionRun::Finished);
+        Run().Start();
+        if (finished.isEmpty()) {
+            ASSERT_TRUE(finished.wait(20000));
+        }
+    }
+
+    QString AddFile(const std::string& name, const std::string& content) {
+        const QString path = QString::fromStdString(m_dir.Write(name, content));
+        m_inputs.Append(path);
+        return path;
+    }
+
+    std::vector<std::string> Rows() const {
+        std::vector<std::string> rows;
+        for (std::size_t r = 0; r < m_results.Count(); ++r) {
+            rows.emplace_back(m_results.Text(r));
+        }
+        return rows;
+    }
+
+    test::TempDir m_dir;
+    InputListModel m_inputs;
+    ResultListModel m_results;
+    ScriptedChoices m_choices;
+    RecordingProgress m_progress;
+    BusyPointer m_busy;
+    test::FakeMessageBoxes m_messages;
+    std::unique_ptr<ExtractionRun> m_run;
+};
+
+TEST_F(ExtractionRunTest, EmptyInputListOnlySaysSo) {
+    RunToEnd();
+    EXPECT_EQ(m_messages.Informed(), QStringList{QStringLiteral("No files added.")});
+    EXPECT_TRUE(m_progress.values.empty());
+    EXPECT_TRUE(m_progress.texts.empty());
+    EXPECT_FALSE(m_busy.IsOn());
+    EXPECT_FALSE(Run().InProgress());
+}
+
+TEST_F(ExtractionRunTest, RowsOfEveryFileInInputOrder) {
+    AddFile("a.txt", "John Smith\r\nConcord NH 03301\r\n");
+    AddFile("b.htm", "<p>Ann Lee<br>Dover DE 19901</p><p>Bo Ray<br>Erie PA 16501</p>");
+    AddFile("c.txt", "no state line here\n");
+    AddFile("d.txt", "Acme\nReno NV 89501\n");
+    bool busyDuringMessage = true;
+    m_messages.whileShown = [&](const test::FakeMessageBoxes::Shown&) { busyDuringMessage = m_busy.IsOn(); };
+    RunToEnd();
+    EXPECT_EQ(Rows(), (std::vector<std::string>{"John Smith", "Concord NH 03301", "", "Ann Lee", "Dover DE 19901",
+                                                "", "Bo Ray", "Erie PA 16501", "", "Acme", "Reno NV 89501", ""}));
+    EXPECT_EQ(m_messages.Informed(), QStringList{QStringLiteral("Done.")});
+    EXPECT_TRUE(m_messages.Errors().isEmpty());
+    EXPECT_EQ(m_progress.values, (std::vector<double>{25, 50, 75, 100, 0}));
+    EXPECT_EQ(m_progress.texts.first(), QStringLiteral("Please wait.. Processing file 1 of 4"));
+    EXPECT_TRUE(m_progress.texts.contains(QStringLiteral("Please wait.. Processing file 4 of 4")));
+    EXPECT_EQ(m_progress.texts.last(), QStringLiteral("Progress Bar"));
+    EXPECT_FALSE(busyDuringMessage) << "the pointer is back before \"Done.\"";
+    EXPECT_FALSE(Run().InProgress());
+
+    RunToEnd();
+    EXPECT_EQ(m_results.Count(), 24u) << "a second run appends below the first";
+}
+
+TEST_F(ExtractionRunTest, UnreadableFilesAreReportedAndAddNothing) {
+    AddFile("good.txt", "x\r\nReno NV 89501");
+    const QString missing = QString::fromStdString((m_dir.path() / "gone.txt").string());
+    const QString missingPage = QString::fromStdString((m_dir.path() / "gone.html").string());
+    m_inputs.Append(missing);
+    m_inputs.Append(missingPage);
+    AddFile("last.txt", "y\r\nErie PA 16501");
+    RunToEnd();
+    EXPECT_EQ(Rows(), (std::vector<std::string>{"x", "Reno NV 89501", "", "y", "Erie PA 16501", ""}))
+        << "a failed file never repeats the previous file's rows";
+    ASSERT_EQ(m_messages.Errors().size(), 2);
+    EXPECT_EQ(m_messages.Errors()[0],
+              missing + QStringLiteral(": No such file or directory\r\nin Quorvant2021/08/31.Form1.PushButton3_Click "
+                                       "at line 144\r\rPlease email screenshot of this message to "
+                                       "support@marrowfen.example"));
+    EXPECT_TRUE(m_messages.Errors()[1].startsWith(missingPage + QStringLiteral(": No such file")));
+    EXPECT_TRUE(m_messages.Errors()[1].contains(QStringLiteral("at line 142")));
+    EXPECT_EQ(m_messages.Informed().last(), QStringLiteral("Done."));
+}
+
+TEST_F(ExtractionRunTest, EmptyCountListFailsTheDispatchForEveryFile) {
+    AddFile("a.txt", "John Smith\r\nConcord NH 03301\r\n");
+    AddFile("b.txt", "Acme\r\nReno NV 89501\r\n");
+    m_choices.mode = QString::fromUtf8(kCaptionXAboveYBelow.data(), kCaptionXAboveYBelow.size());
+    m_choices.above = QString();
+    RunToEnd();
+    EXPECT_TRUE(Rows().empty());
+    ASSERT_EQ(m_messages.Errors().size(), 2);
+    EXPECT_TRUE(m_messages.Errors()[0].contains(QStringLiteral("at line 184")));
+    EXPECT_EQ(m_messages.Informed(), QStringList{QStringLiteral("Done.")});
+
+    m_messages.shown.clear();
+    m_choices.above = QStringLiteral("0");
+    m_choices.below = QStringLiteral("7");
+    RunToEnd();
+    EXPECT_EQ(Rows(), (std::vector<std::string>{"Concord NH 03301", "", "Reno NV 89501", ""}));
+}
+
+TEST_F(ExtractionRunTest, SecondClickDuringARunDoesNothing) {
+    AddFile("a.txt", "Concord NH 03301");
+    QSignalSpy finished(&Run(), &ExtractionRun::Finished);
+    Run().Start();
+    Run().Start();
+    ASSERT_TRUE(finished.wait(20000));
+    QApplication::processEvents();
+    EXPECT_EQ(finished.count(), 1);
+    EXPECT_EQ(m_messages.Informed(), QStringList{QStringLiteral("Done.")});
+    EXPECT_EQ(m_results.Count(), 2u);
+}
+
+TEST_F(ExtractionRunTest, ModeChangedDuringARunAppliesFromTheNextFile) {
+    for (int i = 0; i < 6; ++i) {
+        AddFile("f" + std::to_string(i) + ".txt", "above\r\nTown" + std::to_string(i) + " NH 03301\r\n");
+    }
+    // After the first file's rows arrive, the user picks "entire line".
+    QObject::connect(&m_results, &QAbstractItemModel::rowsInserted, [&] {
+        m_choices.mode = QStringLiteral("Extract entire line which contains state abbreviation");
+    });
+    RunToEnd();
+    EXPECT_EQ(Rows(), (std::vector<std::string>{"above", "Town0 NH 03301", "", "Town1 NH 03301", "",
+                                                "Town2 NH 03301", "", "Town3 NH 03301", "", "Town4 NH 03301",
+                                                "", "Town5 NH 03301", ""}));
+}
+
+TEST_F(ExtractionRunTest, PointerIsBusyWhileFilesAreProcessed) {
+    AddFile("a.txt", "Concord NH 03301");
+    bool busySeen = false;
+    QObject::connect(&m_results, &QAbstractItemModel::rowsInserted, [&] { busySeen = m_busy.IsOn(); });
+    RunToEnd();
+    EXPECT_TRUE(busySeen);
+    EXPECT_FALSE(m_busy.IsOn());
+}
+
+// End to end through the window: the button, the list views and the progress bar.
+TEST(ExtractionRunWindowTest, StartExtractingFillsTheResultList) {
+    test::FormHarness h;
+    Form1& form = h.Start();
+    form.Inputs().Append(QString::fromStdString(h.programFolder.Write("list.txt", "John Smith\nConcord NH 03301\n")));
+    h.Combo("Combo1")->setCurrentIndex(2);  // 1 line above
+    QSignalSpy finished(&form.Run(), &ExtractionRun::Finished);
+    h.Button("PushButton3")->click();
+    ASSERT_TRUE(finished.wait(20000));
+    auto* results = h.Find<QTreeView>("ListView2");
+    ASSERT_EQ(results->model()->rowCount(), 3);
+    EXPECT_EQ(results->model()->index(1, 0).data().toString(), QStringLiteral("Concord NH 03301"));
+    EXPECT_EQ(h.Progress()->value(), 0);
+    EXPECT_EQ(h.Progress()->format(), QStringLiteral("Progress Bar"));
+
+    h.Button("PushButton9")->click();
+    EXPECT_EQ(results->model()->rowCount(), 0);
+    EXPECT_EQ(form.Inputs().Count(), 1) << "clearing results leaves the input list alone";
+}
+
+}  // namespace
+}  // namespace tallistro

@@ -1,0 +1,85 @@
+// The input list: adding through the dialog, removing and clearing, and the busy refusal.
+
+#include <gtest/gtest.h>
+
+#include <QAbstractItemModelTester>
+#include <QTest>
+#include <QTreeView>
+
+#include "FormHarness.h"
+#include "InputListCommands.h"
+
+namespace tallistro {
+namespace {
+
+using test::FormHarness;
+
+QStringList Rows(const InputListModel& list) {
+    QStringList rows;
+    for (int r = 0; r < list.Count(); ++r) {
+        rows << list.Text(r);
+    }
+    return rows;
+}
+
+TEST(InputListTest, AddsWhatTheDialogReturnsInItsOrder) {
+    FormHarness h;
+    Form1& form = h.Start();
+    QAbstractItemModelTester tester(&form.Inputs(), QAbstractItemModelTester::FailureReportingMode::Fatal);
+    h.dialogs.openAnswers = {{},
+                             {QStringLiteral("/data//one.txt")},
+                             {QStringLiteral("/d/c.txt"), QStringLiteral("/d/a.htm"), QStringLiteral("/d//b.html")},
+                             {QStringLiteral("/data//one.txt")}};
+    for (int click = 0; click < 4; ++click) {
+        h.Button("PushButton6")->click();
+    }
+    EXPECT_EQ(Rows(form.Inputs()),
+              (QStringList{QStringLiteral("/data//one.txt"), QStringLiteral("/d/c.txt"), QStringLiteral("/d/a.htm"),
+                           QStringLiteral("/d/b.html"), QStringLiteral("/data//one.txt")}))
+        << "cancel adds nothing; one file is kept unchanged; duplicates are allowed";
+    EXPECT_EQ(h.dialogs.lastTitle, QStringLiteral("Add File(s) - Use Ctrl & Shift to select multiple files"));
+    EXPECT_EQ(h.dialogs.lastFilter, QStringLiteral("Text/HTML Files (*.txt *.htm *.html);;All Files (*)"));
+    EXPECT_TRUE(IsAlreadyInList(form.Inputs(), QStringLiteral("/d/a.htm")));
+    EXPECT_FALSE(IsAlreadyInList(form.Inputs(), QStringLiteral("/d/A.htm")));
+}
+
+TEST(InputListTest, DeleteKeyAndDoubleClickRemoveTheSelectedRow) {
+    FormHarness h;
+    Form1& form = h.Start();
+    form.show();
+    auto* view = h.Find<QTreeView>("ListView1");
+    QTest::keyClick(view, Qt::Key_Delete);  // empty list: nothing happens
+    form.Inputs().Append(std::vector<QString>{QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")});
+    QTest::keyClick(view, Qt::Key_Delete);
+    EXPECT_EQ(form.Inputs().Count(), 3) << "no row selected";
+
+    view->setCurrentIndex(form.Inputs().index(1));
+    QTest::keyClick(view, Qt::Key_Backspace);
+    EXPECT_EQ(form.Inputs().Count(), 3) << "other keys do nothing";
+    QTest::keyClick(view, Qt::Key_Delete);
+    EXPECT_EQ(Rows(form.Inputs()), (QStringList{QStringLiteral("a"), QStringLiteral("c")}));
+
+    view->setCurrentIndex(form.Inputs().index(0));
+    const QRect cell = view->visualRect(form.Inputs().index(0));
+    QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, cell.center());
+    EXPECT_EQ(Rows(form.Inputs()), QStringList{QStringLiteral("c")});
+}
+
+TEST(InputListTest, RemovingAndClearingAreRefusedWhileBusyButAddingWorks) {
+    FormHarness h;
+    Form1& form = h.Start();
+    form.Inputs().Append(std::vector<QString>{QStringLiteral("a"), QStringLiteral("b")});
+    form.Busy().On();
+    RemoveSelectedRow(form.Inputs(), 0, form.Busy());
+    h.Button("PushButton7")->click();
+    EXPECT_EQ(form.Inputs().Count(), 2);
+    h.dialogs.openAnswers = {{QStringLiteral("/x/new.txt")}};
+    h.Button("PushButton6")->click();
+    EXPECT_EQ(form.Inputs().Count(), 3);
+    form.Busy().Off();
+    h.Button("PushButton7")->click();
+    EXPECT_EQ(form.Inputs().Count(), 0);
+}
+
+}  // namespace
+}  // namespace tallistro

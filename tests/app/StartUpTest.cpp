@@ -1,0 +1,157 @@
+// Start-up: layout, titles, the option lists restored from the store (and their failures),
+// the optional skin and pointer files.
+
+#include <gtest/gtest.h>
+
+#include <QGroupBox>
+#include <QTreeView>
+
+#include "ExtractionMode.h"
+#include "FormHarness.h"
+
+namespace tallistro {
+namespace {
+
+using test::FormHarness;
+
+TEST(StartUpTest, FirstStartShowsDefaultsAndStoresThem) {
+    FormHarness h;
+    Form1& form = h.Start();
+    EXPECT_TRUE(h.messages.shown.empty());
+    EXPECT_EQ(form.windowTitle(), QStringLiteral("Tallistro"));
+    EXPECT_EQ(h.messages.applicationTitle, QStringLiteral("Tallistro"));
+    EXPECT_EQ(form.size(), QSize(536, 645));
+    EXPECT_EQ(h.Button("PushButton3")->geometry(), QRect(8, 351, 520, 27));
+    EXPECT_EQ(h.Find<QTreeView>("ListView2")->geometry(), QRect(8, 420, 520, 153));
+    EXPECT_EQ(h.Button("PushButton18")->font().pointSizeF(), 11.25);
+
+    QComboBox* mode = h.Combo("Combo1");
+    ASSERT_EQ(mode->count(), 10);
+    for (int i = 0; i < 10; ++i) {
+        EXPECT_EQ(mode->itemText(i).toStdString(), kExtractionModes[static_cast<std::size_t>(i)].caption);
+    }
+    EXPECT_EQ(mode->currentIndex(), 0);
+    EXPECT_EQ(h.Combo("Combo2")->currentText(), QStringLiteral("1"));
+    EXPECT_EQ(h.Combo("Combo3")->currentText(), QStringLiteral("1"));
+    EXPECT_FALSE(h.Find<QGroupBox>("Frame3")->isHidden());
+    EXPECT_FALSE(h.Find<QGroupBox>("Frame4")->isHidden());
+    EXPECT_EQ(h.settings.values, (QMap<QString, QString>{{QStringLiteral("Combo1"), QStringLiteral("0")},
+                                                         {QStringLiteral("Combo2"), QStringLiteral("1")},
+                                                         {QStringLiteral("Combo3"), QStringLiteral("1")}}));
+    EXPECT_EQ(form.Inputs().headerData(0, Qt::Horizontal, Qt::DisplayRole).toString(),
+              QStringLiteral("Text / HTML File(s)"));
+    EXPECT_EQ(form.Results().HeaderText(), QStringLiteral("Results"));
+    EXPECT_EQ(h.Progress()->format(), QStringLiteral("Progress Bar"));
+    EXPECT_EQ(form.palette().color(QPalette::Window), QColor(Qt::white));
+}
+
+TEST(StartUpTest, SelectionsPersistAcrossARestart) {
+    FormHarness h;
+    h.Start();
+    h.Combo("Combo1")->setCurrentIndex(3);
+    h.Combo("Combo2")->setCurrentIndex(5);
+    EXPECT_TRUE(h.Find<QGroupBox>("Frame3")->isHidden()) << "only the X/Y mode shows X and Y";
+    EXPECT_EQ(h.settings.values[QStringLiteral("Combo1")], QStringLiteral("3"));
+
+    h.Start();
+    EXPECT_EQ(h.Combo("Combo1")->currentIndex(), 3);
+    EXPECT_EQ(h.Combo("Combo2")->currentText(), QStringLiteral("5"));
+    EXPECT_TRUE(h.Find<QGroupBox>("Frame4")->isHidden());
+    h.Combo("Combo1")->setCurrentIndex(0);
+    EXPECT_FALSE(h.Find<QGroupBox>("Frame3")->isHidden());
+    EXPECT_EQ(h.Combo("Combo2")->currentText(), QStringLiteral("5")) << "hiding keeps the selection";
+}
+
+TEST(StartUpTest, BadStoredValuesAreReportedAtTheirStep) {
+    struct Case {
+        const char* key;
+        const char* value;
+        int line;
+        const char* list;
+    };
+    for (const Case& c : {Case{"Combo2", "8", 154, "Combo2"}, Case{"Combo1", "abc", 152, "Combo1"},
+                          Case{"Combo3", "-1", 156, "Combo3"}, Case{"Combo1", "10", 152, "Combo1"}}) {
+        FormHarness h;
+        h.settings.values[QString::fromUtf8(c.key)] = QString::fromUtf8(c.value);
+        h.Start();
+        ASSERT_EQ(h.messages.Errors().size(), 1) << c.key << "=" << c.value;
+        EXPECT_TRUE(h.messages.Errors()[0].contains(
+            QStringLiteral("in Quorvant2021/08/31.Form1.Form_Load at line %1\r\r").arg(c.line)));
+        EXPECT_EQ(h.Combo(c.list)->currentIndex(), -1) << "left without a selection";
+        EXPECT_EQ(h.settings.values[QString::fromUtf8(c.key)], QString::fromUtf8(c.value))
+            << "the bad value stays until the user selects";
+    }
+    FormHarness h;
+    h.settings.values[QStringLiteral("Combo1")] = QStringLiteral("4.6");
+    h.Start();
+    EXPECT_EQ(h.Combo("Combo1")->currentIndex(), 5) << "rounded to the nearest entry";
+}
+
+TEST(StartUpTest, LeavingAnEmptyCountListAsksForANumber) {
+    FormHarness h;
+    h.settings.values[QStringLiteral("Combo2")] = QStringLiteral("8");
+    Form1& form = h.Start();
+    form.show();
+    QComboBox* above = h.Combo("Combo2");
+    above->setFocus(Qt::OtherFocusReason);
+    QApplication::processEvents();
+    h.Combo("Combo3")->setFocus(Qt::TabFocusReason);
+    QApplication::processEvents();
+    EXPECT_EQ(h.messages.Informed(), QStringList{QStringLiteral("Must be a numeric entry.")});
+    EXPECT_EQ(QApplication::focusWidget(), above) << "the focus goes back to the list";
+
+    h.messages.shown.clear();
+    above->setCurrentIndex(2);
+    h.Combo("Combo3")->setFocus(Qt::TabFocusReason);
+    QApplication::processEvents();
+    EXPECT_TRUE(h.messages.shown.empty());
+}
+
+TEST(StartUpTest, SkinFileGivesTheButtonFaceLook) {
+    FormHarness h;
+    h.programFolder.Write("x/o.cjs", "QPushButton { color: navy; }");
+    Form1& form = h.Start();
+    const QColor face = QPalette().color(QPalette::Button);
+    EXPECT_EQ(form.palette().color(QPalette::Window), face);
+    EXPECT_EQ(h.Find<QGroupBox>("Frame3")->palette().color(QPalette::Window), face);
+    EXPECT_EQ(form.styleSheet(), QStringLiteral("QPushButton { color: navy; }"));
+}
+
+TEST(StartUpTest, HandPointerFromTheProgramFolder) {
+    {
+        FormHarness h;
+        Form1& form = h.Start();
+        EXPECT_EQ(form.HandCursor().shape(), Qt::PointingHandCursor) << "the standard hand without a file";
+    }
+    {
+        FormHarness h;
+        h.programFolder.Write("HAND-M.CUR", "not an image");
+        Form1& form = h.Start();
+        ASSERT_EQ(h.messages.Errors().size(), 1);
+        EXPECT_TRUE(h.messages.Errors()[0].contains(QStringLiteral("HAND-M.CUR: not a pointer image")));
+        EXPECT_TRUE(h.messages.Errors()[0].contains(QStringLiteral("at line 106")));
+        EXPECT_EQ(form.HandCursor().shape(), Qt::PointingHandCursor);
+    }
+    {
+        FormHarness h;
+        QImage image(16, 16, QImage::Format_ARGB32);
+        image.fill(Qt::black);
+        image.save(QString::fromStdString((h.programFolder.path() / "HAND-M.CUR").string()), "PNG");
+        Form1& form = h.Start();
+        EXPECT_TRUE(h.messages.shown.empty());
+        EXPECT_EQ(form.HandCursor().shape(), Qt::BitmapCursor);
+        EXPECT_EQ(h.Button("PushButton3")->cursor().shape(), Qt::BitmapCursor);
+    }
+}
+
+TEST(StartUpTest, HelpShowsTheAlgorithm) {
+    FormHarness h;
+    h.Start();
+    h.Button("PushButton4")->click();
+    ASSERT_EQ(h.messages.Informed().size(), 1);
+    EXPECT_TRUE(h.messages.Informed()[0].startsWith(QStringLiteral("This software is designed")));
+    EXPECT_EQ(h.messages.shown[0].title, QStringLiteral("Tallistro"));
+}
+
+}  // namespace
+}  // namespace tallistro

@@ -1,0 +1,59 @@
+// The result list's model: compact rows, batches, clearing, checked state, model rules.
+
+#include <gtest/gtest.h>
+
+#include <QAbstractItemModelTester>
+#include <QSignalSpy>
+
+#include "ResultListModel.h"
+
+namespace tallistro {
+namespace {
+
+TEST(ResultListModelTest, AppendsBatchesAndClears) {
+    ResultListModel model;
+    QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Fatal);
+    model.SetHeaderText(QStringLiteral("Results"));
+    EXPECT_EQ(model.headerData(0, Qt::Horizontal, Qt::DisplayRole).toString(), QStringLiteral("Results"));
+
+    QSignalSpy inserted(&model, &QAbstractItemModel::rowsInserted);
+    RowArena first;
+    for (const char* row : {"John Smith", "Concord NH 03301", ""}) {
+        first.AppendRow(row);
+    }
+    model.AppendRows(std::move(first));
+    RowArena second;
+    second.AppendRow("Caf\xC3\xA9 Reno NV 89501");
+    second.AppendRow("");
+    model.AppendRows(std::move(second));
+    model.AppendRows(RowArena());  // nothing to add: no signal
+
+    EXPECT_EQ(inserted.count(), 2) << "one insertion per batch";
+    ASSERT_EQ(model.Count(), 5u);
+    EXPECT_EQ(model.Text(1), "Concord NH 03301");
+    EXPECT_EQ(model.Text(2), "");
+    EXPECT_EQ(model.data(model.index(3), Qt::DisplayRole).toString(), QStringLiteral("Caf\u00e9 Reno NV 89501"));
+    EXPECT_TRUE(model.IsChecked(0));
+
+    model.Clear();
+    EXPECT_EQ(model.rowCount(), 0);
+    EXPECT_EQ(model.headerData(0, Qt::Horizontal, Qt::DisplayRole).toString(), QStringLiteral("Results"))
+        << "the column header stays";
+}
+
+TEST(ResultListModelTest, MillionRowsStayCompact) {
+    ResultListModel model;
+    RowArena rows;
+    std::size_t textBytes = 0;
+    for (int i = 0; i < 1000000; ++i) {
+        const std::string row = "Springfield MA 0" + std::to_string(1000 + i % 9000);
+        textBytes += row.size();
+        rows.AppendRow(row);
+    }
+    model.AppendRows(std::move(rows));
+    EXPECT_EQ(model.rowCount(), 1000000);
+    EXPECT_LT(model.MemoryBytes(), textBytes * 25 / 10) << "text plus offsets, no per-row objects";
+}
+
+}  // namespace
+}  // namespace tallistro

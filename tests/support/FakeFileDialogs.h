@@ -1,0 +1,29 @@
+#pragma once
+// Answers file dialogs from a script and remembers what was asked.
+
+#include <QStringList>
+#include <deque>
+
+#include "FileDialogs.h"
+
+namespace tallistro::test {
+
+class FakeFileDialogs final : public FileDialogs {
+public:
+    QStringList OpenFiles(const QString& title, const QString& filter) override {
+        lastTitle = title;
+        lastFilter = filter;
+        if (openAnswers.empty()) {
+            return {};
+        }
+        QStringList answer = openAnswers.front();
+        openAnswers.pop_front();
+        return answer;
+    }
+
+    std::deque<QStringList> openAnswers;  // empty list = cancelled
+    QString lastTitle;
+    QString lastFilter;
+};
+
+}  // namespace tallistro::test

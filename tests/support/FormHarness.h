@@ -1,0 +1,42 @@
+#pragma once
+// A main window with scripted platform services and a private program folder, for tests.
+
+#include <QApplication>
+#include <QComboBox>
+#include <QProgressBar>
+#include <QPushButton>
+#include <memory>
+
+#include "FakeFileDialogs.h"
+#include "FakeMessageBoxes.h"
+#include "Form1.h"
+#include "MemorySettingsStore.h"
+#include "TempDir.h"
+
+namespace tallistro::test {
+
+struct FormHarness {
+    FakeMessageBoxes messages;
+    FakeFileDialogs dialogs;
+    MemorySettingsStore settings;
+    TempDir programFolder;
+    std::unique_ptr<Form1> form;
+
+    // Creates (or re-creates, as a restart would) the window over the same store and folder.
+    Form1& Start() {
+        form.reset();
+        form = std::make_unique<Form1>(
+            Form1Services{messages, dialogs, settings, QString::fromStdString(programFolder.path().string())});
+        return *form;
+    }
+
+    template <typename T = QWidget>
+    T* Find(const char* name) const {
+        return form->findChild<T*>(QString::fromUtf8(name));
+    }
+    QPushButton* Button(const char* name) const { return Find<QPushButton>(name); }
+    QComboBox* Combo(const char* name) const { return Find<QComboBox>(name); }
+    QProgressBar* Progress() const { return Find<QProgressBar>("ProgressBar1"); }
+};
+
+}  // namespace tallistro::test
