@@ -3,6 +3,7 @@
 #include <QFile>
 #include <QTimer>
 #include <QtConcurrent/QtConcurrentRun>
+#include <chrono>
 #include <exception>
 
 #include "DocumentText.h"
@@ -15,6 +16,8 @@ namespace {
 
 // How many files beyond the current one are prepared ahead, per worker thread.
 constexpr int kFilesAheadPerThread = 2;
+constexpr qint64 kAppendIntervalMs = 100;
+constexpr qint64 kYieldIntervalMs = 15;
 
 std::optional<std::int32_t> ConvertCount(const QString& text) {
     bool ok = false;
@@ -50,7 +53,37 @@ void ExtractionRun::Start() {
         return;
     }
     m_fileCount = m_parts.inputs.Count();  // 108
+    m_sinceAppend.start();
+    m_sinceYield.start();
+    m_yieldFirst = true;
     StartFile(1);
+}
+
+void ExtractionRun::Then(std::function<void()> next) {
+    m_next = std::move(next);
+    if (m_pumping) {
+        return;  // the running Pump picks it up
+    }
+    if (m_yieldFirst || m_sinceYield.elapsed() >= kYieldIntervalMs) {
+        m_yieldFirst = false;
+        m_sinceYield.restart();
+        QTimer::singleShot(0, this, &ExtractionRun::Pump);
+    } else {
+        Pump();
+    }
+}
+
+void ExtractionRun::Pump() {
+    m_pumping = true;
+    while (m_next) {
+        if (m_sinceYield.elapsed() >= kYieldIntervalMs) {
+            m_sinceYield.restart();
+            QTimer::singleShot(0, this, &ExtractionRun::Pump);  // the loop's turn first
+            break;
+        }
+        std::exchange(m_next, nullptr)();
+    }
+    m_pumping = false;
 }
 
 QString ExtractionRun::ProgressText(const char* lead, int i) const {
@@ -70,8 +103,8 @@ void ExtractionRun::StartFile(int i) {
         m_parts.progress.SetValue(static_cast<double>(i) / m_parts.inputs.Count() * 100.0);
     });
     m_trap.Run(114, [&] { m_parts.progress.SetText(ProgressText("Please wait.. Processing file ", i)); });
-    // 116: give the event loop its turn, then go on with this file.
-    QTimer::singleShot(0, this, [this, i, path, haveRow] {
+    // 116: the event loop's turn (see Then), then go on with this file.
+    Then([this, i, path, haveRow] {
         if (haveRow) {
             ContinueFile(i, path);
         } else if (i < m_fileCount) {
@@ -111,8 +144,14 @@ ExtractionRun::Job& ExtractionRun::EnsureJob(int i, const std::string& path,
     if (found != m_jobs.end() && found->second.path == path && found->second.window == window) {
         return found->second;
     }
-    Job job{path, window, std::make_shared<QFutureWatcher<FileOutcome>>()};
-    job.watcher->setFuture(QtConcurrent::run(&m_pool, [path, window]() -> FileOutcome {
+    auto done = std::make_shared<std::promise<void>>();
+    Job job{path, window, std::make_shared<QFutureWatcher<FileOutcome>>(), done->get_future().share()};
+    job.watcher->setFuture(QtConcurrent::run(&m_pool, [path, window, done]() -> FileOutcome {
+        // Signals completion on every path out, after the work (the result follows at once).
+        struct SignalDone {
+            std::promise<void>& promise;
+            ~SignalDone() { promise.set_value(); }
+        } signalDone{*done};
         FileOutcome outcome;
         try {
             if (window) {
@@ -148,9 +187,13 @@ void ExtractionRun::ContinueFile(int i, const QString& path) {
 
     auto watcher = job.watcher;
     auto ready = [this, i, html, dispatchFailure] { FileReady(i, html, dispatchFailure); };
-    if (watcher->isFinished()) {
-        QTimer::singleShot(0, this, ready);
+    // Waiting briefly here, within the time the loop may go without a turn, saves a turn
+    // (and a repaint) per file when the workers are only just behind.
+    const auto mayWait = std::chrono::milliseconds(std::max<qint64>(0, kYieldIntervalMs - m_sinceYield.elapsed()));
+    if (job.done.wait_for(mayWait) == std::future_status::ready) {
+        Then(ready);
     } else {
+        m_sinceYield.restart();  // waiting for the worker returns to the event loop
         connect(watcher.get(), &QFutureWatcherBase::finished, this, ready, Qt::SingleShotConnection);
         if (html) {
             // 134 to 138: when the page is not ready at the first turn of the wait, say so.
@@ -176,17 +219,28 @@ void ExtractionRun::FileReady(int i, bool html, const QString& dispatchFailure) 
     if (!dispatchFailure.isEmpty()) {
         m_trap.Report(184, dispatchFailure);  // converting X or Y failed
     } else if (outcome.loadError.isEmpty()) {
-        // 186 to 200: every block's lines, then one empty row, in one insertion.
-        m_trap.Run(186, [&] { m_parts.results.AppendRows(std::move(outcome.rows)); });
+        // 186 to 200: every block's lines, then one empty row.
+        m_pendingRows.push_back(std::move(outcome.rows));
+        AppendPendingRows(false);
     }
     if (i < m_fileCount) {
-        StartFile(i + 1);
+        Then([this, i] { StartFile(i + 1); });
     } else {
-        Finish();
+        Then([this] { Finish(); });
     }
 }
 
+void ExtractionRun::AppendPendingRows(bool force) {
+    if (m_pendingRows.empty() || (!force && m_sinceAppend.elapsed() < kAppendIntervalMs)) {
+        return;
+    }
+    m_trap.Run(186, [&] { m_parts.results.AppendRows(std::move(m_pendingRows)); });
+    m_pendingRows.clear();
+    m_sinceAppend.restart();
+}
+
 void ExtractionRun::Finish() {
+    AppendPendingRows(true);
     m_jobs.clear();
     m_trap.Run(204, [&] { m_parts.busy.Off(); });
     m_trap.Run(202, [&] { m_parts.progress.SetValue(0); });

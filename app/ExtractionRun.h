@@ -4,18 +4,25 @@
 //
 // Threading: every step that touches the window runs on the UI thread, in the order and with
 // the statement numbers of the run; loading and scanning a file (the slow part) runs on a
-// worker pool, and the run returns to the event loop while it waits. Files ahead of the
+// worker pool, and the run returns to the event loop while it waits, and in any case at
+// least every kYieldIntervalMs, so the window stays responsive. Files ahead of the
 // current one are prepared in advance with the choices of the moment; when a file's turn
 // comes and its path or mode has changed since, it is prepared again, so a change during a
 // run still applies from the next file on. m_jobs is touched on the UI thread only.
+// Rows reach the result list in input order, in batches at most every 100 ms, and all of
+// them before the run ends.
 
+#include <QElapsedTimer>
 #include <QFutureWatcher>
 #include <QObject>
 #include <QThreadPool>
+#include <functional>
+#include <future>
 #include <map>
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "BusyPointer.h"
 #include "ErrorReport.h"
@@ -63,13 +70,24 @@ private:
     struct Job {
         std::string path;
         std::optional<BlockWindow> window;
-        std::shared_ptr<QFutureWatcher<FileOutcome>> watcher;
+        std::shared_ptr<QFutureWatcher<FileOutcome>> watcher;  // wakes the event loop when done
+        std::shared_future<void> done;  // lets the UI thread wait a little without a loop turn
     };
+
+    // Runs step next: at once while the event loop had a turn within kYieldIntervalMs,
+    // otherwise after giving the loop its turn. Steps chain through here instead of calling
+    // each other, so a run of thousands of ready files neither recurses nor repaints the
+    // window once per file.
+    void Then(std::function<void()> next);
+    void Pump();
 
     void StartFile(int i);
     void ContinueFile(int i, const QString& path);
     void FileReady(int i, bool html, const QString& dispatchFailure);
     void Finish();
+    // Hands the rows gathered so far to the result list: in one insertion at most every
+    // kAppendIntervalMs, because each insertion makes the views do work.
+    void AppendPendingRows(bool force);
 
     // The window the mode dispatch chooses now, or the failure to report at its line.
     std::optional<BlockWindow> ChooseWindow(QString& failure) const;
@@ -83,6 +101,12 @@ private:
     bool m_inProgress = false;  // RunInProgress
     int m_fileCount = 0;        // n, taken when the run starts
     std::map<int, Job> m_jobs;  // by file number; the current file and those prepared ahead
+    std::vector<RowArena> m_pendingRows;  // rows of finished files not yet in the result list
+    QElapsedTimer m_sinceAppend;
+    QElapsedTimer m_sinceYield;
+    std::function<void()> m_next;  // the step Pump runs next
+    bool m_pumping = false;
+    bool m_yieldFirst = false;  // the click returns before the first file is processed
 };
 
 // The path as the file system wants it (the locale's encoding).

@@ -24,20 +24,28 @@ QPushButton* MakeButton(QWidget& parent, const char* name, const char* caption, 
     return button;
 }
 
-QTreeView* MakeList(QWidget& parent, const char* name, const char* tooltip, QRect twips) {
-    auto* list = new QTreeView(&parent);
+QTableView* MakeList(QWidget& parent, const char* name, const char* tooltip, QRect twips) {
+    auto* list = new QTableView(&parent);
     list->setObjectName(QString::fromUtf8(name));
     list->setGeometry(twips);
     list->setFont(ArialBold(9));
     list->setToolTip(QString::fromUtf8(tooltip));
-    list->setRootIsDecorated(false);
-    list->setItemsExpandable(false);
-    list->setUniformRowHeights(true);  // keeps millions of rows cheap to lay out
+    // A one-column report: a header over the column, no grid and no row numbers. A table
+    // view with fixed row heights appends rows without laying out the rows already there,
+    // which keeps a list of millions of rows cheap to grow (a tree view relays them all).
+    list->setShowGrid(false);
+    list->setWordWrap(false);
+    list->verticalHeader()->hide();
+    list->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    list->verticalHeader()->setDefaultSectionSize(list->fontMetrics().height() + 4);
+    list->horizontalHeader()->setStretchLastSection(false);
+    list->horizontalHeader()->setSectionsMovable(false);
+    list->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    list->horizontalHeader()->setHighlightSections(false);
     list->setSelectionMode(QAbstractItemView::SingleSelection);
+    list->setSelectionBehavior(QAbstractItemView::SelectRows);
     list->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    list->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    list->header()->setStretchLastSection(false);
-    list->header()->setSectionsMovable(false);
+    list->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
     return list;
 }
 

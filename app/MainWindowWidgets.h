@@ -7,14 +7,14 @@
 #include <QGroupBox>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QTreeView>
+#include <QTableView>
 #include <QWidget>
 
 namespace tallistro {
 
 struct MainWindowWidgets {
     QPushButton* help;              // PushButton4
-    QTreeView* inputList;           // ListView1
+    QTableView* inputList;           // ListView1
     QPushButton* addFiles;          // PushButton6
     QPushButton* addFolder;         // PushButton1
     QPushButton* clearInputs;       // PushButton7
@@ -27,7 +27,7 @@ struct MainWindowWidgets {
     QComboBox* linesBelow;          // Combo3
     QPushButton* start;             // PushButton3
     QProgressBar* progress;         // ProgressBar1
-    QTreeView* resultList;          // ListView2
+    QTableView* resultList;          // ListView2
     QPushButton* saveText;          // PushButton2
     QPushButton* saveSpreadsheet;   // PushButton12
     QPushButton* copyToClipboard;   // PushButton18

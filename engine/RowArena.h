@@ -46,6 +46,12 @@ public:
         return std::string_view(m_text).substr(begin, m_ends[index] - begin);
     }
 
+    // Gives back the spare capacity that growing left, so a finished batch holds only its rows.
+    void ShrinkToFit() {
+        m_text.shrink_to_fit();
+        m_ends.shrink_to_fit();
+    }
+
     void Clear() {
         std::string().swap(m_text);
         std::vector<std::uint64_t>().swap(m_ends);

@@ -31,25 +31,37 @@ void ResultListModel::SetHeaderText(const QString& text) {
 }
 
 void ResultListModel::AppendRow(std::string_view text) {
-    const int row = rowCount();
-    beginInsertRows(QModelIndex(), row, row);
-    m_rows.AppendRow(text);
-    endInsertRows();
+    RowArena row;
+    row.AppendRow(text);
+    AppendRows(std::move(row));
 }
 
 void ResultListModel::AppendRows(RowArena&& rows) {
-    if (rows.empty()) {
+    std::vector<RowArena> batches;
+    batches.push_back(std::move(rows));
+    AppendRows(std::move(batches));
+}
+
+void ResultListModel::AppendRows(std::vector<RowArena>&& batches) {
+    std::size_t added = 0;
+    for (const RowArena& batch : batches) {
+        added += batch.size();
+    }
+    if (added == 0) {
         return;
     }
     const int first = rowCount();
-    const std::size_t last = std::min<std::size_t>(m_rows.size() + rows.size(), INT_MAX) - 1;
-    if (static_cast<std::size_t>(first) > last) {
-        m_rows.Append(std::move(rows));  // past what a view can show; kept for the outputs
-        return;
+    const std::size_t last = std::min<std::size_t>(m_rows.size() + added, INT_MAX) - 1;
+    const bool visible = static_cast<std::size_t>(first) <= last;  // else past what a view shows
+    if (visible) {
+        beginInsertRows(QModelIndex(), first, static_cast<int>(last));
     }
-    beginInsertRows(QModelIndex(), first, static_cast<int>(last));
-    m_rows.Append(std::move(rows));
-    endInsertRows();
+    for (RowArena& batch : batches) {
+        m_rows.Append(std::move(batch));
+    }
+    if (visible) {
+        endInsertRows();
+    }
 }
 
 void ResultListModel::Clear() {

@@ -1,13 +1,14 @@
 #pragma once
 // The result list: every line the runs produced since it was last cleared, one per row.
-// Rows live in one compact arena (text plus offsets), so millions of rows cost little more
-// than their text; QStrings are made only for the rows a view asks for.
+// Rows live in compact batches (text plus offsets, see ResultRows), so millions of rows cost
+// little more than their text; QStrings are made only for the rows a view asks for.
 //
 // Every row reads as checked: the list shows no check boxes, and the outputs take checked rows.
 
 #include <QAbstractListModel>
 #include <string_view>
 
+#include "ResultRows.h"
 #include "RowArena.h"
 
 namespace tallistro {
@@ -25,6 +26,7 @@ public:
     QString HeaderText() const { return m_header; }
     void AppendRow(std::string_view text);
     void AppendRows(RowArena&& rows);  // one insertion for the whole batch
+    void AppendRows(std::vector<RowArena>&& batches);  // one insertion for all of them
     void Clear();
 
     std::size_t Count() const { return m_rows.size(); }
@@ -34,7 +36,7 @@ public:
     std::size_t MemoryBytes() const { return m_rows.CapacityBytes(); }
 
 private:
-    RowArena m_rows;
+    ResultRows m_rows;
     QString m_header;
 };
 

@@ -3,7 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <QSignalSpy>
-#include <QTreeView>
+#include <functional>
+#include <QTableView>
 
 #include "ExtractionRun.h"
 #include "FakeMessageBoxes.h"
@@ -16,9 +17,15 @@ namespace {
 class RecordingProgress final : public ProgressDisplay {
 public:
     void SetValue(double percent) override { values.push_back(percent); }
-    void SetText(const QString& text) override { texts << text; }
+    void SetText(const QString& text) override {
+        texts << text;
+        if (onText) {
+            onText(text);
+        }
+    }
     std::vector<double> values;
     QStringList texts;
+    std::function<void(const QString&)> onText;
 };
 
 class ScriptedChoices final : public ExtractionChoices {
@@ -160,10 +167,13 @@ TEST_F(ExtractionRunTest, ModeChangedDuringARunAppliesFromTheNextFile) {
     for (int i = 0; i < 6; ++i) {
         AddFile("f" + std::to_string(i) + ".txt", "above\r\nTown" + std::to_string(i) + " NH 03301\r\n");
     }
-    // After the first file's rows arrive, the user picks "entire line".
-    QObject::connect(&m_results, &QAbstractItemModel::rowsInserted, [&] {
-        m_choices.mode = QStringLiteral("Extract entire line which contains state abbreviation");
-    });
+    // While the second file starts (files ahead are already being prepared), the user
+    // picks "entire line".
+    m_progress.onText = [&](const QString& text) {
+        if (text == QStringLiteral("Please wait.. Processing file 2 of 6")) {
+            m_choices.mode = QStringLiteral("Extract entire line which contains state abbreviation");
+        }
+    };
     RunToEnd();
     EXPECT_EQ(Rows(), (std::vector<std::string>{"above", "Town0 NH 03301", "", "Town1 NH 03301", "",
                                                 "Town2 NH 03301", "", "Town3 NH 03301", "", "Town4 NH 03301",
@@ -172,8 +182,9 @@ TEST_F(ExtractionRunTest, ModeChangedDuringARunAppliesFromTheNextFile) {
 
 TEST_F(ExtractionRunTest, PointerIsBusyWhileFilesAreProcessed) {
     AddFile("a.txt", "Concord NH 03301");
+    AddFile("b.txt", "Concord NH 03301");
     bool busySeen = false;
-    QObject::connect(&m_results, &QAbstractItemModel::rowsInserted, [&] { busySeen = m_busy.IsOn(); });
+    m_progress.onText = [&](const QString&) { busySeen = busySeen || m_busy.IsOn(); };
     RunToEnd();
     EXPECT_TRUE(busySeen);
     EXPECT_FALSE(m_busy.IsOn());
@@ -188,7 +199,7 @@ TEST(ExtractionRunWindowTest, StartExtractingFillsTheResultList) {
     QSignalSpy finished(&form.Run(), &ExtractionRun::Finished);
     h.Button("PushButton3")->click();
     ASSERT_TRUE(finished.wait(20000));
-    auto* results = h.Find<QTreeView>("ListView2");
+    auto* results = h.Find<QTableView>("ListView2");
     ASSERT_EQ(results->model()->rowCount(), 3);
     EXPECT_EQ(results->model()->index(1, 0).data().toString(), QStringLiteral("Concord NH 03301"));
     EXPECT_EQ(h.Progress()->value(), 0);

@@ -4,7 +4,7 @@
 
 #include <QAbstractItemModelTester>
 #include <QTest>
-#include <QTreeView>
+#include <QTableView>
 
 #include "FormHarness.h"
 #include "InputListCommands.h"
@@ -47,7 +47,7 @@ TEST(InputListTest, DeleteKeyAndDoubleClickRemoveTheSelectedRow) {
     FormHarness h;
     Form1& form = h.Start();
     form.show();
-    auto* view = h.Find<QTreeView>("ListView1");
+    auto* view = h.Find<QTableView>("ListView1");
     QTest::keyClick(view, Qt::Key_Delete);  // empty list: nothing happens
     form.Inputs().Append(std::vector<QString>{QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")});
     QTest::keyClick(view, Qt::Key_Delete);

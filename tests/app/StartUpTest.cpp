@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QGroupBox>
-#include <QTreeView>
+#include <QTableView>
 
 #include "ExtractionMode.h"
 #include "FormHarness.h"
@@ -22,7 +22,7 @@ TEST(StartUpTest, FirstStartShowsDefaultsAndStoresThem) {
     EXPECT_EQ(h.messages.applicationTitle, QStringLiteral("Tallistro"));
     EXPECT_EQ(form.size(), QSize(536, 645));
     EXPECT_EQ(h.Button("PushButton3")->geometry(), QRect(8, 351, 520, 27));
-    EXPECT_EQ(h.Find<QTreeView>("ListView2")->geometry(), QRect(8, 420, 520, 153));
+    EXPECT_EQ(h.Find<QTableView>("ListView2")->geometry(), QRect(8, 420, 520, 153));
     EXPECT_EQ(h.Button("PushButton18")->font().pointSizeF(), 11.25);
 
     QComboBox* mode = h.Combo("Combo1");

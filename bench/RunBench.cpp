@@ -1,0 +1,100 @@
+// Drives a real run in the window (offscreen) over a folder and prints what the run costs:
+// wall time, the result list's memory against its text, the longest time the event loop
+// was kept waiting, and the time from start to a shown window.
+//
+// Usage: tallistro_run_bench FOLDER [MODE_INDEX]
+
+#include <QApplication>
+#include <QComboBox>
+#include <QElapsedTimer>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <cstdio>
+
+#include "FileDialogs.h"
+#include "FolderTree.h"
+#include "Form1.h"
+#include "MessageBoxes.h"
+#include "QtSettingsStore.h"
+
+namespace {
+
+class SilentMessageBoxes final : public tallistro::MessageBoxes {
+public:
+    void SetApplicationTitle(const QString&) override {}
+    void Inform(const QString&) override {}
+    bool Ask(const QString&) override { return false; }
+    void ReportError(const QString& text) override { std::fprintf(stderr, "%s\n", qPrintable(text)); }
+};
+
+class NoFileDialogs final : public tallistro::FileDialogs {
+public:
+    QStringList OpenFiles(const QString&, const QString&) override { return {}; }
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    }
+    QElapsedTimer sinceStart;
+    sinceStart.start();
+    QApplication application(argc, argv);
+    if (argc < 2) {
+        std::fprintf(stderr, "usage: tallistro_run_bench FOLDER [MODE_INDEX]\n");
+        return 2;
+    }
+    QTemporaryDir config;
+    SilentMessageBoxes messages;
+    NoFileDialogs dialogs;
+    tallistro::QtSettingsStore settings(config.filePath(QStringLiteral("Tallistro.conf")));
+    tallistro::Form1 form({messages, dialogs, settings, QCoreApplication::applicationDirPath()});
+    form.show();
+    QApplication::processEvents();
+    const qint64 startupMs = sinceStart.elapsed();
+
+    tallistro::PosixFileSystem fileSystem;
+    std::vector<QString> files;
+    for (const std::string& path : tallistro::ListFolderTree(argv[1], "*.*", fileSystem)) {
+        files.push_back(QString::fromStdString(path));
+    }
+    form.Inputs().Append(files);
+    form.findChild<QComboBox*>(QStringLiteral("Combo1"))->setCurrentIndex(argc > 2 ? std::atoi(argv[2]) : 8);
+
+    // A 5 ms heartbeat: the longest gap between beats is the longest the loop was blocked.
+    QElapsedTimer beat;
+    qint64 longestGapMs = 0;
+    QTimer heartbeat;
+    heartbeat.setTimerType(Qt::PreciseTimer);
+    QObject::connect(&heartbeat, &QTimer::timeout, [&] {
+        longestGapMs = std::max(longestGapMs, beat.restart());
+    });
+
+    QSignalSpy finished(&form.Run(), &tallistro::ExtractionRun::Finished);
+    QElapsedTimer runTime;
+    runTime.start();
+    beat.start();
+    heartbeat.start(5);
+    form.Run().Start();
+    while (finished.isEmpty()) {
+        finished.wait(600000);
+    }
+    heartbeat.stop();
+    const qint64 runMs = runTime.elapsed();
+
+    std::size_t textBytes = 0;
+    for (std::size_t r = 0; r < form.Results().Count(); ++r) {
+        textBytes += form.Results().Text(r).size();
+    }
+    const auto megabytes = [](std::size_t bytes) { return static_cast<double>(bytes) / 1048576.0; };
+    std::printf("files: %zu\nrows: %zu\nrun: %.3f s\n", files.size(), form.Results().Count(),
+                static_cast<double>(runMs) / 1000.0);
+    std::printf("result list memory: %.1f MB for %.1f MB of row text (%.2fx)\n",
+                megabytes(form.Results().MemoryBytes()), megabytes(textBytes),
+                textBytes ? megabytes(form.Results().MemoryBytes()) / megabytes(textBytes) : 0.0);
+    std::printf("longest event-loop block: %lld ms\nstart-up to shown window: %lld ms\n",
+                static_cast<long long>(longestGapMs), static_cast<long long>(startupMs));
+    return 0;
+}
