@@ -15,7 +15,7 @@ namespace tallistro {
 namespace {
 
 // How many files beyond the current one are prepared ahead, per worker thread.
-constexpr int kFilesAheadPerThread = 2;
+constexpr int kFilesAheadPerThread = 16;
 constexpr qint64 kAppendIntervalMs = 100;
 constexpr qint64 kYieldIntervalMs = 15;
 

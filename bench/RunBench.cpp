@@ -11,6 +11,7 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <cstdio>
+#include <ctime>
 
 #include "FileDialogs.h"
 #include "FolderTree.h"
@@ -73,6 +74,12 @@ int main(int argc, char** argv) {
     });
 
     QSignalSpy finished(&form.Run(), &tallistro::ExtractionRun::Finished);
+    const auto threadCpuMs = [] {
+        timespec now{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+        return static_cast<double>(now.tv_sec) * 1000.0 + static_cast<double>(now.tv_nsec) / 1e6;
+    };
+    const double uiCpuBefore = threadCpuMs();
     QElapsedTimer runTime;
     runTime.start();
     beat.start();
@@ -83,6 +90,7 @@ int main(int argc, char** argv) {
     }
     heartbeat.stop();
     const qint64 runMs = runTime.elapsed();
+    const double uiCpuMs = threadCpuMs() - uiCpuBefore;
 
     std::size_t textBytes = 0;
     for (std::size_t r = 0; r < form.Results().Count(); ++r) {
@@ -94,6 +102,7 @@ int main(int argc, char** argv) {
     std::printf("result list memory: %.1f MB for %.1f MB of row text (%.2fx)\n",
                 megabytes(form.Results().MemoryBytes()), megabytes(textBytes),
                 textBytes ? megabytes(form.Results().MemoryBytes()) / megabytes(textBytes) : 0.0);
+    std::printf("UI thread busy: %.0f ms of the run\n", uiCpuMs);
     std::printf("longest event-loop block: %lld ms\nstart-up to shown window: %lld ms\n",
                 static_cast<long long>(longestGapMs), static_cast<long long>(startupMs));
     return 0;
