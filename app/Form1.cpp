@@ -32,7 +32,11 @@ Form1::Form1(Form1Services services, QWidget* parent)
         m_services.settings, m_services.messages);
     m_run = std::make_unique<ExtractionRun>(ExtractionRun::Parts{m_inputs, m_results, *m_options, *this,
                                                                  m_busy, m_services.messages});
+    m_outputs = std::make_unique<ResultOutputs>(
+        ResultOutputs::Parts{m_results, *this, m_busy, m_services.messages, m_services.dialogs,
+                             m_services.clipboard, m_services.spreadsheet, m_services.workbooks});
     FormLoad();
+    m_services.workbooks.RemoveOldWorkbooks();
     ConnectControls();
 }
 
@@ -114,6 +118,9 @@ void Form1::ConnectControls() {
     m_widgets.inputList->viewport()->installEventFilter(this);
     m_widgets.inputList->installEventFilter(this);
     connect(m_widgets.start, &QPushButton::clicked, m_run.get(), &ExtractionRun::Start);
+    connect(m_widgets.saveText, &QPushButton::clicked, this, [this] { m_outputs->SaveAsText(); });
+    connect(m_widgets.saveSpreadsheet, &QPushButton::clicked, this, [this] { m_outputs->OpenAsSpreadsheet(); });
+    connect(m_widgets.copyToClipboard, &QPushButton::clicked, this, [this] { m_outputs->CopyToClipboard(); });
     connect(m_widgets.clearResults, &QPushButton::clicked, this, [this] {
         ErrorTrap(m_services.messages, kForm, QStringLiteral("PushButton9_Click"))
             .Run(100, [&] { m_results.Clear(); });

@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "BusyPointer.h"
+#include "Clipboard.h"
 #include "ExtractionOptions.h"
 #include "ExtractionRun.h"
 #include "FileDialogs.h"
@@ -16,7 +17,10 @@
 #include "MessageBoxes.h"
 #include "ProgressDisplay.h"
 #include "ResultListModel.h"
+#include "ResultOutputs.h"
 #include "SettingsStore.h"
+#include "SpreadsheetLauncher.h"
+#include "WorkbookFolder.h"
 
 namespace tallistro {
 
@@ -25,7 +29,10 @@ struct Form1Services {
     MessageBoxes& messages;
     FileDialogs& dialogs;
     SettingsStore& settings;
+    Clipboard& clipboard;
+    SpreadsheetLauncher& spreadsheet;
     QString programFolder;  // the folder holding the program, without a trailing "/"
+    WorkbookFolder workbooks = WorkbookFolder();
 };
 
 class Form1 final : public QWidget, private ProgressDisplay {
@@ -63,6 +70,7 @@ private:
     BusyPointer m_busy;
     std::unique_ptr<ExtractionOptions> m_options;
     std::unique_ptr<ExtractionRun> m_run;
+    std::unique_ptr<ResultOutputs> m_outputs;
     QCursor m_handCursor{Qt::PointingHandCursor};
 };
 

@@ -2,7 +2,9 @@
 #include <QScreen>
 #include <cstdlib>
 
+#include "Clipboard.h"
 #include "Form1.h"
+#include "SpreadsheetLauncher.h"
 #include "QtFileDialogs.h"
 #include "QtMessageBoxes.h"
 #include "QtSettingsStore.h"
@@ -12,8 +14,10 @@ int main(int argc, char** argv) {
     tallistro::QtMessageBoxes messages(nullptr);
     tallistro::QtFileDialogs dialogs(nullptr);
     tallistro::QtSettingsStore settings;
+    tallistro::QtClipboard clipboard;
+    tallistro::LibreOfficeLauncher spreadsheet;
     tallistro::Form1 window(
-        {messages, dialogs, settings, QCoreApplication::applicationDirPath()});
+        {messages, dialogs, settings, clipboard, spreadsheet, QCoreApplication::applicationDirPath()});
     messages.SetParent(&window);
     window.move(window.screen()->availableGeometry().center() - window.rect().center());
     window.show();

@@ -32,6 +32,7 @@ public:
 class NoFileDialogs final : public tallistro::FileDialogs {
 public:
     QStringList OpenFiles(const QString&, const QString&) override { return {}; }
+    QString SaveFile(const QString&, const QString&) override { return {}; }
 };
 
 }  // namespace
@@ -51,7 +52,11 @@ int main(int argc, char** argv) {
     SilentMessageBoxes messages;
     NoFileDialogs dialogs;
     tallistro::QtSettingsStore settings(config.filePath(QStringLiteral("Tallistro.conf")));
-    tallistro::Form1 form({messages, dialogs, settings, QCoreApplication::applicationDirPath()});
+    tallistro::QtClipboard clipboard;
+    tallistro::LibreOfficeLauncher spreadsheet;
+    tallistro::Form1 form({messages, dialogs, settings, clipboard, spreadsheet,
+                           QCoreApplication::applicationDirPath(),
+                           tallistro::WorkbookFolder(config.filePath(QStringLiteral("workbooks")))});
     form.show();
     QApplication::processEvents();
     const qint64 startupMs = sinceStart.elapsed();

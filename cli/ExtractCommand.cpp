@@ -4,11 +4,15 @@
 #include <exception>
 #include <thread>
 
+#include "AlignedTextExport.h"
 #include "DocumentText.h"
 #include "ExtractionMode.h"
 #include "FolderTree.h"
 #include "OrderedParallelMap.h"
+#include "ResultRows.h"
 #include "RowScanner.h"
+#include "RowsListSource.h"
+#include "WorkbookExport.h"
 
 namespace tallistro {
 
@@ -28,7 +32,8 @@ private:
 };
 
 struct FileOutcome {
-    std::string rows;
+    std::string lines;  // rows each followed by LF, for stdout
+    RowArena rows;      // rows kept for the file outputs
     std::string error;  // empty when the file was read
 };
 
@@ -57,13 +62,18 @@ bool TakeValue(const std::vector<std::string>& args, std::size_t& i, std::string
     return false;
 }
 
-FileOutcome ExtractFile(const std::string& path, BlockWindow window) {
+FileOutcome ExtractFile(const std::string& path, BlockWindow window, bool keepRows) {
     FileOutcome outcome;
     try {
         const std::string text = LoadDocumentText(path);
-        NewlineRowBuffer buffer;
-        ScanRows(text, window, buffer);
-        outcome.rows = std::move(buffer.text());
+        if (keepRows) {
+            ScanRows(text, window, outcome.rows);
+            outcome.rows.ShrinkToFit();
+        } else {
+            NewlineRowBuffer buffer;
+            ScanRows(text, window, buffer);
+            outcome.lines = std::move(buffer.text());
+        }
     } catch (const std::exception& error) {
         outcome.error = error.what();
     }
@@ -92,6 +102,10 @@ std::string ExtractUsage() {
         "--above X lines above each state line for mode 0 (default 1; below 1 means none)\n"
         "--below Y lines below each state line for mode 0 (default 1; below 1 means none)\n"
         "--ext EXT in folders, read only files matching *.EXT (default: all files)\n"
+        "--output FILE  write the rows to FILE as column-aligned text (a \"Results\" header,\n"
+        "         cells padded and followed by a tab, CR LF line ends, UTF-8) instead of stdout\n"
+        "--xlsx FILE    write the rows to FILE as a spreadsheet workbook instead of stdout\n"
+        "         (both may be given; files are replaced only once completely written)\n"
         "--help   show this text\n"
         "\n"
         "Errors name the file and the reason on stderr; the other files are still read.\n"
@@ -132,6 +146,16 @@ std::optional<ExtractOptions> ParseExtractArguments(const std::vector<std::strin
             if (error.empty() && (!value || !ParseInt32(*value, options.below))) {
                 error = "--below must be a whole number";
             }
+        } else if (TakeValue(args, i, "--output", value, error)) {
+            if (error.empty() && (!value || value->empty())) {
+                error = "--output needs a file name";
+            }
+            options.textOutput = value;
+        } else if (TakeValue(args, i, "--xlsx", value, error)) {
+            if (error.empty() && (!value || value->empty())) {
+                error = "--xlsx needs a file name";
+            }
+            options.workbookOutput = value;
         } else if (TakeValue(args, i, "--ext", value, error)) {
             if (error.empty() && (!value || value->empty())) {
                 error = "--ext needs an extension";
@@ -181,23 +205,49 @@ int RunExtractCommand(const std::vector<std::string>& args, std::FILE* out, std:
     }
 
     bool allRead = true;
+    const bool keepRows = options->textOutput || options->workbookOutput;
+    ResultRows kept;
     const unsigned threads = std::max(1u, std::thread::hardware_concurrency());
     OrderedParallelMap<FileOutcome>::Run(
         files.size(), threads, 4 * static_cast<std::size_t>(threads),
-        [&](std::size_t i) { return ExtractFile(files[i], window); },
+        [&](std::size_t i) { return ExtractFile(files[i], window, keepRows); },
         [&](std::size_t, FileOutcome& outcome) {
             if (!outcome.error.empty()) {
                 allRead = false;
                 std::fprintf(err, "tallistro-extract: %s\n", outcome.error.c_str());
                 return;
             }
-            std::fwrite(outcome.rows.data(), 1, outcome.rows.size(), out);
+            if (keepRows) {
+                kept.Append(std::move(outcome.rows));
+            } else {
+                std::fwrite(outcome.lines.data(), 1, outcome.lines.size(), out);
+            }
         });
-    if (std::fflush(out) != 0) {
-        std::fprintf(err, "tallistro-extract: cannot write the output\n");
-        return 1;
+    if (!keepRows) {
+        if (std::fflush(out) != 0) {
+            std::fprintf(err, "tallistro-extract: cannot write the output\n");
+            return 1;
+        }
+        return allRead ? 0 : 1;
     }
-    return allRead ? 0 : 1;
+
+    const RowsListSource list(kept, "Results");
+    bool allWritten = true;
+    std::string writeError;
+    if (options->textOutput && !SaveListviewProperlySpaced(list, *options->textOutput, nullptr, writeError)) {
+        std::fprintf(err, "tallistro-extract: %s\n", writeError.c_str());
+        allWritten = false;
+    }
+    WorkbookReport report;
+    if (options->workbookOutput && !WriteWorkbook(list, *options->workbookOutput, nullptr, report, writeError)) {
+        std::fprintf(err, "tallistro-extract: %s\n", writeError.c_str());
+        allWritten = false;
+    }
+    if (report.splitCells > 0) {
+        std::fprintf(err, "tallistro-extract: %zu row(s) longer than a spreadsheet cell continue in the next column\n",
+                     report.splitCells);
+    }
+    return allRead && allWritten ? 0 : 1;
 }
 
 }  // namespace tallistro

@@ -15,6 +15,8 @@ struct ExtractOptions {
     std::int32_t above = 1;
     std::int32_t below = 1;
     std::optional<std::string> extension;  // folders: only "*.EXT" files
+    std::optional<std::string> textOutput;  // --output: the aligned text file instead of stdout
+    std::optional<std::string> workbookOutput;  // --xlsx: the workbook instead of stdout
     std::vector<std::string> paths;
     bool help = false;
 };

@@ -8,12 +8,13 @@
 #include <QAbstractListModel>
 #include <string_view>
 
+#include "ListSource.h"
 #include "ResultRows.h"
 #include "RowArena.h"
 
 namespace tallistro {
 
-class ResultListModel final : public QAbstractListModel {
+class ResultListModel final : public QAbstractListModel, public ListSource {
     Q_OBJECT
 public:
     using QAbstractListModel::QAbstractListModel;
@@ -23,16 +24,21 @@ public:
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
 
     void SetHeaderText(const QString& text);
-    QString HeaderText() const { return m_header; }
+    QString Header() const { return m_header; }
     void AppendRow(std::string_view text);
     void AppendRows(RowArena&& rows);  // one insertion for the whole batch
     void AppendRows(std::vector<RowArena>&& batches);  // one insertion for all of them
     void Clear();
 
     std::size_t Count() const { return m_rows.size(); }
-    int ColumnCount() const { return 1; }
     std::string_view Text(std::size_t row) const { return m_rows.Row(row); }
-    bool IsChecked(std::size_t) const { return true; }
+
+    // The outputs' view: one column, every row checked.
+    int ColumnCount() const override { return 1; }
+    std::string HeaderText(int) const override { return m_header.toStdString(); }
+    std::size_t RowCount() const override { return m_rows.size(); }
+    std::string_view CellText(std::size_t row, int) const override { return m_rows.Row(row); }
+    bool IsChecked(std::size_t) const override { return true; }
     std::size_t MemoryBytes() const { return m_rows.CapacityBytes(); }
 
 private:

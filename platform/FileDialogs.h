@@ -12,6 +12,9 @@ public:
 
     // Several existing files; empty when cancelled. Paths are absolute.
     virtual QStringList OpenFiles(const QString& title, const QString& filter) = 0;
+    // A path to write, typed or chosen; empty when cancelled. Asks nothing about overwriting
+    // (the program asks its own question).
+    virtual QString SaveFile(const QString& title, const QString& filter) = 0;
 };
 
 

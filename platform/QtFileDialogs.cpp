@@ -8,4 +8,9 @@ QStringList QtFileDialogs::OpenFiles(const QString& title, const QString& filter
     return QFileDialog::getOpenFileNames(m_parent, title, QString(), filter);
 }
 
+QString QtFileDialogs::SaveFile(const QString& title, const QString& filter) {
+    return QFileDialog::getSaveFileName(m_parent, title, QString(), filter, nullptr,
+                                        QFileDialog::DontConfirmOverwrite);
+}
+
 }  // namespace tallistro

@@ -11,6 +11,7 @@ class QtFileDialogs final : public FileDialogs {
 public:
     explicit QtFileDialogs(QWidget* parent) : m_parent(parent) {}
     QStringList OpenFiles(const QString& title, const QString& filter) override;
+    QString SaveFile(const QString& title, const QString& filter) override;
 
 private:
     QPointer<QWidget> m_parent;

@@ -40,7 +40,7 @@ TEST(StartUpTest, FirstStartShowsDefaultsAndStoresThem) {
                                                          {QStringLiteral("Combo3"), QStringLiteral("1")}}));
     EXPECT_EQ(form.Inputs().headerData(0, Qt::Horizontal, Qt::DisplayRole).toString(),
               QStringLiteral("Text / HTML File(s)"));
-    EXPECT_EQ(form.Results().HeaderText(), QStringLiteral("Results"));
+    EXPECT_EQ(form.Results().Header(), QStringLiteral("Results"));
     EXPECT_EQ(h.Progress()->format(), QStringLiteral("Progress Bar"));
     EXPECT_EQ(form.palette().color(QPalette::Window), QColor(Qt::white));
 }

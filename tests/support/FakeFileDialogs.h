@@ -21,7 +21,19 @@ public:
         return answer;
     }
 
+    QString SaveFile(const QString& title, const QString& filter) override {
+        lastTitle = title;
+        lastFilter = filter;
+        if (saveAnswers.empty()) {
+            return {};
+        }
+        QString answer = saveAnswers.front();
+        saveAnswers.pop_front();
+        return answer;
+    }
+
     std::deque<QStringList> openAnswers;  // empty list = cancelled
+    std::deque<QString> saveAnswers;      // empty text = cancelled
     QString lastTitle;
     QString lastFilter;
 };

@@ -9,6 +9,7 @@
 
 #include "FakeFileDialogs.h"
 #include "FakeMessageBoxes.h"
+#include "FakeOutputs.h"
 #include "Form1.h"
 #include "MemorySettingsStore.h"
 #include "TempDir.h"
@@ -19,14 +20,18 @@ struct FormHarness {
     FakeMessageBoxes messages;
     FakeFileDialogs dialogs;
     MemorySettingsStore settings;
+    FakeClipboard clipboard;
+    FakeSpreadsheet spreadsheet;
     TempDir programFolder;
+    TempDir cache;
     std::unique_ptr<Form1> form;
 
     // Creates (or re-creates, as a restart would) the window over the same store and folder.
     Form1& Start() {
         form.reset();
-        form = std::make_unique<Form1>(
-            Form1Services{messages, dialogs, settings, QString::fromStdString(programFolder.path().string())});
+        form = std::make_unique<Form1>(Form1Services{
+            messages, dialogs, settings, clipboard, spreadsheet, QString::fromStdString(programFolder.path().string()),
+            WorkbookFolder(QString::fromStdString((cache.path() / "workbooks").string()))});
         return *form;
     }
 

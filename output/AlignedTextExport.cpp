@@ -1,0 +1,144 @@
+#include "AlignedTextExport.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "AtomicFile.h"
+
+namespace tallistro {
+
+namespace {
+
+constexpr std::size_t kFlushBytes = 1 << 20;
+constexpr char kIdleText[] = "Progress Bar";
+
+void AppendPadded(std::string& line, std::string_view text, std::size_t width) {
+    line.append(text);
+    const std::size_t length = CharacterCount(text);
+    if (length < width) {
+        line.append(width - length, ' ');
+    }
+    line.push_back('\t');
+}
+
+// Progress calls that do nothing without a bar.
+class Bar {
+public:
+    explicit Bar(ExportProgress* progress) : m_progress(progress) {}
+    void Set(double position, const std::string& text) {
+        if (m_progress) {
+            m_progress->Yield();
+            m_progress->SetPosition(position);
+            m_progress->SetText(text);
+            m_progress->Yield();
+        }
+    }
+    void Position(double position) {
+        if (m_progress) {
+            m_progress->SetPosition(position);
+        }
+    }
+    void Text(const std::string& text) {
+        if (m_progress) {
+            m_progress->SetText(text);
+        }
+    }
+    void Yield() {
+        if (m_progress) {
+            m_progress->Yield();
+        }
+    }
+    void Idle() {
+        Position(0);
+        Text(kIdleText);
+    }
+
+private:
+    ExportProgress* m_progress;
+};
+
+}  // namespace
+
+std::string GetFileName(std::string_view path) {
+    const std::size_t slash = path.rfind('/');
+    return std::string(slash == std::string_view::npos ? path : path.substr(slash + 1));
+}
+
+bool SaveListviewProperlySpaced(const ListSource& list, const std::string& path,
+                                ExportProgress* progress, std::string& error) {
+    Bar bar(progress);
+    const std::string writing = "Writing file: " + GetFileName(path);
+    bar.Set(1, writing);
+
+    // Widths from the headers and every row, checked or not.
+    std::vector<std::size_t> widths;
+    for (int k = 0; k < list.ColumnCount(); ++k) {
+        std::size_t width = CharacterCount(list.HeaderText(k));
+        for (std::size_t r = 0; r < list.RowCount(); ++r) {
+            if ((r & 0xFFF) == 0) {
+                bar.Yield();
+                if (r >= list.RowCount()) {
+                    break;
+                }
+            }
+            width = std::max(width, CharacterCount(list.CellText(r, k)));
+        }
+        widths.push_back(width);
+    }
+    bar.Set(10, writing);
+
+    AtomicFile file;
+    if (!file.Open(path, error)) {
+        bar.Idle();
+        return false;
+    }
+    std::string buffer;
+    buffer.reserve(kFlushBytes + 4096);
+    const int columns = static_cast<int>(widths.size());
+    for (int k = 0; k < columns; ++k) {
+        AppendPadded(buffer, list.HeaderText(k), widths[static_cast<std::size_t>(k)]);
+    }
+    buffer.append("\r\n");
+    bar.Set(20, writing);
+
+    for (std::size_t r = 0;; ++r) {
+        bar.Yield();
+        const std::size_t rows = list.RowCount();  // the list may have changed meanwhile
+        if (r >= rows) {
+            break;
+        }
+        if (!list.IsChecked(r)) {
+            continue;
+        }
+        for (int k = 0; k < columns && k < list.ColumnCount(); ++k) {
+            AppendPadded(buffer, list.CellText(r, k), widths[static_cast<std::size_t>(k)]);
+        }
+        const std::size_t number = r + 1;
+        bar.Position(static_cast<double>(number + rows / 2000) / static_cast<double>(rows) * 100.0);
+        if (number % 1000 == 0) {
+            bar.Text(writing + " (" + std::to_string(number) + ")");
+        }
+        buffer.append("\r\n");
+        if (buffer.size() >= kFlushBytes) {
+            if (!file.Write(buffer, error)) {
+                bar.Idle();
+                return false;
+            }
+            buffer.clear();
+        }
+    }
+    if (!file.Write(buffer, error)) {
+        bar.Idle();
+        return false;
+    }
+    bar.Position(100);
+    bar.Text("Done.");
+    if (!file.Commit(error)) {
+        bar.Idle();
+        return false;
+    }
+    bar.Idle();
+    return true;
+}
+
+}  // namespace tallistro

@@ -1,0 +1,60 @@
+#include "ClipboardText.h"
+
+#include <algorithm>
+#include <vector>
+
+namespace tallistro {
+
+std::string ClipboardText(const ListSource& list, ExportProgress* progress) {
+    auto yield = [progress] {
+        if (progress) {
+            progress->Yield();
+        }
+    };
+    std::vector<std::size_t> widths;
+    for (int k = 0; k < list.ColumnCount(); ++k) {
+        std::size_t width = 0;
+        for (std::size_t r = 0; r < list.RowCount(); ++r) {
+            if ((r & 0xFFF) == 0) {
+                yield();
+                if (r >= list.RowCount()) {
+                    break;
+                }
+            }
+            width = std::max(width, CharacterCount(list.CellText(r, k)));
+        }
+        widths.push_back(width);
+    }
+    std::string text;
+    const int columns = static_cast<int>(widths.size());
+    for (std::size_t r = 0;; ++r) {
+        if ((r & 0xFFF) == 0) {
+            yield();
+        }
+        if (r >= list.RowCount()) {
+            break;
+        }
+        if (!list.IsChecked(r)) {
+            continue;
+        }
+        for (int k = 0; k < columns && k < list.ColumnCount(); ++k) {
+            const std::string_view cell = list.CellText(r, k);
+            text.append(cell);
+            const std::size_t length = CharacterCount(cell);
+            if (length < widths[static_cast<std::size_t>(k)]) {
+                text.append(widths[static_cast<std::size_t>(k)] - length, ' ');
+            }
+            text.push_back('\t');
+        }
+        if (columns > 0) {
+            text.pop_back();  // the last cell's tab
+        }
+        while (!text.empty() && text.back() == ' ') {
+            text.pop_back();  // may reach into earlier rows only through spaces, never past a CR LF
+        }
+        text.append("\r\n");
+    }
+    return text;
+}
+
+}  // namespace tallistro

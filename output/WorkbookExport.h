@@ -1,0 +1,30 @@
+#pragma once
+// The spreadsheet form of a list, written as an .xlsx file: the headers in row 1, list row r
+// in sheet row r + 1 (an unchecked row leaves its sheet row empty), "=" removed from the
+// second column on, columns as wide as their longest text.
+//
+// Every value is a text cell, never a formula, so outside text cannot run in the user's
+// spreadsheet. Rows beyond what one sheet holds continue on further sheets with the same
+// header; a text longer than a cell holds continues in the next cells of its row.
+
+#include <string>
+
+#include "ExportProgress.h"
+#include "ListSource.h"
+
+namespace tallistro {
+
+inline constexpr std::size_t kSheetDataRows = 1048575;   // rows below the header
+inline constexpr std::size_t kCellCharacters = 32767;
+
+struct WorkbookReport {
+    std::size_t sheets = 0;
+    std::size_t splitCells = 0;  // texts that continue in the next cells
+};
+
+// Writes the workbook in constant memory. On failure returns false with error naming the
+// file and the reason.
+bool WriteWorkbook(const ListSource& list, const std::string& path, ExportProgress* progress,
+                   WorkbookReport& report, std::string& error);
+
+}  // namespace tallistro

@@ -1,0 +1,46 @@
+#pragma once
+// Scripted clipboard and spreadsheet application.
+
+#include <QStringList>
+
+#include "Clipboard.h"
+#include "SpreadsheetLauncher.h"
+
+namespace tallistro::test {
+
+class FakeClipboard final : public Clipboard {
+public:
+    bool Clear() override {
+        ++clearAttempts;
+        if (refuse) {
+            return false;
+        }
+        text.clear();
+        return true;
+    }
+    bool SetText(const QString& value) override {
+        ++setAttempts;
+        if (refuse) {
+            return false;
+        }
+        text = value;
+        return true;
+    }
+    QString text = QStringLiteral("previous contents");
+    bool refuse = false;
+    int clearAttempts = 0;
+    int setAttempts = 0;
+};
+
+class FakeSpreadsheet final : public SpreadsheetLauncher {
+public:
+    bool IsAvailable() override { return available; }
+    bool OpenAsNewWorkbook(const QString& path, QString&) override {
+        opened << path;
+        return true;
+    }
+    bool available = true;
+    QStringList opened;
+};
+
+}  // namespace tallistro::test
