@@ -131,12 +131,13 @@ bool SaveListviewProperlySpaced(const ListSource& list, const std::string& path,
         bar.Idle();
         return false;
     }
-    bar.Position(100);
-    bar.Text("Done.");
+    // The file is complete only once it has replaced the target; "Done." comes after that.
     if (!file.Commit(error)) {
         bar.Idle();
         return false;
     }
+    bar.Position(100);
+    bar.Text("Done.");
     bar.Idle();
     return true;
 }

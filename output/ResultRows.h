@@ -27,9 +27,15 @@ public:
     std::size_t size() const { return m_count; }
     bool empty() const { return m_count == 0; }
 
+    // Writers and views read rows in order, so the batch of the previous call is tried first.
     std::string_view Row(std::size_t row) const {
-        const auto after = std::upper_bound(m_firstRows.begin(), m_firstRows.end(), row);
-        const auto batch = static_cast<std::size_t>(after - m_firstRows.begin()) - 1;
+        std::size_t batch = m_lastBatch;
+        if (batch >= m_batches.size() || row < m_firstRows[batch] ||
+            row - m_firstRows[batch] >= m_batches[batch].size()) {
+            const auto after = std::upper_bound(m_firstRows.begin(), m_firstRows.end(), row);
+            batch = static_cast<std::size_t>(after - m_firstRows.begin()) - 1;
+            m_lastBatch = batch;
+        }
         return m_batches[batch].Row(row - m_firstRows[batch]);
     }
 
@@ -37,6 +43,7 @@ public:
         std::vector<RowArena>().swap(m_batches);
         std::vector<std::size_t>().swap(m_firstRows);
         m_count = 0;
+        m_lastBatch = 0;
     }
 
     std::size_t CapacityBytes() const {
@@ -51,6 +58,7 @@ private:
     std::vector<RowArena> m_batches;
     std::vector<std::size_t> m_firstRows;
     std::size_t m_count = 0;
+    mutable std::size_t m_lastBatch = 0;  // a hint only; the UI thread owns the list
 };
 
 }  // namespace tallistro

@@ -116,6 +116,25 @@ TEST(ExtractCommandTest, UsageErrorsExitWithTwo) {
     }
 }
 
+TEST(ExtractCommandTest, WritesTheTextFileAndTheWorkbookInsteadOfStdout) {
+    test::TempDir dir;
+    const std::string list = dir.Write("list.txt", kList);
+    const std::string text = (dir.path() / "out.txt").string();
+    const std::string workbook = (dir.path() / "out.xlsx").string();
+    const Outcome outcome = RunCommand({"--mode", "9", "--output", text, "--xlsx=" + workbook, list});
+    EXPECT_EQ(outcome.status, 0) << outcome.err;
+    EXPECT_EQ(outcome.out, "") << "stdout stays free";
+    EXPECT_EQ(test::ReadAll(text), "Results         \t\r\n12 Main St      \t\r\nConcord NH 03301\t\r\n"
+                                   "                \t\r\nPO Box 5        \t\r\nAlbany NY 12207 \t\r\n"
+                                   "                \t\r\n");
+    EXPECT_EQ(test::ReadAll(workbook).substr(0, 2), "PK");
+
+    const std::string nowhere = (dir.path() / "no-folder" / "out.txt").string();
+    const Outcome failed = RunCommand({"--output", nowhere, list});
+    EXPECT_EQ(failed.status, 1);
+    EXPECT_EQ(failed.err, "tallistro-extract: " + nowhere + ": No such file or directory\n");
+}
+
 TEST(ExtractCommandTest, HelpListsEveryMode) {
     const Outcome outcome = RunCommand({"--help"});
     EXPECT_EQ(outcome.status, 0);

@@ -1,0 +1,140 @@
+// The three output buttons in the window: questions, messages, busy pointer, and the
+// failure paths through the scripted dialogs, clipboard and spreadsheet application.
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFileInfo>
+
+#include "FormHarness.h"
+#include "ResultOutputs.h"
+
+namespace tallistro {
+namespace {
+
+using test::FormHarness;
+
+void FillResults(Form1& form) {
+    for (const char* row : {"John Smith", "Concord NH 03301", ""}) {
+        form.Results().AppendRow(row);
+    }
+}
+
+TEST(SaveAsTextTest, SavesAfterTheQuestionAndKeepsTheOldFileOnNo) {
+    FormHarness h;
+    Form1& form = h.Start();
+    FillResults(form);
+    const std::string path = h.programFolder.Write("out", "old contents");
+    const QString qpath = QString::fromStdString(path);
+
+    h.dialogs.saveAnswers = {qpath};
+    h.messages.answers = {false};
+    h.Button("PushButton2")->click();
+    EXPECT_EQ(test::ReadAll(path), "old contents");
+    EXPECT_EQ(h.messages.shown.back().text, QStringLiteral("Are you sure you wish to overwrite ") + qpath + QStringLiteral(" ?"));
+    EXPECT_EQ(h.dialogs.lastTitle, QStringLiteral("Save"));
+    EXPECT_EQ(h.dialogs.lastFilter, QStringLiteral("Text Files (*.txt);;All Files (*)"));
+
+    h.messages.shown.clear();
+    h.dialogs.saveAnswers = {qpath};
+    h.messages.answers = {true};
+    h.Button("PushButton2")->click();
+    EXPECT_EQ(test::ReadAll(path), "Results         \t\r\nJohn Smith      \t\r\nConcord NH 03301\t\r\n"
+                                   "                \t\r\n")
+        << "a name without extension is used as typed";
+    EXPECT_EQ(h.messages.Informed(), QStringList{QStringLiteral("Done.")});
+    EXPECT_FALSE(form.Busy().IsOn());
+    EXPECT_EQ(h.Progress()->format(), QStringLiteral("Progress Bar"));
+    EXPECT_EQ(h.Progress()->value(), 0);
+
+    h.messages.shown.clear();
+    h.Button("PushButton2")->click();  // cancelled dialog
+    EXPECT_TRUE(h.messages.shown.empty());
+}
+
+TEST(SaveAsTextTest, RefusedWriteGivesOneReportAndNoDone) {
+    FormHarness h;
+    Form1& form = h.Start();
+    FillResults(form);
+    const std::string occupied = h.programFolder.MakeFolder("occupied");
+    h.programFolder.Write("occupied/keep.txt", "old");
+    h.dialogs.saveAnswers = {QString::fromStdString(occupied)};
+    h.messages.answers = {true};
+    h.Button("PushButton2")->click();
+    ASSERT_EQ(h.messages.Errors().size(), 1);
+    EXPECT_TRUE(h.messages.Errors()[0].startsWith(QString::fromStdString(occupied) + QStringLiteral(": ")));
+    EXPECT_TRUE(h.messages.Errors()[0].contains(QStringLiteral("Main.SaveListviewProperlySpaced at line")));
+    EXPECT_FALSE(h.messages.Informed().contains(QStringLiteral("Done.")));
+    EXPECT_EQ(test::ReadAll(occupied + "/keep.txt"), "old");
+    EXPECT_EQ(h.Progress()->format(), QStringLiteral("Progress Bar"));
+    EXPECT_FALSE(form.Busy().IsOn());
+}
+
+TEST(SpreadsheetTest, MissingApplicationGivesBothMessagesInOrder) {
+    FormHarness h;
+    h.Start();
+    h.spreadsheet.available = false;
+    h.Button("PushButton12")->click();
+    EXPECT_EQ(h.messages.Informed(),
+              (QStringList{QStringLiteral("Excel is not installed on this computer. You need to have it installed "
+                                          "to use this software without error."),
+                           QStringLiteral("Excel is not installed on this computer. You need to have it installed "
+                                          "to use this feature.")}));
+    EXPECT_TRUE(h.spreadsheet.opened.isEmpty());
+}
+
+TEST(SpreadsheetTest, OpensAWorkbookOfTheResults) {
+    FormHarness h;
+    Form1& form = h.Start();
+    h.Button("PushButton12")->click();
+    EXPECT_TRUE(h.spreadsheet.opened.isEmpty()) << "an empty list opens nothing";
+    EXPECT_TRUE(h.messages.shown.empty());
+
+    FillResults(form);
+    h.Button("PushButton12")->click();
+    ASSERT_EQ(h.spreadsheet.opened.size(), 1);
+    const QString workbook = h.spreadsheet.opened.front();
+    EXPECT_TRUE(workbook.startsWith(QString::fromStdString((h.cache.path() / "workbooks").string())));
+    EXPECT_TRUE(QFileInfo(workbook).isFile());
+    EXPECT_EQ(QFileInfo(QFileInfo(workbook).path()).permissions() & (QFile::ReadOther | QFile::ReadGroup), 0)
+        << "the folder is private";
+    EXPECT_FALSE(form.Busy().IsOn());
+}
+
+TEST(ClipboardTest, CopiesTheRowsAndSaysSo) {
+    FormHarness h;
+    Form1& form = h.Start();
+    h.Button("PushButton18")->click();
+    EXPECT_EQ(h.clipboard.text, QStringLiteral("previous contents")) << "an empty list leaves the clipboard";
+    FillResults(form);
+    h.Button("PushButton18")->click();
+    EXPECT_EQ(h.clipboard.text, QStringLiteral("John Smith\r\nConcord NH 03301\r\n\r\n"));
+    const QString success = QStringLiteral("Results have been copied to the clipboard.\r\rClick a text area where "
+                                           "you normally type and press Ctrl+V to paste the clipboard.");
+    EXPECT_EQ(h.messages.Informed(), (QStringList{success, success}));
+    EXPECT_EQ(h.Progress()->format(), QStringLiteral("Progress Bar"));
+    EXPECT_FALSE(form.Busy().IsOn());
+}
+
+TEST(ClipboardTest, BusyClipboardIsRetriedThenReported) {
+    FormHarness h;
+    Form1& form = h.Start();
+    FillResults(form);
+    h.clipboard.refuse = true;
+    QString progressDuringMessage;
+    bool busyDuringMessage = false;
+    h.messages.whileShown = [&](const test::FakeMessageBoxes::Shown&) {
+        progressDuringMessage = h.Progress()->format();
+        busyDuringMessage = form.Busy().IsOn();
+    };
+    h.Button("PushButton18")->click();
+    EXPECT_EQ(h.clipboard.clearAttempts, kClipboardAttempts);
+    EXPECT_EQ(h.clipboard.setAttempts, kClipboardAttempts);
+    ASSERT_EQ(h.messages.Informed().size(), 1);
+    EXPECT_TRUE(h.messages.Informed()[0].startsWith(QStringLiteral("The results could not be copied")));
+    EXPECT_EQ(progressDuringMessage, QStringLiteral("Copying text to clipboard.. please wait.."));
+    EXPECT_TRUE(busyDuringMessage);
+}
+
+}  // namespace
+}  // namespace tallistro

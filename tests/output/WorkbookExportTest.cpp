@@ -1,0 +1,104 @@
+// The workbook, read back from the file: cell layout, text-only cells, more rows than a sheet
+// holds, texts longer than a cell holds.
+
+#include <gtest/gtest.h>
+
+#include <QProcess>
+
+#include "ScriptedList.h"
+#include "TempDir.h"
+#include "WorkbookExport.h"
+
+namespace tallistro {
+namespace {
+
+using test::ScriptedList;
+
+std::string Unzip(const std::string& file, const std::string& member) {
+    QProcess unzip;
+    unzip.start(QStringLiteral("unzip"), {QStringLiteral("-p"), QString::fromStdString(file), QString::fromStdString(member)});
+    EXPECT_TRUE(unzip.waitForFinished(60000));
+    return unzip.readAllStandardOutput().toStdString();
+}
+
+// "A1=text" for every inline text cell of a sheet, in order (a plain scan: cells can be long).
+std::vector<std::string> Cells(const std::string& sheetXml) {
+    std::vector<std::string> cells;
+    std::size_t at = 0;
+    while ((at = sheetXml.find("<c r=\"", at)) != std::string::npos) {
+        const std::size_t refStart = at + 6;
+        const std::size_t refEnd = sheetXml.find('"', refStart);
+        const std::size_t cellEnd = sheetXml.find("</c>", refEnd);
+        const std::size_t textTag = sheetXml.find("<t", refEnd);
+        EXPECT_NE(sheetXml.find("t=\"inlineStr\"", refEnd), std::string::npos);
+        const std::size_t textStart = sheetXml.find('>', textTag) + 1;
+        const std::size_t textEnd = sheetXml.find("</t>", textStart);
+        EXPECT_LT(textEnd, cellEnd);
+        cells.push_back(sheetXml.substr(refStart, refEnd - refStart) + "=" +
+                        sheetXml.substr(textStart, textEnd - textStart));
+        at = cellEnd;
+    }
+    return cells;
+}
+
+std::string Write(const ListSource& list, const test::TempDir& dir, WorkbookReport& report) {
+    const std::string path = (dir.path() / "results.xlsx").string();
+    std::string error;
+    EXPECT_TRUE(WriteWorkbook(list, path, nullptr, report, error)) << error;
+    return path;
+}
+
+TEST(WorkbookExportTest, LaysOutCellsAsTextOnly) {
+    ScriptedList list;
+    list.headers = {"Results", "Note"};
+    list.Add({"=HYPERLINK(\"x\")", "a=b=c"});
+    list.Add({"skipped", "x"}, false);
+    list.Add({"Concord NH 03301", ""});
+    list.Add({"", ""});
+    test::TempDir dir;
+    WorkbookReport report;
+    const std::string path = Write(list, dir, report);
+    const std::string sheet = Unzip(path, "xl/worksheets/sheet1.xml");
+    EXPECT_EQ(Cells(sheet), (std::vector<std::string>{"A1=Results", "B1=Note", "A2==HYPERLINK(\"x\")",
+                                                      "B2=abc", "A4=Concord NH 03301"}))
+        << "row r lands in sheet row r + 1; an unchecked row stays empty; \"=\" goes from column 2 on";
+    EXPECT_EQ(sheet.find("<f>"), std::string::npos) << "no cell is a formula";
+    EXPECT_NE(sheet.find(R"(<col min="1" max="1" width="17)"), std::string::npos) << "fitted to the longest text";
+    EXPECT_EQ(report.sheets, 1u);
+}
+
+TEST(WorkbookExportTest, LongTextsContinueInTheNextCell) {
+    ScriptedList list;
+    list.Add({std::string(kCellCharacters, 'a') + "tail"});
+    test::TempDir dir;
+    WorkbookReport report;
+    const std::vector<std::string> cells = Cells(Unzip(Write(list, dir, report), "xl/worksheets/sheet1.xml"));
+    ASSERT_EQ(cells.size(), 3u);
+    EXPECT_EQ(cells[1], "A2=" + std::string(kCellCharacters, 'a'));
+    EXPECT_EQ(cells[2], "B2=tail");
+    EXPECT_EQ(report.splitCells, 1u);
+}
+
+TEST(WorkbookExportTest, RowsBeyondOneSheetContinueOnTheNext) {
+    ScriptedList list;
+    list.rows.assign(kSheetDataRows + 2, ScriptedList::Row{{"x"}, true});
+    list.rows.back().cells = {"last"};
+    test::TempDir dir;
+    WorkbookReport report;
+    const std::string path = Write(list, dir, report);
+    EXPECT_EQ(report.sheets, 2u);
+    EXPECT_EQ(Cells(Unzip(path, "xl/worksheets/sheet2.xml")), (std::vector<std::string>{"A1=Results", "A2=x", "A3=last"}));
+    EXPECT_NE(Unzip(path, "xl/workbook.xml").find(R"x(name="Results (2)")x"), std::string::npos);
+}
+
+TEST(WorkbookExportTest, FailureNamesTheFile) {
+    test::TempDir dir;
+    const std::string path = (dir.path() / "missing" / "r.xlsx").string();
+    WorkbookReport report;
+    std::string error;
+    EXPECT_FALSE(WriteWorkbook(ScriptedList(), path, nullptr, report, error));
+    EXPECT_EQ(error, path + ": No such file or directory");
+}
+
+}  // namespace
+}  // namespace tallistro
