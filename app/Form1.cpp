@@ -13,6 +13,7 @@
 #include "InputListCommands.h"
 #include "ProductInfo.h"
 #include "ProgramIcon.h"
+#include "ReorderGesture.h"
 #include "Twips.h"
 
 namespace tallistro {
@@ -35,6 +36,12 @@ Form1::Form1(Form1Services services, QWidget* parent)
     m_outputs = std::make_unique<ResultOutputs>(
         ResultOutputs::Parts{m_results, *this, m_busy, m_services.messages, m_services.dialogs,
                              m_services.clipboard, m_services.spreadsheet, m_services.workbooks});
+    m_samples = std::make_unique<SampleFiles>(SampleFiles::Parts{m_services.settings, m_services.fileSystem,
+                                                                 m_services.messages, m_services.desktop,
+                                                                 m_services.programFolder});
+    m_folderImport = std::make_unique<FolderImport>(
+        FolderImport::Parts{m_inputs, m_services.inputBoxes, m_services.dialogs, m_services.settings,
+                            m_services.messages, m_busy, m_services.fileSystem});
     FormLoad();
     m_services.workbooks.RemoveOldWorkbooks();
     ConnectControls();
@@ -58,9 +65,12 @@ void Form1::FormLoad() {
             m_handCursor = QCursor(image);
         });
     }
+    // The hand over every button; the hourglass, an application-wide override while busy,
+    // hides it (see BusyPointer).
     for (QPushButton* button : m_widgets.Buttons()) {
         button->setCursor(m_handCursor);
     }
+    trap.Run(108, [&] { m_samples->RecordIfMissing(); });
 
     trap.Run(126, [&] { setWindowTitle(QString::fromUtf8(kProductTitle)); });
     trap.Run(126, [&] { setWindowIcon(ProgramIcon()); });
@@ -110,6 +120,18 @@ void Form1::ConnectControls() {
         ErrorTrap(m_services.messages, kForm, QStringLiteral("PushButton6_Click"))
             .Run(100, [&] { AddFilesThroughDialog(m_services.dialogs, m_inputs); });
     });
+    connect(m_widgets.addFolder, &QPushButton::clicked, this, [this] {
+        ErrorTrap(m_services.messages, kForm, QStringLiteral("PushButton1_Click"))
+            .Run(100, [&] { m_folderImport->AddAllFilesInFolder(); });
+    });
+    connect(m_widgets.loadSamples, &QPushButton::clicked, this, [this] {
+        ErrorTrap trap(m_services.messages, kForm, QStringLiteral("PushButton8_Click"));
+        trap.Run(100, [&] { m_samples->LoadSampleFiles(m_inputs); });
+        trap.Run(110, [&] { m_widgets.linesAbove->setCurrentIndex(2); });
+        trap.Run(112, [&] { m_widgets.linesBelow->setCurrentIndex(1); });
+    });
+    new InputListDropTarget(*m_widgets.inputList, m_inputs, m_services.fileSystem);
+    new ReorderGesture(*m_widgets.inputList, m_inputs, m_services.programFolder + QStringLiteral("/drag.ico"));
     connect(m_widgets.clearInputs, &QPushButton::clicked, this, [this] {
         ErrorTrap(m_services.messages, kForm, QStringLiteral("PushButton7_Click"))
             .Run(100, [&] { ClearInputList(m_inputs, m_busy); });

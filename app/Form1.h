@@ -9,6 +9,10 @@
 
 #include "BusyPointer.h"
 #include "Clipboard.h"
+#include "DesktopServices.h"
+#include "FileSystem.h"
+#include "FolderImport.h"
+#include "InputBoxes.h"
 #include "ExtractionOptions.h"
 #include "ExtractionRun.h"
 #include "FileDialogs.h"
@@ -18,6 +22,7 @@
 #include "ProgressDisplay.h"
 #include "ResultListModel.h"
 #include "ResultOutputs.h"
+#include "SampleFiles.h"
 #include "SettingsStore.h"
 #include "SpreadsheetLauncher.h"
 #include "WorkbookFolder.h"
@@ -31,6 +36,9 @@ struct Form1Services {
     SettingsStore& settings;
     Clipboard& clipboard;
     SpreadsheetLauncher& spreadsheet;
+    InputBoxes& inputBoxes;
+    DesktopServices& desktop;
+    FileSystem& fileSystem;
     QString programFolder;  // the folder holding the program, without a trailing "/"
     WorkbookFolder workbooks = WorkbookFolder();
 };
@@ -71,6 +79,8 @@ private:
     std::unique_ptr<ExtractionOptions> m_options;
     std::unique_ptr<ExtractionRun> m_run;
     std::unique_ptr<ResultOutputs> m_outputs;
+    std::unique_ptr<SampleFiles> m_samples;
+    std::unique_ptr<FolderImport> m_folderImport;
     QCursor m_handCursor{Qt::PointingHandCursor};
 };
 

@@ -2,7 +2,12 @@
 #include <QScreen>
 #include <cstdlib>
 
+#include "ApplicationTitle.h"
 #include "Clipboard.h"
+#include "DesktopServices.h"
+#include "FileSystem.h"
+#include "ProductInfo.h"
+#include "QtInputBoxes.h"
 #include "Form1.h"
 #include "SpreadsheetLauncher.h"
 #include "QtFileDialogs.h"
@@ -16,9 +21,14 @@ int main(int argc, char** argv) {
     tallistro::QtSettingsStore settings;
     tallistro::QtClipboard clipboard;
     tallistro::LibreOfficeLauncher spreadsheet;
-    tallistro::Form1 window(
-        {messages, dialogs, settings, clipboard, spreadsheet, QCoreApplication::applicationDirPath()});
+    tallistro::QtInputBoxes inputBoxes(nullptr);
+    inputBoxes.SetApplicationTitle(tallistro::ApplicationTitleFrom(QString::fromUtf8(tallistro::kProductTitle)));
+    tallistro::QtDesktopServices desktop;
+    tallistro::PosixFileSystem fileSystem;
+    tallistro::Form1 window({messages, dialogs, settings, clipboard, spreadsheet, inputBoxes, desktop, fileSystem,
+                             QCoreApplication::applicationDirPath()});
     messages.SetParent(&window);
+    inputBoxes.SetParent(&window);
     window.move(window.screen()->availableGeometry().center() - window.rect().center());
     window.show();
     const int status = application.exec();

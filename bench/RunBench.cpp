@@ -11,6 +11,9 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <cstdio>
+
+#include "DesktopServices.h"
+#include "InputBoxes.h"
 #include <ctime>
 
 #include "FileDialogs.h"
@@ -33,6 +36,12 @@ class NoFileDialogs final : public tallistro::FileDialogs {
 public:
     QStringList OpenFiles(const QString&, const QString&) override { return {}; }
     QString SaveFile(const QString&, const QString&) override { return {}; }
+    QString ChooseFolder(const QString&, const QString&) override { return {}; }
+};
+
+class NoInputBoxes final : public tallistro::InputBoxes {
+public:
+    QString Ask(const QString&, const QString&) override { return {}; }
 };
 
 }  // namespace
@@ -54,14 +63,16 @@ int main(int argc, char** argv) {
     tallistro::QtSettingsStore settings(config.filePath(QStringLiteral("Tallistro.conf")));
     tallistro::QtClipboard clipboard;
     tallistro::LibreOfficeLauncher spreadsheet;
-    tallistro::Form1 form({messages, dialogs, settings, clipboard, spreadsheet,
+    NoInputBoxes inputBoxes;
+    tallistro::QtDesktopServices desktop;
+    tallistro::PosixFileSystem fileSystem;
+    tallistro::Form1 form({messages, dialogs, settings, clipboard, spreadsheet, inputBoxes, desktop, fileSystem,
                            QCoreApplication::applicationDirPath(),
                            tallistro::WorkbookFolder(config.filePath(QStringLiteral("workbooks")))});
     form.show();
     QApplication::processEvents();
     const qint64 startupMs = sinceStart.elapsed();
 
-    tallistro::PosixFileSystem fileSystem;
     std::vector<QString> files;
     for (const std::string& path : tallistro::ListFolderTree(argv[1], "*.*", fileSystem)) {
         files.push_back(QString::fromStdString(path));

@@ -97,6 +97,24 @@ std::string CollapseSeparators(std::string_view path) {
     return out;
 }
 
+std::vector<std::string> ListFilesInFolder(const std::string& folder, std::string_view pattern,
+                                           FileSystem& fileSystem) {
+    std::vector<std::string> names;
+    auto entries = fileSystem.ListFolder(folder);
+    if (!entries) {
+        return names;
+    }
+    std::sort(entries->begin(), entries->end(),
+              [](const FolderEntry& a, const FolderEntry& b) { return FolderNameLess(a.name, b.name); });
+    for (const FolderEntry& entry : *entries) {
+        if (!entry.isFolder && !HasOddCharacters(entry.name) && MatchesPattern(entry.name, pattern) &&
+            entry.canOpen) {
+            names.push_back(entry.name);
+        }
+    }
+    return names;
+}
+
 std::vector<std::string> ListFolderTree(const std::string& folder, std::string_view pattern,
                                         FileSystem& fileSystem, const WalkYield& yield) {
     auto tick = [&] {
@@ -140,19 +158,15 @@ std::vector<std::string> ListFolderTree(const std::string& folder, std::string_v
 
     std::vector<std::string> files;
     for (const ListedFolder& listed : collection) {
+        tick();
         for (const FolderEntry& entry : listed.entries) {
+            // Hidden and archived (attribute mask exactly 34) means a hidden regular file here.
             if (entry.isFolder || entry.name.empty() || entry.name.front() == '~' ||
-                HasOddCharacters(entry.name) || !MatchesPattern(entry.name, pattern)) {
+                HasOddCharacters(entry.name) || !MatchesPattern(entry.name, pattern) || !entry.canOpen ||
+                entry.attributes == (FileAttribute::Archive | FileAttribute::Hidden)) {
                 continue;
             }
-            const std::string path = Join(listed.path, entry.name);
-            if (!fileSystem.CanOpenFile(path)) {
-                continue;
-            }
-            if (fileSystem.Attributes(path) == (FileAttribute::Archive | FileAttribute::Hidden)) {
-                continue;
-            }
-            files.push_back(CollapseSeparators(path));
+            files.push_back(CollapseSeparators(Join(listed.path, entry.name)));
         }
     }
     return files;

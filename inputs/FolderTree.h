@@ -30,6 +30,11 @@ using WalkYield = std::function<void()>;
 std::vector<std::string> ListFolderTree(const std::string& folder, std::string_view pattern,
                                         FileSystem& fileSystem, const WalkYield& yield = {});
 
+// The files directly in one folder that match the pattern and can be opened, names only,
+// sorted like the walk; none when the folder is missing or refuses access.
+std::vector<std::string> ListFilesInFolder(const std::string& folder, std::string_view pattern,
+                                           FileSystem& fileSystem);
+
 // "*.*" matches every name, also names without a dot; other patterns use "*" and "?",
 // compared ASCII case-insensitively.
 bool MatchesPattern(std::string_view name, std::string_view pattern);

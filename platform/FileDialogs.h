@@ -15,6 +15,8 @@ public:
     // A path to write, typed or chosen; empty when cancelled. Asks nothing about overwriting
     // (the program asks its own question).
     virtual QString SaveFile(const QString& title, const QString& filter) = 0;
+    // A folder, starting at startFolder when it is given; empty when cancelled.
+    virtual QString ChooseFolder(const QString& title, const QString& startFolder) = 0;
 };
 
 

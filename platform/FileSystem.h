@@ -27,6 +27,8 @@ struct FolderEntry {
     std::string name;
     bool isFolder = false;   // after following a symbolic link
     bool isSymlink = false;  // the entry itself is a symbolic link
+    bool canOpen = false;    // what CanOpenFile answers for it, read with the listing
+    std::uint32_t attributes = 0;  // what Attributes answers for it, read with the listing
 };
 
 class FileSystem {
@@ -34,7 +36,8 @@ public:
     virtual ~FileSystem() = default;
 
     // The folder's entries except "." and "..", in no particular order; nothing when the
-    // folder refuses access, is missing or is not a folder.
+    // folder refuses access, is missing or is not a folder. Each entry carries its open test
+    // and attributes, so a walk over many files asks the system once per entry.
     virtual std::optional<std::vector<FolderEntry>> ListFolder(const std::string& folder) = 0;
 
     // True when the path's attributes can be read and it is a folder (links followed).

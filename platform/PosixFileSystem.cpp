@@ -36,20 +36,24 @@ std::optional<std::vector<FolderEntry>> PosixFileSystem::ListFolder(const std::s
         if (name == "." || name == "..") {
             continue;
         }
-        FolderEntry item{std::string(name), false, false};
-        unsigned char type = entry->d_type;
-        if (type == DT_UNKNOWN || type == DT_LNK) {
-            struct stat linkInfo {};
+        FolderEntry item{std::string(name)};
+        const unsigned char type = entry->d_type;
+        if (type == DT_REG || type == DT_DIR) {
+            // The common case needs no further question to the system.
+            item.isFolder = type == DT_DIR;
+            item.canOpen = type == DT_REG;
+            item.attributes = (item.isFolder ? FileAttribute::Directory : FileAttribute::Archive) |
+                              (item.name[0] == '.' ? FileAttribute::Hidden : 0);
+        } else {
             const std::string path = prefix + item.name;
+            struct stat linkInfo {};
             if (::lstat(path.c_str(), &linkInfo) != 0) {
                 continue;  // vanished meanwhile
             }
             item.isSymlink = S_ISLNK(linkInfo.st_mode);
-            struct stat info {};
-            item.isFolder = item.isSymlink ? (::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode))
-                                           : S_ISDIR(linkInfo.st_mode);
-        } else {
-            item.isFolder = type == DT_DIR;
+            item.isFolder = IsFolderPath(path);
+            item.canOpen = CanOpenFile(path);
+            item.attributes = Attributes(path);
         }
         entries.push_back(std::move(item));
     }

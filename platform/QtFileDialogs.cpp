@@ -13,4 +13,8 @@ QString QtFileDialogs::SaveFile(const QString& title, const QString& filter) {
                                         QFileDialog::DontConfirmOverwrite);
 }
 
+QString QtFileDialogs::ChooseFolder(const QString& title, const QString& startFolder) {
+    return QFileDialog::getExistingDirectory(m_parent, title, startFolder);
+}
+
 }  // namespace tallistro

@@ -12,6 +12,7 @@ public:
     explicit QtFileDialogs(QWidget* parent) : m_parent(parent) {}
     QStringList OpenFiles(const QString& title, const QString& filter) override;
     QString SaveFile(const QString& title, const QString& filter) override;
+    QString ChooseFolder(const QString& title, const QString& startFolder) override;
 
 private:
     QPointer<QWidget> m_parent;

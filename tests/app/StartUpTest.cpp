@@ -37,7 +37,9 @@ TEST(StartUpTest, FirstStartShowsDefaultsAndStoresThem) {
     EXPECT_FALSE(h.Find<QGroupBox>("Frame4")->isHidden());
     EXPECT_EQ(h.settings.values, (QMap<QString, QString>{{QStringLiteral("Combo1"), QStringLiteral("0")},
                                                          {QStringLiteral("Combo2"), QStringLiteral("1")},
-                                                         {QStringLiteral("Combo3"), QStringLiteral("1")}}));
+                                                         {QStringLiteral("Combo3"), QStringLiteral("1")},
+                                                         {QStringLiteral("Snapshot"), QString()}}))
+        << "without a Samples folder the empty list is recorded (and recorded again next time)";
     EXPECT_EQ(form.Inputs().headerData(0, Qt::Horizontal, Qt::DisplayRole).toString(),
               QStringLiteral("Text / HTML File(s)"));
     EXPECT_EQ(form.Results().Header(), QStringLiteral("Results"));

@@ -80,14 +80,18 @@ public:
     bool IsFolderPath(const std::string& path) override { return folders.count(path) != 0; }
     bool CanOpenFile(const std::string& path) override { return folders.count(path) == 0; }
     std::uint32_t Attributes(const std::string&) override { return FileAttribute::Archive; }
+
+    static FolderEntry File(const char* name) { return {name, false, false, true, FileAttribute::Archive}; }
+    static FolderEntry Folder(const char* name) { return {name, true, false, false, FileAttribute::Directory}; }
 };
 
 TEST(FolderTreeScriptedTest, RefusedFoldersAreSkippedSilently) {
     ScriptedFileSystem fs;
-    fs.folders["/r"] = {{"f1", false, false}, {"locked", true, false}, {"open", true, false}};
-    fs.folders["/r/locked"] = {{"secret", false, false}, {"inner", true, false}};
-    fs.folders["/r/locked/inner"] = {{"x", false, false}};
-    fs.folders["/r/open"] = {{"f2", false, false}};
+    fs.folders["/r"] = {ScriptedFileSystem::File("f1"), ScriptedFileSystem::Folder("locked"),
+                        ScriptedFileSystem::Folder("open")};
+    fs.folders["/r/locked"] = {ScriptedFileSystem::File("secret"), ScriptedFileSystem::Folder("inner")};
+    fs.folders["/r/locked/inner"] = {ScriptedFileSystem::File("x")};
+    fs.folders["/r/open"] = {ScriptedFileSystem::File("f2")};
     fs.refused = {"/r/locked"};
     EXPECT_EQ(ListFolderTree("/r", "*.*", fs), (std::vector<std::string>{"/r/f1", "/r/open/f2"}));
     fs.refused = {"/r"};
@@ -96,12 +100,12 @@ TEST(FolderTreeScriptedTest, RefusedFoldersAreSkippedSilently) {
 
 TEST(FolderTreeScriptedTest, YieldsForEveryFolderAndSubfolder) {
     ScriptedFileSystem fs;
-    fs.folders["/r"] = {{"a", true, false}, {"b", true, false}};
+    fs.folders["/r"] = {ScriptedFileSystem::Folder("a"), ScriptedFileSystem::Folder("b")};
     fs.folders["/r/a"] = {};
     fs.folders["/r/b"] = {};
     int yields = 0;
     ListFolderTree("/r", "*.*", fs, [&] { ++yields; });
-    EXPECT_EQ(yields, 5) << "three folders listed, two subfolders seen";
+    EXPECT_EQ(yields, 8) << "three folders listed, two subfolders seen, three folders' files taken";
 }
 
 TEST(PatternTest, MatchesLikeTheFileSearch) {

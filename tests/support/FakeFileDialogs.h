@@ -32,6 +32,19 @@ public:
         return answer;
     }
 
+    QString ChooseFolder(const QString& title, const QString& startFolder) override {
+        lastTitle = title;
+        lastStartFolder = startFolder;
+        if (folderAnswers.empty()) {
+            return {};
+        }
+        QString answer = folderAnswers.front();
+        folderAnswers.pop_front();
+        return answer;
+    }
+
+    std::deque<QString> folderAnswers;    // empty text = cancelled
+    QString lastStartFolder;
     std::deque<QStringList> openAnswers;  // empty list = cancelled
     std::deque<QString> saveAnswers;      // empty text = cancelled
     QString lastTitle;

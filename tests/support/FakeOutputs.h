@@ -3,7 +3,11 @@
 
 #include <QStringList>
 
+#include <deque>
+
 #include "Clipboard.h"
+#include "DesktopServices.h"
+#include "InputBoxes.h"
 #include "SpreadsheetLauncher.h"
 
 namespace tallistro::test {
@@ -40,6 +44,29 @@ public:
         return true;
     }
     bool available = true;
+    QStringList opened;
+};
+
+class FakeInputBoxes final : public InputBoxes {
+public:
+    QString Ask(const QString& prompt, const QString& defaultText) override {
+        lastPrompt = prompt;
+        lastDefault = defaultText;
+        if (answers.empty()) {
+            return {};
+        }
+        QString answer = answers.front();
+        answers.pop_front();
+        return answer;
+    }
+    std::deque<QString> answers;  // empty text = cancelled
+    QString lastPrompt;
+    QString lastDefault;
+};
+
+class FakeDesktop final : public DesktopServices {
+public:
+    void OpenFolder(const QString& path) override { opened << path; }
     QStringList opened;
 };
 

@@ -22,6 +22,9 @@ struct FormHarness {
     MemorySettingsStore settings;
     FakeClipboard clipboard;
     FakeSpreadsheet spreadsheet;
+    FakeInputBoxes inputBoxes;
+    FakeDesktop desktop;
+    PosixFileSystem fileSystem;
     TempDir programFolder;
     TempDir cache;
     std::unique_ptr<Form1> form;
@@ -30,7 +33,8 @@ struct FormHarness {
     Form1& Start() {
         form.reset();
         form = std::make_unique<Form1>(Form1Services{
-            messages, dialogs, settings, clipboard, spreadsheet, QString::fromStdString(programFolder.path().string()),
+            messages, dialogs, settings, clipboard, spreadsheet, inputBoxes, desktop, fileSystem,
+            QString::fromStdString(programFolder.path().string()),
             WorkbookFolder(QString::fromStdString((cache.path() / "workbooks").string()))});
         return *form;
     }

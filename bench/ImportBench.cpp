@@ -1,0 +1,47 @@
+// Imports a folder tree into the input list the way the folder button does (offscreen, on the
+// UI thread with its event-loop turns) and prints the time and the longest event-loop block.
+//
+// Usage: tallistro_import_bench FOLDER
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QTimer>
+#include <cstdio>
+
+#include "FileSystem.h"
+#include "FolderImport.h"
+#include "InputListModel.h"
+
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    }
+    QApplication application(argc, argv);
+    if (argc < 2) {
+        std::fprintf(stderr, "usage: tallistro_import_bench FOLDER\n");
+        return 2;
+    }
+    tallistro::InputListModel list;
+    tallistro::PosixFileSystem fileSystem;
+
+    QElapsedTimer beat;
+    qint64 longestGapMs = 0;
+    QTimer heartbeat;
+    heartbeat.setTimerType(Qt::PreciseTimer);
+    QObject::connect(&heartbeat, &QTimer::timeout, [&] { longestGapMs = std::max(longestGapMs, beat.restart()); });
+
+    QElapsedTimer importTime;
+    QTimer::singleShot(0, [&] {
+        beat.start();
+        heartbeat.start(5);
+        importTime.start();
+        tallistro::ImportFolderTree(list, QString::fromLocal8Bit(argv[1]), QStringLiteral("*.*"), fileSystem,
+                                    tallistro::ThrottledEventLoopTurn());
+        const qint64 elapsed = importTime.elapsed();
+        longestGapMs = std::max(longestGapMs, beat.elapsed());
+        std::printf("files: %d\nimport: %.3f s\nlongest event-loop block: %lld ms\n", list.Count(),
+                    static_cast<double>(elapsed) / 1000.0, static_cast<long long>(longestGapMs));
+        QCoreApplication::quit();
+    });
+    return application.exec();
+}

@@ -1,0 +1,136 @@
+#include "FolderImport.h"
+
+#include <QAbstractItemView>
+#include <QCoreApplication>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QMimeData>
+#include <QUrl>
+#include <memory>
+
+#include "ErrorReport.h"
+#include "FolderTree.h"
+
+namespace tallistro {
+
+namespace {
+
+constexpr qint64 kTurnIntervalMs = 30;
+
+// The local paths a drag carries, or nothing when it carries anything but local files.
+std::optional<QStringList> DroppedPaths(const QMimeData* data) {
+    if (data == nullptr || !data->hasUrls()) {
+        return std::nullopt;
+    }
+    QStringList paths;
+    for (const QUrl& url : data->urls()) {
+        if (!url.isLocalFile()) {
+            return std::nullopt;
+        }
+        paths << url.toLocalFile();
+    }
+    return paths.isEmpty() ? std::nullopt : std::optional<QStringList>(paths);
+}
+
+}  // namespace
+
+std::function<void()> ThrottledEventLoopTurn() {
+    auto sinceTurn = std::make_shared<QElapsedTimer>();
+    sinceTurn->start();
+    return [sinceTurn] {
+        if (sinceTurn->elapsed() >= kTurnIntervalMs) {
+            QCoreApplication::processEvents();
+            sinceTurn->restart();
+        }
+    };
+}
+
+void ImportFolderTree(InputListModel& list, const QString& folder, const QString& pattern,
+                      FileSystem& fileSystem, const std::function<void()>& yield) {
+    const std::vector<std::string> files =
+        ListFolderTree(QFile::encodeName(folder).toStdString(), pattern.toStdString(), fileSystem, yield);
+    std::vector<QString> rows;
+    rows.reserve(files.size());
+    for (const std::string& file : files) {
+        rows.push_back(QFile::decodeName(QByteArray::fromStdString(file)));
+    }
+    list.Append(rows);
+}
+
+void DropPaths(InputListModel& list, const QStringList& paths, FileSystem& fileSystem,
+               const std::function<void()>& yield) {
+    for (const QString& path : paths) {
+        if (fileSystem.IsFolderPath(QFile::encodeName(path).toStdString())) {
+            ImportFolderTree(list, path, QStringLiteral("*.*"), fileSystem, yield);
+        } else {
+            list.Append(path);
+        }
+    }
+}
+
+void FolderImport::AddAllFilesInFolder() {
+    const QString extension = m_parts.inputs.Ask(QString::fromUtf8(kExtensionPrompt),
+                                                 m_parts.settings.Read(QStringLiteral("Extension"), QStringLiteral("*")));
+    if (extension.isEmpty()) {
+        return;
+    }
+    m_parts.settings.Write(QStringLiteral("Extension"), extension);
+    const QString lastFolder = m_parts.settings.Read(QStringLiteral("LastFolder"), QString());
+    const QString folder = m_parts.dialogs.ChooseFolder(QString::fromUtf8(kChooseFolderTitle), lastFolder);
+    if (folder.isEmpty()) {
+        return;
+    }
+    m_parts.settings.Write(QStringLiteral("LastFolder"), folder);
+    m_parts.busy.On();
+    // The folder expander reports its own failures under its own location.
+    ErrorTrap(m_parts.messages, QStringLiteral("AddFolder"), QStringLiteral("GetSubDirectories2016"),
+              QString::fromUtf8(kFolderExpanderLocationPrefix))
+        .Run(100, [&] {
+            ImportFolderTree(m_parts.list, folder, QStringLiteral("*.") + extension, m_parts.fileSystem,
+                             ThrottledEventLoopTurn());
+        });
+    m_parts.busy.Off();
+}
+
+InputListDropTarget::InputListDropTarget(QAbstractItemView& view, InputListModel& list, FileSystem& fileSystem)
+    : QObject(&view), m_list(list), m_fileSystem(fileSystem) {
+    view.setAcceptDrops(true);
+    view.viewport()->setAcceptDrops(true);
+    view.setDropIndicatorShown(false);
+    view.viewport()->installEventFilter(this);
+}
+
+bool InputListDropTarget::eventFilter(QObject* watched, QEvent* event) {
+    switch (event->type()) {
+        case QEvent::DragEnter:
+        case QEvent::DragMove: {
+            auto* drag = static_cast<QDropEvent*>(event);
+            if (DroppedPaths(drag->mimeData())) {
+                drag->acceptProposedAction();
+            } else {
+                drag->ignore();
+            }
+            return true;
+        }
+        case QEvent::Drop: {
+            auto* drop = static_cast<QDropEvent*>(event);
+            if (const auto paths = DroppedPaths(drop->mimeData())) {
+                drop->acceptProposedAction();
+                try {
+                    DropPaths(m_list, *paths, m_fileSystem, ThrottledEventLoopTurn());
+                } catch (const std::exception&) {
+                    // A drop never ends the program; what was added stays.
+                }
+            } else {
+                drop->ignore();
+            }
+            return true;
+        }
+        default:
+            return QObject::eventFilter(watched, event);
+    }
+}
+
+}  // namespace tallistro

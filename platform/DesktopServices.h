@@ -1,0 +1,21 @@
+#pragma once
+// Hands a folder to the desktop's file manager.
+
+#include <QString>
+
+namespace tallistro {
+
+class DesktopServices {
+public:
+    virtual ~DesktopServices() = default;
+    // Opens the folder in the file manager; the answer is not needed by the caller.
+    virtual void OpenFolder(const QString& path) = 0;
+};
+
+// Through the desktop's URL handler with a file URL: never a shell command line.
+class QtDesktopServices final : public DesktopServices {
+public:
+    void OpenFolder(const QString& path) override;
+};
+
+}  // namespace tallistro

@@ -1,0 +1,171 @@
+// Filling the input list from folders: the folder button, drops, and the reorder gesture.
+
+#include <gtest/gtest.h>
+
+#include <QMimeData>
+#include <QScrollBar>
+#include <QTableView>
+#include <QTest>
+#include <QUrl>
+
+#include "FolderImport.h"
+#include "FormHarness.h"
+#include "ReorderGesture.h"
+
+namespace tallistro {
+namespace {
+
+using test::FormHarness;
+
+QStringList Rows(const InputListModel& list) {
+    QStringList rows;
+    for (int r = 0; r < list.Count(); ++r) {
+        rows << list.Text(r);
+    }
+    return rows;
+}
+
+TEST(FolderButtonTest, AsksForAnExtensionThenAFolderAndImportsTheTree) {
+    FormHarness h;
+    Form1& form = h.Start();
+    const QString tree = QString::fromStdString(h.programFolder.MakeFolder("tree"));
+    h.programFolder.Write("tree/b.txt", "x");
+    h.programFolder.Write("tree/a.htm", "x");
+    h.programFolder.Write("tree/sub/c.TXT", "x");
+    h.programFolder.Write("tree/~skip.txt", "x");
+
+    h.inputBoxes.answers = {QStringLiteral("txt")};
+    h.dialogs.folderAnswers = {tree};
+    bool busyDuringWalk = false;
+    QObject::connect(&form.Inputs(), &QAbstractItemModel::rowsInserted, [&] { busyDuringWalk = form.Busy().IsOn(); });
+    h.Button("PushButton1")->click();
+    EXPECT_EQ(Rows(form.Inputs()), (QStringList{tree + "/b.txt", tree + "/sub/c.TXT"}));
+    EXPECT_TRUE(busyDuringWalk);
+    EXPECT_FALSE(form.Busy().IsOn());
+    EXPECT_EQ(h.inputBoxes.lastPrompt, QString::fromUtf8(kExtensionPrompt));
+    EXPECT_EQ(h.inputBoxes.lastDefault, QStringLiteral("*"));
+    EXPECT_EQ(h.dialogs.lastTitle, QStringLiteral("Please select folder:"));
+    EXPECT_EQ(h.settings.values[QStringLiteral("Extension")], QStringLiteral("txt"));
+    EXPECT_EQ(h.settings.values[QStringLiteral("LastFolder")], tree);
+
+    // Next time: the remembered answers are offered; a cancelled folder keeps the new extension.
+    h.inputBoxes.answers = {QStringLiteral("htm")};
+    h.Button("PushButton1")->click();
+    EXPECT_EQ(h.inputBoxes.lastDefault, QStringLiteral("txt"));
+    EXPECT_EQ(h.dialogs.lastStartFolder, tree);
+    EXPECT_EQ(h.settings.values[QStringLiteral("Extension")], QStringLiteral("htm"));
+    EXPECT_EQ(form.Inputs().Count(), 2);
+
+    h.Button("PushButton1")->click();  // cancelled prompt
+    EXPECT_EQ(h.settings.values[QStringLiteral("Extension")], QStringLiteral("htm"));
+    EXPECT_TRUE(h.messages.shown.empty());
+}
+
+void Drop(QWidget* target, QMimeData* data, bool* accepted) {
+    const QPoint at(10, 10);
+    QDragEnterEvent enter(at, Qt::CopyAction, data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(target, &enter);
+    *accepted = enter.isAccepted();
+    QDropEvent drop(QPointF(at), Qt::CopyAction, data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(target, &drop);
+}
+
+TEST(DropTest, FilesAreAddedAsTheyAreAndFoldersWhole) {
+    FormHarness h;
+    Form1& form = h.Start();
+    const QString folder = QString::fromStdString(h.programFolder.MakeFolder("drop"));
+    h.programFolder.Write("drop/x.doc", "x");
+    h.programFolder.Write("drop/.hidden", "x");
+    h.programFolder.Write("drop/deep/y", "x");
+    const QString tilde = QString::fromStdString(h.programFolder.Write("~lock.txt", "x"));
+    const QString hidden = QString::fromStdString(h.programFolder.Write(".profile", "x"));
+    QWidget* viewport = h.Find<QTableView>("ListView1")->viewport();
+
+    QMimeData files;
+    files.setUrls({QUrl::fromLocalFile(tilde), QUrl::fromLocalFile(folder), QUrl::fromLocalFile(hidden)});
+    bool accepted = false;
+    Drop(viewport, &files, &accepted);
+    EXPECT_TRUE(accepted);
+    EXPECT_EQ(Rows(form.Inputs()), (QStringList{tilde, folder + "/x.doc", folder + "/deep/y", hidden}));
+
+    QMimeData text;
+    text.setText(QStringLiteral("Concord NH 03301"));
+    Drop(viewport, &text, &accepted);
+    EXPECT_FALSE(accepted) << "anything but local files is refused during the drag";
+    QMimeData web;
+    web.setUrls({QUrl(QStringLiteral("https://example.org/a.html"))});
+    Drop(viewport, &web, &accepted);
+    EXPECT_FALSE(accepted);
+    EXPECT_EQ(form.Inputs().Count(), 4);
+}
+
+TEST(ReorderGestureTest, CarriesTheClickedRowOnePlaceAtATime) {
+    FormHarness h;
+    Form1& form = h.Start();
+    form.show();
+    auto* view = h.Find<QTableView>("ListView1");
+    form.Inputs().Append(std::vector<QString>{"r1", "r2", "r3", "r4", "r4"});
+    QWidget* viewport = view->viewport();
+    auto centre = [&](int row) { return view->visualRect(form.Inputs().index(row)).center(); };
+
+    QTest::mouseMove(viewport, centre(2));
+    QTest::mousePress(viewport, Qt::LeftButton, {}, centre(0));  // no click yet: nothing carried
+    QTest::mouseMove(viewport, centre(2));
+    QTest::mouseRelease(viewport, Qt::LeftButton, {}, centre(2));
+    EXPECT_EQ(Rows(form.Inputs()), (QStringList{"r1", "r2", "r3", "r4", "r4"}));
+
+    QTest::mouseClick(viewport, Qt::LeftButton, {}, centre(1));  // item click picks row 2
+    QTest::mousePress(viewport, Qt::LeftButton, {}, centre(1));
+    QTest::mouseMove(viewport, centre(2));
+    QTest::mouseMove(viewport, centre(3));
+    EXPECT_EQ(Rows(form.Inputs()), (QStringList{"r1", "r3", "r4", "r2", "r4"}));
+    EXPECT_EQ(view->currentIndex().row(), 3);
+    QTest::mouseRelease(viewport, Qt::LeftButton, {}, centre(3));
+    EXPECT_EQ(viewport->cursor().shape(), Qt::ArrowCursor);
+    QTest::mouseMove(viewport, centre(0));
+    EXPECT_EQ(Rows(form.Inputs()), (QStringList{"r1", "r3", "r4", "r2", "r4"})) << "released: nothing moves";
+
+    // A row holding the same path is not swapped with.
+    QTest::mouseClick(viewport, Qt::LeftButton, {}, centre(2));
+    QTest::mousePress(viewport, Qt::LeftButton, {}, centre(2));
+    QTest::mouseMove(viewport, centre(4));
+    EXPECT_EQ(Rows(form.Inputs()), (QStringList{"r1", "r3", "r4", "r2", "r4"}));
+    QTest::mouseRelease(viewport, Qt::LeftButton, {}, centre(4));
+}
+
+TEST(ReorderGestureTest, ScrollsNearTheScreenEdgesOnly) {
+    InputListModel list;
+    for (int r = 0; r < 200; ++r) {
+        list.Append(QStringLiteral("row %1").arg(r));
+    }
+    QTableView view;
+    view.setModel(&list);
+    view.resize(300, 120);
+    view.show();
+    int screenY = 330;
+    new ReorderGesture(view, list, QString(), [&] { return QPoint(0, screenY); });
+    QWidget* viewport = view.viewport();
+    auto centre = [&](int row) { return view.visualRect(list.index(row)).center(); };
+
+    view.scrollTo(list.index(100), QAbstractItemView::PositionAtCenter);
+    const int middle = view.verticalScrollBar()->value();
+    QTest::mouseClick(viewport, Qt::LeftButton, {}, centre(100));
+    QTest::mousePress(viewport, Qt::LeftButton, {}, centre(100));
+    QTest::mouseMove(viewport, centre(101));
+    EXPECT_EQ(view.verticalScrollBar()->value(), middle) << "between 305 and 364 nothing scrolls";
+
+    screenY = 400;
+    const int hovered = view.rowAt(viewport->height() - 2);
+    QTest::mouseMove(viewport, centre(hovered));
+    EXPECT_GT(view.verticalScrollBar()->value(), middle) << "below 364 the next row comes into view";
+
+    screenY = 200;
+    const int top = view.rowAt(1);
+    const int before = view.verticalScrollBar()->value();
+    QTest::mouseMove(viewport, centre(top));
+    EXPECT_LT(view.verticalScrollBar()->value(), before) << "above 305 the previous row comes into view";
+    QTest::mouseRelease(viewport, Qt::LeftButton, {}, centre(top));
+}
+
+}  // namespace
+}  // namespace tallistro
