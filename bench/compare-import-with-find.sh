@@ -5,6 +5,8 @@
 # Usage: bench/compare-import-with-find.sh [BUILD_DIR] [RUNS]
 set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
+# shellcheck source=bench/common.sh
+source "$here/common.sh"
 build="${1:-$here/../build}"
 runs="${2:-3}"
 tree="${TALLISTRO_TREE:-${TMPDIR:-/tmp}/tallistro-tree}"
@@ -23,8 +25,6 @@ open(os.path.join(root, ".complete"), "w").close()
 PY
 fi
 find "$tree" -type f >/dev/null
-now() { date +%s.%N; }
-median() { sort -g | awk '{a[NR]=$1} END {print (NR%2) ? a[(NR+1)/2] : (a[NR/2]+a[NR/2+1])/2}'; }
 ours=(); theirs=()
 for ((i = 0; i < runs; i++)); do
   out=$("$build/bench/tallistro_import_bench" "$tree" 2>/dev/null)

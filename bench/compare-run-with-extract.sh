@@ -5,16 +5,12 @@
 # Usage: bench/compare-run-with-extract.sh [BUILD_DIR] [RUNS]
 set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
+# shellcheck source=bench/common.sh
+source "$here/common.sh"
 build="${1:-$here/../build}"
+ensure_corpus
 runs="${2:-3}"
-corpus="${TALLISTRO_CORPUS:-${TMPDIR:-/tmp}/tallistro-corpus}"
-if [ ! -f "$corpus/list01999.txt" ]; then
-  echo "generating the corpus in $corpus ..."
-  python3 "$here/make-corpus.py" "$corpus" 2000 256
-fi
-cat "$corpus"/* >/dev/null
 
-median() { sort -g | awk '{a[NR]=$1} END {print (NR%2) ? a[(NR+1)/2] : (a[NR/2]+a[NR/2+1])/2}'; }
 window=(); command=()
 for ((i = 0; i < runs; i++)); do
   out=$("$build/bench/tallistro_run_bench" "$corpus" 8)

@@ -7,17 +7,13 @@
 # Usage: bench/compare-save-with-cp.sh [BUILD_DIR] [RUNS]
 set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
+# shellcheck source=bench/common.sh
+source "$here/common.sh"
 build="${1:-$here/../build}"
+ensure_corpus
 runs="${2:-3}"
-corpus="${TALLISTRO_CORPUS:-${TMPDIR:-/tmp}/tallistro-corpus}"
 out="${TMPDIR:-/tmp}/tallistro-save-bench"
 mkdir -p "$out"
-if [ ! -f "$corpus/list01999.txt" ]; then
-  python3 "$here/make-corpus.py" "$corpus" 2000 256
-fi
-cat "$corpus"/* >/dev/null
-now() { date +%s.%N; }
-median() { sort -g | awk '{a[NR]=$1} END {print (NR%2) ? a[(NR+1)/2] : (a[NR/2]+a[NR/2+1])/2}'; }
 save=(); extract=(); copy=()
 for ((i = 0; i < runs; i++)); do
   s=$(now); "$build/tallistro-extract" --mode 0 --above 7 --below 6 "$corpus" >/dev/null; e=$(now); extract+=("$(echo "$e - $s" | bc -l)")

@@ -6,25 +6,19 @@
 # Usage: bench/compare-with-ripgrep.sh [BUILD_DIR] [RUNS]
 set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
+# shellcheck source=bench/common.sh
+source "$here/common.sh"
 build="${1:-$here/../build}"
+ensure_corpus
 runs="${2:-5}"
-corpus="${TALLISTRO_CORPUS:-${TMPDIR:-/tmp}/tallistro-corpus}"
 extract="$build/tallistro-extract"
 command -v rg >/dev/null || { echo "ripgrep (rg) is needed: apt-get install ripgrep" >&2; exit 1; }
 [ -x "$extract" ] || { echo "build first: $extract is missing" >&2; exit 1; }
 
-if [ ! -f "$corpus/list01999.txt" ]; then
-  echo "generating the corpus in $corpus ..."
-  python3 "$here/make-corpus.py" "$corpus" 2000 256
-fi
 codes="AL|AK|AS|AZ|AR|CA|CO|CT|DE|DC|FM|FL|GA|GU|HI|ID|IL|IN|IA|KS|KY|LA|ME|MH|MD|MA|MI|MN|MS|MO|MT|NE|NV|NH|NJ|NM|NY|NC|ND|MP|OH|OK|OR|PA|PR|RI|SC|SD|TN|TX|UT|VT|VI|VA|WA|WV|WI|WY"
 bytes=$(du -sb "$corpus" | cut -f1)
 
-# Warm the page cache so both read from memory.
-cat "$corpus"/* >/dev/null
 
-time_of() { local start end; start=$(date +%s.%N); "$@" >/dev/null; end=$(date +%s.%N); echo "$end - $start" | bc -l; }
-median() { sort -g | awk '{a[NR]=$1} END {print (NR%2) ? a[(NR+1)/2] : (a[NR/2]+a[NR/2+1])/2}'; }
 
 ours=(); theirs=()
 for ((i = 0; i < runs; i++)); do

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "AtomicFile.h"
+#include "ColumnWidths.h"
 
 namespace tallistro {
 
@@ -70,21 +71,7 @@ bool SaveListviewProperlySpaced(const ListSource& list, const std::string& path,
     const std::string writing = "Writing file: " + GetFileName(path);
     bar.Set(1, writing);
 
-    // Widths from the headers and every row, checked or not.
-    std::vector<std::size_t> widths;
-    for (int k = 0; k < list.ColumnCount(); ++k) {
-        std::size_t width = CharacterCount(list.HeaderText(k));
-        for (std::size_t r = 0; r < list.RowCount(); ++r) {
-            if ((r & 0xFFF) == 0) {
-                bar.Yield();
-                if (r >= list.RowCount()) {
-                    break;
-                }
-            }
-            width = std::max(width, CharacterCount(list.CellText(r, k)));
-        }
-        widths.push_back(width);
-    }
+    const std::vector<std::size_t> widths = MeasureColumnWidths(list, true, [&bar] { bar.Yield(); });
     bar.Set(10, writing);
 
     AtomicFile file;

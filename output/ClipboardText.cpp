@@ -1,6 +1,7 @@
 #include "ClipboardText.h"
 
-#include <algorithm>
+#include "ColumnWidths.h"
+
 #include <vector>
 
 namespace tallistro {
@@ -11,20 +12,7 @@ std::string ClipboardText(const ListSource& list, ExportProgress* progress) {
             progress->Yield();
         }
     };
-    std::vector<std::size_t> widths;
-    for (int k = 0; k < list.ColumnCount(); ++k) {
-        std::size_t width = 0;
-        for (std::size_t r = 0; r < list.RowCount(); ++r) {
-            if ((r & 0xFFF) == 0) {
-                yield();
-                if (r >= list.RowCount()) {
-                    break;
-                }
-            }
-            width = std::max(width, CharacterCount(list.CellText(r, k)));
-        }
-        widths.push_back(width);
-    }
+    const std::vector<std::size_t> widths = MeasureColumnWidths(list, false, yield);
     std::string text;
     const int columns = static_cast<int>(widths.size());
     for (std::size_t r = 0;; ++r) {

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "AtomicFile.h"
+#include "ColumnWidths.h"
 
 namespace tallistro {
 
@@ -146,17 +147,7 @@ bool WriteWorkbook(const ListSource& list, const std::string& path, ExportProgre
     };
     // Constant-memory sheets are written row by row, so the widths come first.
     std::vector<double> widths;
-    for (int k = 0; k < list.ColumnCount(); ++k) {
-        std::size_t longest = CharacterCount(list.HeaderText(k));
-        for (std::size_t r = 0; r < list.RowCount(); ++r) {
-            if ((r & 0xFFF) == 0) {
-                yield();
-                if (r >= list.RowCount()) {
-                    break;
-                }
-            }
-            longest = std::max(longest, CharacterCount(list.CellText(r, k)));
-        }
+    for (std::size_t longest : MeasureColumnWidths(list, true, yield)) {
         widths.push_back(std::min(kMaxColumnWidth, static_cast<double>(longest) + 1));
     }
 

@@ -17,14 +17,6 @@ namespace {
 
 using test::FormHarness;
 
-QStringList Rows(const InputListModel& list) {
-    QStringList rows;
-    for (int r = 0; r < list.Count(); ++r) {
-        rows << list.Text(r);
-    }
-    return rows;
-}
-
 TEST(FolderButtonTest, AsksForAnExtensionThenAFolderAndImportsTheTree) {
     FormHarness h;
     Form1& form = h.Start();
@@ -39,7 +31,7 @@ TEST(FolderButtonTest, AsksForAnExtensionThenAFolderAndImportsTheTree) {
     bool busyDuringWalk = false;
     QObject::connect(&form.Inputs(), &QAbstractItemModel::rowsInserted, [&] { busyDuringWalk = form.Busy().IsOn(); });
     h.Button("PushButton1")->click();
-    EXPECT_EQ(Rows(form.Inputs()), (QStringList{tree + "/b.txt", tree + "/sub/c.TXT"}));
+    EXPECT_EQ(test::InputRows(form.Inputs()), (QStringList{tree + "/b.txt", tree + "/sub/c.TXT"}));
     EXPECT_TRUE(busyDuringWalk);
     EXPECT_FALSE(form.Busy().IsOn());
     EXPECT_EQ(h.inputBoxes.lastPrompt, QString::fromUtf8(kExtensionPrompt));
@@ -86,7 +78,7 @@ TEST(DropTest, FilesAreAddedAsTheyAreAndFoldersWhole) {
     bool accepted = false;
     Drop(viewport, &files, &accepted);
     EXPECT_TRUE(accepted);
-    EXPECT_EQ(Rows(form.Inputs()), (QStringList{tilde, folder + "/x.doc", folder + "/deep/y", hidden}));
+    EXPECT_EQ(test::InputRows(form.Inputs()), (QStringList{tilde, folder + "/x.doc", folder + "/deep/y", hidden}));
 
     QMimeData text;
     text.setText(QStringLiteral("Concord NH 03301"));
@@ -112,24 +104,24 @@ TEST(ReorderGestureTest, CarriesTheClickedRowOnePlaceAtATime) {
     QTest::mousePress(viewport, Qt::LeftButton, {}, centre(0));  // no click yet: nothing carried
     QTest::mouseMove(viewport, centre(2));
     QTest::mouseRelease(viewport, Qt::LeftButton, {}, centre(2));
-    EXPECT_EQ(Rows(form.Inputs()), (QStringList{"r1", "r2", "r3", "r4", "r4"}));
+    EXPECT_EQ(test::InputRows(form.Inputs()), (QStringList{"r1", "r2", "r3", "r4", "r4"}));
 
     QTest::mouseClick(viewport, Qt::LeftButton, {}, centre(1));  // item click picks row 2
     QTest::mousePress(viewport, Qt::LeftButton, {}, centre(1));
     QTest::mouseMove(viewport, centre(2));
     QTest::mouseMove(viewport, centre(3));
-    EXPECT_EQ(Rows(form.Inputs()), (QStringList{"r1", "r3", "r4", "r2", "r4"}));
+    EXPECT_EQ(test::InputRows(form.Inputs()), (QStringList{"r1", "r3", "r4", "r2", "r4"}));
     EXPECT_EQ(view->currentIndex().row(), 3);
     QTest::mouseRelease(viewport, Qt::LeftButton, {}, centre(3));
     EXPECT_EQ(viewport->cursor().shape(), Qt::ArrowCursor);
     QTest::mouseMove(viewport, centre(0));
-    EXPECT_EQ(Rows(form.Inputs()), (QStringList{"r1", "r3", "r4", "r2", "r4"})) << "released: nothing moves";
+    EXPECT_EQ(test::InputRows(form.Inputs()), (QStringList{"r1", "r3", "r4", "r2", "r4"})) << "released: nothing moves";
 
     // A row holding the same path is not swapped with.
     QTest::mouseClick(viewport, Qt::LeftButton, {}, centre(2));
     QTest::mousePress(viewport, Qt::LeftButton, {}, centre(2));
     QTest::mouseMove(viewport, centre(4));
-    EXPECT_EQ(Rows(form.Inputs()), (QStringList{"r1", "r3", "r4", "r2", "r4"}));
+    EXPECT_EQ(test::InputRows(form.Inputs()), (QStringList{"r1", "r3", "r4", "r2", "r4"}));
     QTest::mouseRelease(viewport, Qt::LeftButton, {}, centre(4));
 }
 

@@ -14,14 +14,6 @@ namespace {
 
 using test::FormHarness;
 
-QStringList Rows(const InputListModel& list) {
-    QStringList rows;
-    for (int r = 0; r < list.Count(); ++r) {
-        rows << list.Text(r);
-    }
-    return rows;
-}
-
 TEST(InputListTest, AddsWhatTheDialogReturnsInItsOrder) {
     FormHarness h;
     Form1& form = h.Start();
@@ -33,7 +25,7 @@ TEST(InputListTest, AddsWhatTheDialogReturnsInItsOrder) {
     for (int click = 0; click < 4; ++click) {
         h.Button("PushButton6")->click();
     }
-    EXPECT_EQ(Rows(form.Inputs()),
+    EXPECT_EQ(test::InputRows(form.Inputs()),
               (QStringList{QStringLiteral("/data//one.txt"), QStringLiteral("/d/c.txt"), QStringLiteral("/d/a.htm"),
                            QStringLiteral("/d/b.html"), QStringLiteral("/data//one.txt")}))
         << "cancel adds nothing; one file is kept unchanged; duplicates are allowed";
@@ -57,12 +49,12 @@ TEST(InputListTest, DeleteKeyAndDoubleClickRemoveTheSelectedRow) {
     QTest::keyClick(view, Qt::Key_Backspace);
     EXPECT_EQ(form.Inputs().Count(), 3) << "other keys do nothing";
     QTest::keyClick(view, Qt::Key_Delete);
-    EXPECT_EQ(Rows(form.Inputs()), (QStringList{QStringLiteral("a"), QStringLiteral("c")}));
+    EXPECT_EQ(test::InputRows(form.Inputs()), (QStringList{QStringLiteral("a"), QStringLiteral("c")}));
 
     view->setCurrentIndex(form.Inputs().index(0));
     const QRect cell = view->visualRect(form.Inputs().index(0));
     QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, cell.center());
-    EXPECT_EQ(Rows(form.Inputs()), QStringList{QStringLiteral("c")});
+    EXPECT_EQ(test::InputRows(form.Inputs()), QStringList{QStringLiteral("c")});
 }
 
 TEST(InputListTest, RemovingAndClearingAreRefusedWhileBusyButAddingWorks) {

@@ -13,34 +13,19 @@ public:
     QStringList OpenFiles(const QString& title, const QString& filter) override {
         lastTitle = title;
         lastFilter = filter;
-        if (openAnswers.empty()) {
-            return {};
-        }
-        QStringList answer = openAnswers.front();
-        openAnswers.pop_front();
-        return answer;
+        return Next(openAnswers);
     }
 
     QString SaveFile(const QString& title, const QString& filter) override {
         lastTitle = title;
         lastFilter = filter;
-        if (saveAnswers.empty()) {
-            return {};
-        }
-        QString answer = saveAnswers.front();
-        saveAnswers.pop_front();
-        return answer;
+        return Next(saveAnswers);
     }
 
     QString ChooseFolder(const QString& title, const QString& startFolder) override {
         lastTitle = title;
         lastStartFolder = startFolder;
-        if (folderAnswers.empty()) {
-            return {};
-        }
-        QString answer = folderAnswers.front();
-        folderAnswers.pop_front();
-        return answer;
+        return Next(folderAnswers);
     }
 
     std::deque<QString> folderAnswers;    // empty text = cancelled
@@ -49,6 +34,18 @@ public:
     std::deque<QString> saveAnswers;      // empty text = cancelled
     QString lastTitle;
     QString lastFilter;
+
+private:
+    // The next scripted answer; an empty one (a cancel) when the script has run out.
+    template <typename Answer>
+    static Answer Next(std::deque<Answer>& answers) {
+        if (answers.empty()) {
+            return {};
+        }
+        Answer answer = std::move(answers.front());
+        answers.pop_front();
+        return answer;
+    }
 };
 
 }  // namespace tallistro::test

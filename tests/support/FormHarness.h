@@ -16,6 +16,15 @@
 
 namespace tallistro::test {
 
+// The input list's rows, top to bottom.
+inline QStringList InputRows(const InputListModel& list) {
+    QStringList rows;
+    for (int r = 0; r < list.Count(); ++r) {
+        rows << list.Text(r);
+    }
+    return rows;
+}
+
 struct FormHarness {
     FakeMessageBoxes messages;
     FakeFileDialogs dialogs;
