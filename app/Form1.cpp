@@ -173,6 +173,12 @@ void Form1::SetValue(double percent) {
     m_widgets.progress->setValue(static_cast<int>(std::lround(percent)));
 }
 
-void Form1::SetText(const QString& text) { m_widgets.progress->setFormat(text); }
+void Form1::SetText(const QString& text) {
+    // The bar's format treats %p, %v and %m as placeholders; an invisible word joiner after
+    // each "%" keeps a file name such as "50%values.txt" as it is.
+    QString literal = text;
+    literal.replace(QLatin1Char('%'), QStringLiteral("%\u2060"));
+    m_widgets.progress->setFormat(literal);
+}
 
 }  // namespace tallistro
