@@ -87,11 +87,6 @@ void ExtractionOptions::RestoreMode() { Restore(m_widgets.mode, kModeKey, QStrin
 void ExtractionOptions::RestoreLinesAbove() { Restore(m_widgets.linesAbove, kAboveKey, QStringLiteral("1")); }
 void ExtractionOptions::RestoreLinesBelow() { Restore(m_widgets.linesBelow, kBelowKey, QStringLiteral("1")); }
 
-void ExtractionOptions::SelectCounts(int above, int below) {
-    m_widgets.linesAbove.setCurrentIndex(above);
-    m_widgets.linesBelow.setCurrentIndex(below);
-}
-
 bool ExtractionOptions::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::FocusOut) {
         auto* list = qobject_cast<QComboBox*>(watched);

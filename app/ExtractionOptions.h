@@ -34,9 +34,6 @@ public:
     void RestoreLinesAbove();
     void RestoreLinesBelow();
 
-    // Selects X and Y as a user would (stored at once).
-    void SelectCounts(int above, int below);
-
     QString ModeText() const override { return m_widgets.mode.currentText(); }
     QString LinesAboveText() const override { return m_widgets.linesAbove.currentText(); }
     QString LinesBelowText() const override { return m_widgets.linesBelow.currentText(); }
