@@ -171,7 +171,10 @@ void ExtractionRun::Prefetch(int after, std::optional<BlockWindow> window) {
     const int ahead = kFilesAheadPerThread * std::max(1, m_pool.maxThreadCount());
     const int last = std::min({m_fileCount, after + ahead, m_parts.inputs.Count()});
     for (int j = after + 1; j <= last; ++j) {
-        EnsureJob(j, NativePath(m_parts.inputs.Text(j - 1)), window);
+        // Files already being prepared are checked against the list when their turn comes.
+        if (m_jobs.find(j) == m_jobs.end()) {
+            EnsureJob(j, NativePath(m_parts.inputs.Text(j - 1)), window);
+        }
     }
 }
 
