@@ -180,6 +180,18 @@ TEST_F(ExtractionRunTest, ModeChangedDuringARunAppliesFromTheNextFile) {
                                                 "", "Town5 NH 03301", ""}));
 }
 
+TEST_F(ExtractionRunTest, SlowPagesAskForPatience) {
+    AddFile("quick.txt", "Reno NV 89501");
+    std::string page = "<html><body>";
+    while (page.size() < (8u << 20)) {  // takes well over the run's 15 ms wait to parse
+        page += "<div><p>Person Name<br>12 Main Street<br>Springfield MA 01101</p></div>\n";
+    }
+    AddFile("slow.html", page);
+    RunToEnd();
+    EXPECT_TRUE(m_progress.texts.contains(QStringLiteral("Please wait patiently.. Processing file 2 of 2")));
+    EXPECT_EQ(m_progress.texts.last(), QStringLiteral("Progress Bar"));
+}
+
 TEST_F(ExtractionRunTest, PointerIsBusyWhileFilesAreProcessed) {
     AddFile("a.txt", "Concord NH 03301");
     AddFile("b.txt", "Concord NH 03301");
