@@ -21,23 +21,6 @@ public:
         m_ends.push_back(m_text.size());
     }
 
-    // Adds every row of other after the last row of this arena.
-    void Append(RowArena&& other) {
-        if (m_ends.empty()) {
-            *this = std::move(other);
-            return;
-        }
-        Append(static_cast<const RowArena&>(other));
-    }
-    void Append(const RowArena& other) {
-        const std::uint64_t base = m_text.size();
-        m_text.append(other.m_text);
-        m_ends.reserve(m_ends.size() + other.m_ends.size());
-        for (std::uint64_t end : other.m_ends) {
-            m_ends.push_back(base + end);
-        }
-    }
-
     std::size_t size() const { return m_ends.size(); }
     bool empty() const { return m_ends.empty(); }
 
