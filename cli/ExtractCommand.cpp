@@ -1,14 +1,19 @@
 #include "ExtractCommand.h"
 
 #include <charconv>
+#include <algorithm>
 #include <exception>
+#include <new>
 #include <thread>
 
 #include "AlignedTextExport.h"
+#include "CheckedOutput.h"
 #include "DocumentText.h"
+#include "FileBytes.h"
 #include "ExtractionMode.h"
 #include "FolderTree.h"
 #include "OrderedParallelMap.h"
+#include "PrintableText.h"
 #include "ResultRows.h"
 #include "RowScanner.h"
 #include "RowsListSource.h"
@@ -18,23 +23,37 @@ namespace tallistro {
 
 namespace {
 
-// Rows of one file, each followed by a line feed, ready to be written in one go.
-class NewlineRowBuffer final : public RowSink {
+// Rows of one file, each followed by a line feed, gathered on a worker up to a limit.
+// A few lines in can give gigabytes out with a wide window; such a file is scanned again
+// when its turn comes, straight to the output, so memory stays bounded by the input.
+class CappedLineBuffer final : public RowSink {
 public:
+    struct LimitReached {};
+
+    explicit CappedLineBuffer(std::size_t limit) : m_limit(limit) {}
     void AppendRow(std::string_view row) override {
+        if (m_text.size() + row.size() + 1 > m_limit) {
+            throw LimitReached{};
+        }
         m_text.append(row);
         m_text.push_back('\n');
     }
     std::string& text() { return m_text; }
 
 private:
+    std::size_t m_limit;
     std::string m_text;
 };
 
+// Gathered rows of a file may take as much room as its text, and at least this much.
+constexpr std::size_t kMinimumGatheredBytes = std::size_t{1} << 20;
+
 struct FileOutcome {
-    std::string lines;  // rows each followed by LF, for stdout
-    RowArena rows;      // rows kept for the file outputs
-    std::string error;  // empty when the file was read
+    std::string lines;        // rows each followed by LF, for stdout
+    std::string text;         // the file's text when its rows are streamed on delivery
+    bool streamOnDelivery = false;
+    RowArena rows;            // rows kept for the file outputs
+    std::string error;        // empty when the file was read
 };
 
 bool ParseInt32(std::string_view text, std::int32_t& value) {
@@ -65,19 +84,35 @@ bool TakeValue(const std::vector<std::string>& args, std::size_t& i, std::string
 FileOutcome ExtractFile(const std::string& path, BlockWindow window, bool keepRows) {
     FileOutcome outcome;
     try {
-        const std::string text = LoadDocumentText(path);
+        std::string text = LoadDocumentText(path);
         if (keepRows) {
             ScanRows(text, window, outcome.rows);
             outcome.rows.ShrinkToFit();
-        } else {
-            NewlineRowBuffer buffer;
+            return outcome;
+        }
+        CappedLineBuffer buffer(std::max(text.size(), kMinimumGatheredBytes));
+        try {
             ScanRows(text, window, buffer);
             outcome.lines = std::move(buffer.text());
+        } catch (const CappedLineBuffer::LimitReached&) {
+            outcome.text = std::move(text);
+            outcome.streamOnDelivery = true;
         }
-    } catch (const std::exception& error) {
+    } catch (const LoadError& error) {
+        outcome = FileOutcome();
         outcome.error = error.what();
+    } catch (const std::bad_alloc&) {
+        outcome = FileOutcome();
+        outcome.error = DescribeOutOfMemory(path);
+    } catch (const std::exception& error) {
+        outcome = FileOutcome();
+        outcome.error = path + ": " + error.what();
     }
     return outcome;
+}
+
+void PrintError(std::FILE* err, std::string_view message) {
+    std::fprintf(err, "tallistro-extract: %s\n", PrintableText(message).c_str());
 }
 
 }  // namespace
@@ -179,12 +214,15 @@ int RunExtractCommand(const std::vector<std::string>& args, std::FILE* out, std:
     std::string error;
     const std::optional<ExtractOptions> options = ParseExtractArguments(args, error);
     if (!options) {
-        std::fprintf(err, "tallistro-extract: %s\nTry 'tallistro-extract --help'.\n", error.c_str());
+        std::fprintf(err, "tallistro-extract: %s\nTry 'tallistro-extract --help'.\n", PrintableText(error).c_str());
         return 2;
     }
     if (options->help) {
-        const std::string usage = ExtractUsage();
-        std::fwrite(usage.data(), 1, usage.size(), out);
+        CheckedOutput output(out);
+        if (!output.Write(ExtractUsage()) || !output.Finish()) {
+            PrintError(err, output.FailureMessage());
+            return 1;
+        }
         return 0;
     }
 
@@ -207,25 +245,38 @@ int RunExtractCommand(const std::vector<std::string>& args, std::FILE* out, std:
     bool allRead = true;
     const bool keepRows = options->textOutput || options->workbookOutput;
     ResultRows kept;
+    CheckedOutput output(out);
     const unsigned threads = std::max(1u, std::thread::hardware_concurrency());
     OrderedParallelMap<FileOutcome>::Run(
         files.size(), threads, 4 * static_cast<std::size_t>(threads),
         [&](std::size_t i) { return ExtractFile(files[i], window, keepRows); },
-        [&](std::size_t, FileOutcome& outcome) {
+        [&](std::size_t i, FileOutcome& outcome) {
             if (!outcome.error.empty()) {
                 allRead = false;
-                std::fprintf(err, "tallistro-extract: %s\n", outcome.error.c_str());
-                return;
+                PrintError(err, outcome.error);
+                return true;
             }
             if (keepRows) {
                 kept.Append(std::move(outcome.rows));
-            } else {
-                std::fwrite(outcome.lines.data(), 1, outcome.lines.size(), out);
+                return true;
             }
+            if (!outcome.streamOnDelivery) {
+                return output.Write(outcome.lines);
+            }
+            try {
+                OutputRowSink sink(output);
+                ScanRows(outcome.text, window, sink);
+            } catch (const OutputWriteError&) {
+                return false;
+            } catch (const std::bad_alloc&) {
+                allRead = false;
+                PrintError(err, DescribeOutOfMemory(files[i]));
+            }
+            return true;
         });
     if (!keepRows) {
-        if (std::fflush(out) != 0) {
-            std::fprintf(err, "tallistro-extract: cannot write the output\n");
+        if (!output.Finish()) {
+            PrintError(err, output.FailureMessage());
             return 1;
         }
         return allRead ? 0 : 1;
@@ -235,12 +286,12 @@ int RunExtractCommand(const std::vector<std::string>& args, std::FILE* out, std:
     bool allWritten = true;
     std::string writeError;
     if (options->textOutput && !SaveListviewProperlySpaced(list, *options->textOutput, nullptr, writeError)) {
-        std::fprintf(err, "tallistro-extract: %s\n", writeError.c_str());
+        PrintError(err, writeError);
         allWritten = false;
     }
     WorkbookReport report;
     if (options->workbookOutput && !WriteWorkbook(list, *options->workbookOutput, nullptr, report, writeError)) {
-        std::fprintf(err, "tallistro-extract: %s\n", writeError.c_str());
+        PrintError(err, writeError);
         allWritten = false;
     }
     if (report.splitCells > 0) {

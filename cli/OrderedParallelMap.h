@@ -1,6 +1,7 @@
 #pragma once
 // Runs work(i) for i in [0, count) on several threads and hands the results to deliver(i, r)
-// on the calling thread strictly in index order.
+// on the calling thread strictly in index order. deliver returns false to stop: no further
+// work starts, and Run returns once the work already started has ended.
 //
 // At most `window` results are in flight (computed but not yet delivered), which bounds
 // memory while keeping every worker busy. The mutex m_lock guards the slots and the counters.
@@ -20,7 +21,7 @@ template <typename Result>
 class OrderedParallelMap {
 public:
     using Work = std::function<Result(std::size_t)>;
-    using Deliver = std::function<void(std::size_t, Result&)>;
+    using Deliver = std::function<bool(std::size_t, Result&)>;
 
     static void Run(std::size_t count, unsigned threads, std::size_t window, const Work& work,
                     const Deliver& deliver) {
@@ -32,7 +33,10 @@ public:
         }
         for (std::size_t i = 0; i < count; ++i) {
             Result result = map.WaitFor(i);
-            deliver(i, result);
+            if (!deliver(i, result)) {
+                map.Stop();
+                return;  // the workers finish what they hold and end; their threads join here
+            }
         }
     }
 
@@ -46,9 +50,9 @@ private:
             {
                 std::unique_lock lock(m_lock);
                 m_spaceFree.wait(lock, [&] {
-                    return m_nextToStart >= m_count || m_nextToStart < m_delivered + m_window;
+                    return m_stopped || m_nextToStart >= m_count || m_nextToStart < m_delivered + m_window;
                 });
-                if (m_nextToStart >= m_count) {
+                if (m_stopped || m_nextToStart >= m_count) {
                     return;
                 }
                 index = m_nextToStart++;
@@ -56,6 +60,9 @@ private:
             Result result = m_work(index);
             {
                 std::lock_guard lock(m_lock);
+                if (m_stopped) {
+                    return;
+                }
                 m_slots[index - m_delivered].emplace(std::move(result));
             }
             m_resultReady.notify_all();
@@ -74,6 +81,14 @@ private:
         return result;
     }
 
+    void Stop() {
+        {
+            std::lock_guard lock(m_lock);
+            m_stopped = true;
+        }
+        m_spaceFree.notify_all();
+    }
+
     const std::size_t m_count;
     const std::size_t m_window;
     const Work& m_work;
@@ -82,6 +97,7 @@ private:
     std::condition_variable m_resultReady;
     std::size_t m_nextToStart = 0;  // guarded by m_lock
     std::size_t m_delivered = 0;    // guarded by m_lock
+    bool m_stopped = false;         // guarded by m_lock
     // Slot k holds the result of index m_delivered + k; guarded by m_lock.
     std::deque<std::optional<Result>> m_slots = std::deque<std::optional<Result>>(m_window);
 };

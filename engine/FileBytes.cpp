@@ -8,6 +8,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <new>
 
 namespace tallistro {
 
@@ -36,7 +37,9 @@ std::string DescribeSystemError(const std::string& path, int error) {
     return path + ": " + std::strerror(error);
 }
 
-std::string ReadFileBytes(const std::string& path) {
+std::string DescribeOutOfMemory(const std::string& path) { return path + ": not enough memory"; }
+
+std::string ReadFileBytes(const std::string& path) try {
     KeepLargeBlocksForReuse();
     FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
     if (fd.get() < 0) {
@@ -73,6 +76,8 @@ std::string ReadFileBytes(const std::string& path) {
     }
     bytes.resize(filled);
     return bytes;
+} catch (const std::bad_alloc&) {
+    throw LoadError(DescribeOutOfMemory(path));
 }
 
 }  // namespace tallistro

@@ -12,10 +12,14 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-// The file's bytes. Throws LoadError for a missing, unreadable or folder path.
+// The file's bytes. Throws LoadError for a missing, unreadable or folder path, and for a
+// file too big for the memory available.
 std::string ReadFileBytes(const std::string& path);
 
 // "PATH: reason" from an errno value.
 std::string DescribeSystemError(const std::string& path, int error);
+
+// "PATH: not enough memory", for a file whose reading or decoding ran out of memory.
+std::string DescribeOutOfMemory(const std::string& path);
 
 }  // namespace tallistro

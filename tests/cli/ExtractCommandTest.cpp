@@ -153,5 +153,70 @@ TEST(ExtractCommandTest, OptionsAfterDoubleDashArePaths) {
     EXPECT_EQ(outcome.out, "Reno NV 89501\n\n");
 }
 
+TEST(ExtractCommandTest, AFailedOutputEndsWithAnErrorAndStatusOne) {
+    test::TempDir dir;
+    std::string many;
+    for (int i = 0; i < 20000; ++i) {
+        many += "Town NH 03301\n";
+    }
+    const std::string list = dir.Write("many.txt", many);
+    // A few lines whose rows outgrow what a worker gathers, so they are streamed.
+    std::string wide;
+    for (int i = 0; i < 700; ++i) {
+        wide += "Place NH 03301\n";
+    }
+    const std::string streamed = dir.Write("wide.txt", wide);
+    struct Case {
+        const char* name;
+        std::vector<std::string> args;
+    };
+    const Case cases[] = {
+        {"rows", {list}},
+        {"rows streamed", {"--above", "100000", streamed, list}},
+        {"help", {"--help"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::FILE* full = std::fopen("/dev/full", "w");
+        ASSERT_NE(full, nullptr);
+        std::FILE* err = std::tmpfile();
+        const int status = RunExtractCommand(c.args, full, err);
+        std::fclose(full);
+        EXPECT_EQ(status, 1);
+        EXPECT_EQ(Drain(err), "tallistro-extract: cannot write the output: No space left on device\n");
+    }
+}
+
+TEST(ExtractCommandTest, StreamsRowsThatOutgrowTheInput) {
+    test::TempDir dir;
+    std::string text;
+    std::string expected;
+    std::string above;
+    for (int i = 0; i < 700; ++i) {
+        const std::string line = "Place" + std::to_string(i) + " NH 03301";
+        text += line + "\r\n";
+        expected += above + line + "\n\n";
+        above += line + "\n";
+    }
+    ASSERT_GT(expected.size(), std::size_t{4} << 20) << "the rows must exceed what a worker gathers";
+    const std::string file = dir.Write("wide.txt", text);
+    const std::string small = dir.Write("small.txt", "Reno NV 89501");
+    const Outcome outcome = RunCommand({"--above", "100000", "--below", "0", small, file, small});
+    EXPECT_EQ(outcome.status, 0) << outcome.err;
+    EXPECT_TRUE(outcome.out == "Reno NV 89501\n\n" + expected + "Reno NV 89501\n\n")
+        << "rows in order, none lost";
+}
+
+TEST(ExtractCommandTest, MessagesShowControlCharactersEscaped) {
+    test::TempDir dir;
+    const std::string forged = (dir.path() / "a\x1b[31mb\nc\xff").string();
+    const Outcome outcome = RunCommand({forged});
+    EXPECT_EQ(outcome.status, 1);
+    EXPECT_EQ(outcome.err,
+              "tallistro-extract: " + dir.path().string() + "/a\\e[31mb\\nc\\xFF: No such file or directory\n");
+    const Outcome usage = RunCommand({"--bogus\x1b]0;x\a"});
+    EXPECT_EQ(usage.err.substr(0, usage.err.find('\n')), "tallistro-extract: unknown option --bogus\\e]0;x\\x07");
+}
+
 }  // namespace
 }  // namespace tallistro
