@@ -179,7 +179,11 @@ void ExtractionRun::Prefetch(int after, std::optional<BlockWindow> window) {
 }
 
 void ExtractionRun::ContinueFile(int i, const QString& path) {
-    m_trap.Run(118, [&] { m_parts.busy.On(); });
+    m_trap.Run(118, [&] {
+        if (!m_busy.IsHeld()) {
+            m_busy = m_parts.busy.Take();
+        }
+    });
     bool html = false;
     m_trap.Run(124, [&] { html = IsHtmlFile(GetFileExtension(path.toStdString())); });
 
@@ -245,7 +249,7 @@ void ExtractionRun::AppendPendingRows(bool force) {
 void ExtractionRun::Finish() {
     AppendPendingRows(true);
     m_jobs.clear();
-    m_trap.Run(204, [&] { m_parts.busy.Off(); });
+    m_trap.Run(204, [&] { m_busy.Release(); });
     m_trap.Run(202, [&] { m_parts.progress.SetValue(0); });
     m_trap.Run(206, [&] { m_parts.progress.SetText(QString::fromUtf8(kIdleProgressText)); });
     m_trap.Run(208, [&] { m_parts.messages.Inform(QStringLiteral("Done.")); });

@@ -99,6 +99,7 @@ private:
     ErrorTrap m_trap;
     QThreadPool m_pool;
     bool m_inProgress = false;  // RunInProgress
+    BusyPointer::Hold m_busy;   // from the first file's step 118 to the end of the run
     int m_fileCount = 0;        // n, taken when the run starts
     std::map<int, Job> m_jobs;  // by file number; the current file and those prepared ahead
     std::vector<RowArena> m_pendingRows;  // rows of finished files not yet in the result list

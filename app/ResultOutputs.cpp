@@ -48,12 +48,12 @@ void ResultOutputs::SaveAsText() {
         !m_parts.messages.Ask(QStringLiteral("Are you sure you wish to overwrite ") + path + QStringLiteral(" ?"))) {
         return;
     }
-    m_parts.busy.On();
+    BusyPointer::Hold busy = m_parts.busy.Take();
     ProgressBarExport progress(&m_parts.progress);
     std::string error;
     const bool saved =
         SaveListviewProperlySpaced(m_parts.results, QFile::encodeName(path).toStdString(), &progress, error);
-    m_parts.busy.Off();
+    busy.Release();
     if (!saved) {
         // One report naming the file and the reason; the old file, if any, is untouched.
         ErrorTrap(m_parts.messages, QStringLiteral("Main"), QStringLiteral("SaveListviewProperlySpaced"))
@@ -82,7 +82,7 @@ void ResultOutputs::OpenAsSpreadsheet() {
     if (m_parts.results.RowCount() == 0) {
         return;
     }
-    m_parts.busy.On();
+    BusyPointer::Hold busy = m_parts.busy.Take();
     QString path;
     WorkbookReport report;
     bool written = trap.Run(104, [&] {
@@ -105,7 +105,7 @@ void ResultOutputs::OpenAsSpreadsheet() {
             }
         });
     }
-    m_parts.busy.Off();
+    busy.Release();
     if (written && report.splitCells > 0) {
         m_parts.messages.Inform(
             QStringLiteral("%1 result(s) held more text than a spreadsheet cell takes (32,767 characters); "
@@ -128,7 +128,7 @@ ClipboardOutcome ResultOutputs::CopyListviewToClipboard(const ListSource& list) 
 void ResultOutputs::CopyToClipboard() {
     ErrorTrap trap(m_parts.messages, kForm, QStringLiteral("PushButton18_Click"));
     m_parts.progress.SetText(QStringLiteral("Copying text to clipboard.. please wait.."));
-    m_parts.busy.On();
+    BusyPointer::Hold busy = m_parts.busy.Take();
     ClipboardOutcome outcome = ClipboardOutcome::Copied;
     trap.Run(104, [&] { outcome = CopyListviewToClipboard(m_parts.results); });
     if (outcome == ClipboardOutcome::Refused) {
@@ -139,7 +139,7 @@ void ResultOutputs::CopyToClipboard() {
                                                "Click a text area where you normally type and press Ctrl+V to "
                                                "paste the clipboard."));
     }
-    m_parts.busy.Off();
+    busy.Release();
     m_parts.progress.SetText(QString::fromUtf8(kIdleProgressText));
 }
 

@@ -5,19 +5,23 @@
 
 namespace tallistro {
 
-BusyPointer::~BusyPointer() { Off(); }
-
-void BusyPointer::On() {
-    if (!m_on) {
-        QGuiApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
-        m_on = true;
+BusyPointer::~BusyPointer() {
+    // Holds outliving the window's pointer would be a wiring fault; the cursor is restored anyway.
+    if (m_holds > 0) {
+        QGuiApplication::restoreOverrideCursor();
+        m_holds = 0;
     }
 }
 
-void BusyPointer::Off() {
-    if (m_on) {
+void BusyPointer::Acquire() {
+    if (m_holds++ == 0) {
+        QGuiApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
+    }
+}
+
+void BusyPointer::Drop() {
+    if (m_holds > 0 && --m_holds == 0) {
         QGuiApplication::restoreOverrideCursor();
-        m_on = false;
     }
 }
 

@@ -83,7 +83,7 @@ void FolderImport::AddAllFilesInFolder() {
         return;
     }
     m_parts.settings.Write(QStringLiteral("LastFolder"), folder);
-    m_parts.busy.On();
+    const BusyPointer::Hold busy = m_parts.busy.Take();
     // The folder expander reports its own failures under its own location.
     ErrorTrap(m_parts.messages, QStringLiteral("AddFolder"), QStringLiteral("GetSubDirectories2016"),
               QString::fromUtf8(kFolderExpanderLocationPrefix))
@@ -91,7 +91,6 @@ void FolderImport::AddAllFilesInFolder() {
             ImportFolderTree(m_parts.list, folder, QStringLiteral("*.") + extension, m_parts.fileSystem,
                              ThrottledEventLoopTurn());
         });
-    m_parts.busy.Off();
 }
 
 InputListDropTarget::InputListDropTarget(QAbstractItemView& view, InputListModel& list, FileSystem& fileSystem)

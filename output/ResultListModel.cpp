@@ -43,9 +43,20 @@ void ResultListModel::AppendRows(RowArena&& rows) {
 }
 
 void ResultListModel::AppendRows(std::vector<RowArena>&& batches) {
+    std::vector<SharedRowBatch> shared;
+    shared.reserve(batches.size());
+    for (RowArena& batch : batches) {
+        if (!batch.empty()) {
+            shared.push_back(std::make_shared<const RowArena>(std::move(batch)));
+        }
+    }
+    AppendRows(std::move(shared));
+}
+
+void ResultListModel::AppendRows(std::vector<SharedRowBatch>&& batches) {
     std::size_t added = 0;
-    for (const RowArena& batch : batches) {
-        added += batch.size();
+    for (const SharedRowBatch& batch : batches) {
+        added += batch ? batch->size() : 0;
     }
     if (added == 0) {
         return;
@@ -56,7 +67,7 @@ void ResultListModel::AppendRows(std::vector<RowArena>&& batches) {
     if (visible) {
         beginInsertRows(QModelIndex(), first, static_cast<int>(last));
     }
-    for (RowArena& batch : batches) {
+    for (SharedRowBatch& batch : batches) {
         m_rows.Append(std::move(batch));
     }
     if (visible) {

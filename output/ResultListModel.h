@@ -1,7 +1,9 @@
 #pragma once
 // The result list: every line the runs produced since it was last cleared, one per row.
 // Rows live in compact batches (text plus offsets, see ResultRows), so millions of rows cost
-// little more than their text; QStrings are made only for the rows a view asks for.
+// little more than their text; QStrings are made only for the rows a view asks for. Batches
+// are immutable and shared, so a snapshot for an export costs a pointer per batch.
+// UI thread only.
 //
 // Every row reads as checked: the list shows no check boxes, and the outputs take checked rows.
 
@@ -28,7 +30,11 @@ public:
     void AppendRow(std::string_view text);
     void AppendRows(RowArena&& rows);  // one insertion for the whole batch
     void AppendRows(std::vector<RowArena>&& batches);  // one insertion for all of them
-    void Clear();
+    void AppendRows(std::vector<SharedRowBatch>&& batches);  // shared as they are, not copied
+    void Clear();  // a snapshot taken before keeps its rows
+
+    // The rows as they are now, for a writer on another thread (see ResultRows).
+    ResultRowsSnapshot Snapshot() const { return m_rows; }
 
     std::size_t Count() const { return m_rows.size(); }
     std::string_view Text(std::size_t row) const { return m_rows.Row(row); }

@@ -3,9 +3,17 @@
 // they arrive, without copying, plus the index of each batch's first row. Finding a row is
 // a binary search over the batches.
 //
+// A batch never changes once appended and is shared, not owned: copying a ResultRows (a
+// snapshot) costs a pointer and an index per batch, and the copy keeps its batches alive and
+// unchanged whatever happens to the original afterwards (more rows, a clear). That is what
+// lets an export write on a worker while the list goes on growing or is cleared.
+//
 // Invariant: m_firstRows[k] is the number of rows in batches 0..k-1; no batch is empty.
+// Threading: one object is used by one thread at a time (Row updates a hint); distinct
+// copies may be read on different threads, since the shared batches are immutable.
 
 #include <algorithm>
+#include <memory>
 #include <string_view>
 #include <vector>
 
@@ -13,14 +21,21 @@
 
 namespace tallistro {
 
+using SharedRowBatch = std::shared_ptr<const RowArena>;
+
 class ResultRows {
 public:
     void Append(RowArena&& batch) {
-        if (batch.empty()) {
+        if (!batch.empty()) {
+            Append(std::make_shared<const RowArena>(std::move(batch)));
+        }
+    }
+    void Append(SharedRowBatch batch) {
+        if (!batch || batch->empty()) {
             return;
         }
         m_firstRows.push_back(m_count);
-        m_count += batch.size();
+        m_count += batch->size();
         m_batches.push_back(std::move(batch));
     }
 
@@ -31,34 +46,44 @@ public:
     std::string_view Row(std::size_t row) const {
         std::size_t batch = m_lastBatch;
         if (batch >= m_batches.size() || row < m_firstRows[batch] ||
-            row - m_firstRows[batch] >= m_batches[batch].size()) {
+            row - m_firstRows[batch] >= m_batches[batch]->size()) {
             const auto after = std::upper_bound(m_firstRows.begin(), m_firstRows.end(), row);
             batch = static_cast<std::size_t>(after - m_firstRows.begin()) - 1;
             m_lastBatch = batch;
         }
-        return m_batches[batch].Row(row - m_firstRows[batch]);
+        return m_batches[batch]->Row(row - m_firstRows[batch]);
     }
 
+    std::size_t BatchCount() const { return m_batches.size(); }
+    const SharedRowBatch& Batch(std::size_t index) const { return m_batches[index]; }
+
+    // Lets go of the batches; a snapshot taken earlier keeps its own.
     void Clear() {
-        std::vector<RowArena>().swap(m_batches);
+        std::vector<SharedRowBatch>().swap(m_batches);
         std::vector<std::size_t>().swap(m_firstRows);
         m_count = 0;
         m_lastBatch = 0;
     }
 
+    // Bytes held, counting shared batches as if owned.
     std::size_t CapacityBytes() const {
-        std::size_t bytes = m_batches.capacity() * sizeof(RowArena) + m_firstRows.capacity() * sizeof(std::size_t);
-        for (const RowArena& batch : m_batches) {
-            bytes += batch.CapacityBytes();
+        std::size_t bytes = m_batches.capacity() * (sizeof(SharedRowBatch) + sizeof(RowArena)) +
+                            m_firstRows.capacity() * sizeof(std::size_t);
+        for (const SharedRowBatch& batch : m_batches) {
+            bytes += batch->CapacityBytes();
         }
         return bytes;
     }
 
 private:
-    std::vector<RowArena> m_batches;
+    std::vector<SharedRowBatch> m_batches;
     std::vector<std::size_t> m_firstRows;
     std::size_t m_count = 0;
-    mutable std::size_t m_lastBatch = 0;  // a hint only; the UI thread owns the list
+    mutable std::size_t m_lastBatch = 0;  // a hint only, owned by the thread using this copy
 };
+
+// The rows a list held at one moment, for a writer on another thread: a copy of the batch
+// pointers, so it costs a pointer per batch and never sees later changes.
+using ResultRowsSnapshot = ResultRows;
 
 }  // namespace tallistro

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QCursor>
+#include <QGuiApplication>
+
 #include <QAbstractItemModelTester>
 #include <QTest>
 #include <QTableView>
@@ -61,16 +64,35 @@ TEST(InputListTest, RemovingAndClearingAreRefusedWhileBusyButAddingWorks) {
     FormHarness h;
     Form1& form = h.Start();
     form.Inputs().Append(std::vector<QString>{QStringLiteral("a"), QStringLiteral("b")});
-    form.Busy().On();
+    auto busy = form.Busy().Take();
     RemoveSelectedRow(form.Inputs(), 0, form.Busy());
     h.Button("PushButton7")->click();
     EXPECT_EQ(form.Inputs().Count(), 2);
     h.dialogs.openAnswers = {{QStringLiteral("/x/new.txt")}};
     h.Button("PushButton6")->click();
     EXPECT_EQ(form.Inputs().Count(), 3);
-    form.Busy().Off();
+    busy.Release();
     h.Button("PushButton7")->click();
     EXPECT_EQ(form.Inputs().Count(), 0);
+}
+
+TEST(BusyPointerTest, OverlappingWorkKeepsItOnUntilTheLastHoldEnds) {
+    BusyPointer busy;
+    EXPECT_FALSE(busy.IsOn());
+    auto save = busy.Take();
+    {
+        auto copy = busy.Take();
+        EXPECT_TRUE(busy.IsOn());
+        EXPECT_EQ(QGuiApplication::overrideCursor()->shape(), Qt::WaitCursor);
+    }
+    EXPECT_TRUE(busy.IsOn()) << "the copy ending does not end the save's busy state";
+    auto moved = std::move(save);
+    save.Release();  // a moved-from hold releases nothing
+    EXPECT_TRUE(busy.IsOn());
+    moved.Release();
+    moved.Release();
+    EXPECT_FALSE(busy.IsOn());
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
 }
 
 }  // namespace

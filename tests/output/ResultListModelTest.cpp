@@ -41,6 +41,24 @@ TEST(ResultListModelTest, AppendsBatchesAndClears) {
         << "the column header stays";
 }
 
+TEST(ResultListModelTest, SnapshotKeepsTheRowsOfItsMomentThroughAppendsAndClear) {
+    ResultListModel model;
+    model.AppendRow("first");
+    model.AppendRow("second");
+    const ResultRowsSnapshot before = model.Snapshot();
+    EXPECT_EQ(before.BatchCount(), 2u);
+    EXPECT_EQ(before.Batch(0).get(), model.Snapshot().Batch(0).get()) << "batches are shared, not copied";
+
+    model.AppendRow("third");
+    model.Clear();
+    model.AppendRow("after clear");
+    ASSERT_EQ(before.size(), 2u);
+    EXPECT_EQ(before.Row(0), "first");
+    EXPECT_EQ(before.Row(1), "second");
+    EXPECT_EQ(model.Count(), 1u);
+    EXPECT_EQ(model.Text(0), "after clear");
+}
+
 TEST(ResultListModelTest, MillionRowsStayCompact) {
     ResultListModel model;
     RowArena rows;
