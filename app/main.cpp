@@ -7,6 +7,7 @@
 #include "DesktopServices.h"
 #include "FileSystem.h"
 #include "ProductInfo.h"
+#include "ProgramVersion.h"
 #include "QtInputBoxes.h"
 #include "Form1.h"
 #include "SpreadsheetLauncher.h"
@@ -16,6 +17,7 @@
 
 int main(int argc, char** argv) {
     QApplication application(argc, argv);
+    QApplication::setApplicationVersion(QString::fromUtf8(tallistro::kProgramVersion));
     tallistro::QtMessageBoxes messages(nullptr);
     tallistro::QtFileDialogs dialogs(nullptr);
     tallistro::QtSettingsStore settings;

@@ -14,6 +14,7 @@
 #include "FolderTree.h"
 #include "OrderedParallelMap.h"
 #include "PrintableText.h"
+#include "ProgramVersion.h"
 #include "ResultRows.h"
 #include "RowScanner.h"
 #include "RowsListSource.h"
@@ -142,6 +143,7 @@ std::string ExtractUsage() {
         "--xlsx FILE    write the rows to FILE as a spreadsheet workbook instead of stdout\n"
         "         (both may be given; files are replaced only once completely written)\n"
         "--help   show this text\n"
+        "--version  show the program's name and version\n"
         "\n"
         "Errors name the file and the reason on stderr; the other files are still read.\n"
         "Exit status: 0 all files read, 1 some file could not be read, 2 usage error.\n";
@@ -164,6 +166,10 @@ std::optional<ExtractOptions> ParseExtractArguments(const std::vector<std::strin
         }
         if (arg == "--help" || arg == "-h") {
             options.help = true;
+            continue;
+        }
+        if (arg == "--version") {
+            options.version = true;
             continue;
         }
         std::optional<std::string> value;
@@ -203,7 +209,7 @@ std::optional<ExtractOptions> ParseExtractArguments(const std::vector<std::strin
             return std::nullopt;
         }
     }
-    if (!options.help && options.paths.empty()) {
+    if (!options.help && !options.version && options.paths.empty()) {
         error = "no PATH given";
         return std::nullopt;
     }
@@ -220,6 +226,14 @@ int RunExtractCommand(const std::vector<std::string>& args, std::FILE* out, std:
     if (options->help) {
         CheckedOutput output(out);
         if (!output.Write(ExtractUsage()) || !output.Finish()) {
+            PrintError(err, output.FailureMessage());
+            return 1;
+        }
+        return 0;
+    }
+    if (options->version) {
+        CheckedOutput output(out);
+        if (!output.Write(std::string("tallistro-extract ") + kProgramVersion + "\n") || !output.Finish()) {
             PrintError(err, output.FailureMessage());
             return 1;
         }

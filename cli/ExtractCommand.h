@@ -19,6 +19,7 @@ struct ExtractOptions {
     std::optional<std::string> workbookOutput;  // --xlsx: the workbook instead of stdout
     std::vector<std::string> paths;
     bool help = false;
+    bool version = false;
 };
 
 // Parses the arguments after the program name. Returns nothing and writes the reason to

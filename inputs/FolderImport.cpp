@@ -47,8 +47,18 @@ std::function<void()> ThrottledEventLoopTurn() {
     };
 }
 
-void ImportFolderTree(InputListModel& list, const QString& folder, const QString& pattern,
-                      FileSystem& fileSystem, const std::function<void()>& yield) {
+QString FolderPatternFor(const QString& extensionAnswer) {
+    QString extension = extensionAnswer;
+    if (extension.startsWith(QLatin1String("*.")) && extension.size() > 2) {
+        extension.remove(0, 2);
+    } else if (extension.startsWith(QLatin1Char('.')) && extension.size() > 1) {
+        extension.remove(0, 1);
+    }
+    return QStringLiteral("*.") + extension;
+}
+
+std::size_t ImportFolderTree(InputListModel& list, const QString& folder, const QString& pattern,
+                             FileSystem& fileSystem, const std::function<void()>& yield) {
     const std::vector<std::string> files =
         ListFolderTree(QFile::encodeName(folder).toStdString(), pattern.toStdString(), fileSystem, yield);
     std::vector<QString> rows;
@@ -57,6 +67,7 @@ void ImportFolderTree(InputListModel& list, const QString& folder, const QString
         rows.push_back(QFile::decodeName(QByteArray::fromStdString(file)));
     }
     list.Append(rows);
+    return rows.size();
 }
 
 void DropPaths(InputListModel& list, const QStringList& paths, FileSystem& fileSystem,
@@ -83,14 +94,23 @@ void FolderImport::AddAllFilesInFolder() {
         return;
     }
     m_parts.settings.Write(QStringLiteral("LastFolder"), folder);
-    const BusyPointer::Hold busy = m_parts.busy.Take();
-    // The folder expander reports its own failures under its own location.
-    ErrorTrap(m_parts.messages, QStringLiteral("AddFolder"), QStringLiteral("GetSubDirectories2016"),
-              QString::fromUtf8(kFolderExpanderLocationPrefix))
-        .Run(100, [&] {
-            ImportFolderTree(m_parts.list, folder, QStringLiteral("*.") + extension, m_parts.fileSystem,
-                             ThrottledEventLoopTurn());
-        });
+    // The answer is stored as typed; only the pattern is cleaned of a leading "*." or ".".
+    const QString pattern = FolderPatternFor(extension);
+    std::size_t added = 0;
+    bool walked = false;
+    {
+        const BusyPointer::Hold busy = m_parts.busy.Take();
+        // The folder expander reports its own failures under its own location.
+        walked = ErrorTrap(m_parts.messages, QStringLiteral("AddFolder"), QStringLiteral("GetSubDirectories2016"),
+                           QString::fromUtf8(kFolderExpanderLocationPrefix))
+                     .Run(100, [&] {
+                         added = ImportFolderTree(m_parts.list, folder, pattern, m_parts.fileSystem,
+                                                  ThrottledEventLoopTurn());
+                     });
+    }
+    if (walked && added == 0) {
+        m_parts.messages.Inform(QStringLiteral("No files matching %1 were found in %2.").arg(pattern, folder));
+    }
 }
 
 InputListDropTarget::InputListDropTarget(QAbstractItemView& view, InputListModel& list, FileSystem& fileSystem)

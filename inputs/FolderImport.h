@@ -22,10 +22,14 @@ inline constexpr char kExtensionPrompt[] =
     "Enter file extension to load:\r\r(* for all files, txt for all txt files, doc for all doc files, etc.)";
 inline constexpr char kChooseFolderTitle[] = "Please select folder:";
 
-// Appends every accepted file below folder matching pattern, in the walk's order. yield is
-// called once per folder and subfolder.
-void ImportFolderTree(InputListModel& list, const QString& folder, const QString& pattern,
-                      FileSystem& fileSystem, const std::function<void()>& yield = {});
+// The walk's pattern for an answer to the extension prompt: "*.EXT". Answers written the way
+// most people write an extension (".txt", "*.txt") mean the same as "txt"; "*" means all files.
+QString FolderPatternFor(const QString& extensionAnswer);
+
+// Appends every accepted file below folder matching pattern, in the walk's order, and returns
+// how many were appended. yield is called once per folder and subfolder.
+std::size_t ImportFolderTree(InputListModel& list, const QString& folder, const QString& pattern,
+                             FileSystem& fileSystem, const std::function<void()>& yield = {});
 
 // Dropped paths in order: folders imported whole with "*.*", anything else appended unchanged.
 void DropPaths(InputListModel& list, const QStringList& paths, FileSystem& fileSystem,

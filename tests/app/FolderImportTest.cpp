@@ -53,6 +53,44 @@ TEST(FolderButtonTest, AsksForAnExtensionThenAFolderAndImportsTheTree) {
     EXPECT_TRUE(h.messages.shown.empty());
 }
 
+TEST(FolderButtonTest, ExtensionsWrittenWithADotOrStarMeanTheSame) {
+    struct Case {
+        const char* answer;
+        const char* pattern;
+    };
+    for (const Case& c : {Case{"txt", "*.txt"}, Case{".txt", "*.txt"}, Case{"*.txt", "*.txt"}, Case{"*", "*.*"},
+                          Case{"*.*", "*.*"}, Case{".", "*.."}, Case{"*.", "*.*."}, Case{"tar.gz", "*.tar.gz"}}) {
+        SCOPED_TRACE(c.answer);
+        EXPECT_EQ(FolderPatternFor(QString::fromUtf8(c.answer)), QString::fromUtf8(c.pattern));
+    }
+
+    FormHarness h;
+    Form1& form = h.Start();
+    const QString tree = QString::fromStdString(h.programFolder.MakeFolder("tree"));
+    h.programFolder.Write("tree/a.txt", "x");
+    h.programFolder.Write("tree/b.htm", "x");
+    h.inputBoxes.answers = {QStringLiteral("*.txt")};
+    h.dialogs.folderAnswers = {tree};
+    h.Button("PushButton1")->click();
+    EXPECT_EQ(test::InputRows(form.Inputs()), QStringList{tree + "/a.txt"});
+    EXPECT_EQ(h.settings.values[QStringLiteral("Extension")], QStringLiteral("*.txt")) << "stored as typed";
+    EXPECT_TRUE(h.messages.shown.empty());
+}
+
+TEST(FolderButtonTest, AWalkThatAddsNothingSaysSo) {
+    FormHarness h;
+    Form1& form = h.Start();
+    const QString tree = QString::fromStdString(h.programFolder.MakeFolder("tree"));
+    h.programFolder.Write("tree/a.htm", "x");
+    h.inputBoxes.answers = {QStringLiteral(".pdf")};
+    h.dialogs.folderAnswers = {tree};
+    h.Button("PushButton1")->click();
+    EXPECT_EQ(form.Inputs().Count(), 0);
+    EXPECT_EQ(h.messages.Informed(), QStringList{"No files matching *.pdf were found in " + tree + "."});
+    EXPECT_EQ(h.messages.shown.front().title, h.messages.applicationTitle);
+    EXPECT_FALSE(form.Busy().IsOn());
+}
+
 void Drop(QWidget* target, QMimeData* data, bool* accepted) {
     const QPoint at(10, 10);
     QDragEnterEvent enter(at, Qt::CopyAction, data, Qt::LeftButton, Qt::NoModifier);

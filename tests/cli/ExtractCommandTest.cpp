@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "ExtractCommand.h"
+#include "ProgramVersion.h"
 #include "TempDir.h"
 
 namespace tallistro {
@@ -141,6 +142,20 @@ TEST(ExtractCommandTest, HelpListsEveryMode) {
     EXPECT_NE(outcome.out.find("9  Extract state abbreviation line and 1 line above and 1 line below"),
               std::string::npos);
     EXPECT_NE(outcome.out.find("Exit status"), std::string::npos);
+    EXPECT_NE(outcome.out.find("--version"), std::string::npos);
+}
+
+TEST(ExtractCommandTest, VersionPrintsTheProjectVersionAndReadsNothing) {
+    // --version wins over paths, as with the usual tools: nothing is read, nothing fails.
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"--version"}, {"--version", "/no/such/file"}}) {
+        SCOPED_TRACE(testing::PrintToString(args));
+        const Outcome outcome = RunCommand(args);
+        EXPECT_EQ(outcome.status, 0);
+        EXPECT_EQ(outcome.out, std::string("tallistro-extract ") + kProgramVersion + "\n");
+        EXPECT_EQ(outcome.err, "");
+    }
+    EXPECT_STRNE(kProgramVersion, "") << "configured from the project's version";
 }
 
 TEST(ExtractCommandTest, OptionsAfterDoubleDashArePaths) {
