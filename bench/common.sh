@@ -1,6 +1,9 @@
 # Shared by the comparison scripts: timing helpers and the generated corpus.
 # shellcheck shell=bash
 
+# shellcheck source=scripts/options.sh
+source "$(dirname "${BASH_SOURCE[0]}")/../scripts/options.sh"
+
 now() { date +%s.%N; }
 
 # Median of the numbers on stdin, one per line.

@@ -8,6 +8,7 @@ set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
 # shellcheck source=bench/common.sh
 source "$here/common.sh"
+handle_script_options "$@"
 build="${1:-$here/../build}"
 ensure_corpus
 runs="${2:-5}"

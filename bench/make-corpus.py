@@ -1,9 +1,9 @@
 #!/usr/bin/env python3
 """Writes a benchmark corpus: FILES plain-text files with CR LF line ends, about TOTAL_MB
 megabytes in all, address blocks among prose. Deterministic for a given seed."""
+import argparse
 import os
 import random
-import sys
 
 WORDS = ("the of and to in a is that for it as was with be by on not he I this are or his "
          "from at which but have an had they you were their one all we can her has there been "
@@ -29,19 +29,23 @@ def make_file(rng, size):
 
 
 def main():
-    if len(sys.argv) < 2:
-        sys.exit("usage: make-corpus.py DIR [FILES] [TOTAL_MB]")
-    folder = sys.argv[1]
-    files = int(sys.argv[2]) if len(sys.argv) > 2 else 2000
-    total_mb = int(sys.argv[3]) if len(sys.argv) > 3 else 256
-    size = total_mb * 1024 * 1024 // files
-    os.makedirs(folder, exist_ok=True)
+    parser = argparse.ArgumentParser(
+        description="Writes a benchmark corpus: FILES plain-text files with CR LF line ends, "
+                    "about TOTAL_MB megabytes in all, address blocks among prose.")
+    parser.add_argument("folder", metavar="DIR", help="the folder to fill (made if missing)")
+    parser.add_argument("files", metavar="FILES", type=int, nargs="?", default=2000)
+    parser.add_argument("total_mb", metavar="TOTAL_MB", type=int, nargs="?", default=256)
+    args = parser.parse_args()
+    if args.folder.startswith("-"):
+        parser.error(f"a folder name that starts with '-' is taken for an option: {args.folder}")
+    size = args.total_mb * 1024 * 1024 // args.files
+    os.makedirs(args.folder, exist_ok=True)
     rng = random.Random(2026)
     # A pool of distinct file bodies keeps generation quick; each file still differs.
     pool = [make_file(rng, size) for _ in range(16)]
-    for i in range(files):
+    for i in range(args.files):
         body = pool[i % len(pool)]
-        with open(os.path.join(folder, f"list{i:05d}.txt"), "wb") as out:
+        with open(os.path.join(args.folder, f"list{i:05d}.txt"), "wb") as out:
             out.write(f"File {i} of the corpus\r\n".encode("ascii") + body)
 
 
