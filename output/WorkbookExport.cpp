@@ -1,7 +1,12 @@
 #include "WorkbookExport.h"
 
 #include <xlsxwriter.h>
+
 #include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <mutex>
 #include <vector>
 
 #include "AtomicFile.h"
@@ -46,14 +51,57 @@ std::size_t PrefixBytes(std::string_view text, std::size_t characters) {
     return text.size();
 }
 
+std::string FolderOf(const std::string& path) {
+    const std::size_t slash = path.rfind('/');
+    if (slash == std::string::npos) {
+        return ".";
+    }
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+// The library prints its own failures to stderr; ours name the file and reach the user
+// through the caller. While any workbook is being built, stderr points at /dev/null.
+// The library reads the `stderr` variable at each message, so swapping it is enough.
+class QuietLibraryMessages {
+public:
+    QuietLibraryMessages() {
+        std::lock_guard lock(s_lock);
+        if (s_users++ == 0) {
+            s_quiet = std::fopen("/dev/null", "w");
+            if (s_quiet != nullptr) {
+                s_saved = stderr;
+                stderr = s_quiet;
+            }
+        }
+    }
+    ~QuietLibraryMessages() {
+        std::lock_guard lock(s_lock);
+        if (--s_users == 0 && s_quiet != nullptr) {
+            stderr = s_saved;
+            std::fclose(s_quiet);
+            s_quiet = nullptr;
+        }
+    }
+    QuietLibraryMessages(const QuietLibraryMessages&) = delete;
+    QuietLibraryMessages& operator=(const QuietLibraryMessages&) = delete;
+
+private:
+    static inline std::mutex s_lock;
+    static inline int s_users = 0;        // guarded by s_lock
+    static inline std::FILE* s_quiet = nullptr;
+    static inline std::FILE* s_saved = nullptr;
+};
+
 class Workbook {
 public:
-    // m_path names the file for messages; the bytes go to `file`.
+    // m_path names the file for messages; the bytes go to `file`. The library's working
+    // files go beside `file`, so they share its room and permissions.
     Workbook(const std::string& file, const std::string& path, const ListSource& list)
-        : m_path(path), m_list(list) {
+        : m_path(path), m_list(list), m_workFolder(FolderOf(file)) {
         lxw_workbook_options options{};
         options.constant_memory = LXW_TRUE;
         options.use_zip64 = LXW_TRUE;
+        options.tmpdir = m_workFolder.data();
         m_book = workbook_new_opt(file.c_str(), &options);
     }
     ~Workbook() {
@@ -74,6 +122,11 @@ public:
             error = m_path + ": cannot add a sheet";
             return false;
         }
+        if (m_sheet->optimize_tmpfile == nullptr) {
+            error = m_path + ": cannot create the workbook's working file in " + m_workFolder;
+            return false;
+        }
+        m_allSheets.push_back(m_sheet);
         for (std::size_t c = 0; c < widths.size(); ++c) {
             const auto column = static_cast<lxw_col_t>(c);
             worksheet_set_column(m_sheet, column, column, widths[c], nullptr);
@@ -114,6 +167,20 @@ public:
     bool SheetFull() const { return m_row > kSheetDataRows; }
 
     bool Close(std::string& error) {
+        // The library writes row data to its working files without checking; a full disk
+        // would leave a sheet cut short inside a workbook that looks complete. Write out
+        // each sheet's last row and check the files before the workbook is assembled.
+        for (lxw_worksheet* sheet : m_allSheets) {
+            lxw_worksheet_write_single_row(sheet);
+            errno = 0;
+            const bool flushed = std::fflush(sheet->optimize_tmpfile) == 0;
+            if (!flushed || std::ferror(sheet->optimize_tmpfile) != 0) {
+                const int reason = errno;
+                error = m_path + ": cannot write the workbook's working file in " + m_workFolder +
+                        (reason != 0 ? std::string(": ") + std::strerror(reason) : std::string());
+                return false;
+            }
+        }
         const lxw_error status = workbook_close(m_book);
         m_book = nullptr;
         if (status != LXW_NO_ERROR) {
@@ -129,7 +196,10 @@ public:
 private:
     std::string m_path;
     const ListSource& m_list;
+    std::string m_workFolder;
+    QuietLibraryMessages m_quiet;
     lxw_workbook* m_book = nullptr;
+    std::vector<lxw_worksheet*> m_allSheets;
     lxw_worksheet* m_sheet = nullptr;
     lxw_row_t m_row = 0;
     std::size_t m_sheets = 0;
@@ -154,7 +224,7 @@ bool WriteWorkbook(const ListSource& list, const std::string& path, ExportProgre
     // Written beside the target and renamed over it when complete, so a failed export
     // never damages an existing file.
     AtomicFile file;
-    if (!file.Open(path, error)) {
+    if (!file.Open(path, error, AtomicFile::Fill::ByName)) {
         return false;
     }
     Workbook book(file.TemporaryPath(), path, list);

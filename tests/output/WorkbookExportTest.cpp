@@ -5,6 +5,11 @@
 
 #include <QProcess>
 
+#include <sys/resource.h>
+
+#include <csignal>
+#include <filesystem>
+
 #include "ScriptedList.h"
 #include "TempDir.h"
 #include "WorkbookExport.h"
@@ -98,6 +103,38 @@ TEST(WorkbookExportTest, FailureNamesTheFile) {
     std::string error;
     EXPECT_FALSE(WriteWorkbook(ScriptedList(), path, nullptr, report, error));
     EXPECT_EQ(error, path + ": No such file or directory");
+}
+
+// A full disk where the library keeps its row data: the working file fails part way while
+// the compressed workbook would still fit, the case that once gave a complete-looking file
+// whose sheet was cut short.
+TEST(WorkbookExportTest, AWorkbookThatCannotBeCompletedIsAnErrorAndLeavesNoFile) {
+    ScriptedList list;
+    for (int i = 0; i < 30000; ++i) {
+        list.Add({"Place " + std::to_string(i) + " with a longer line of text, Concord NH 03301"});
+    }
+    test::TempDir dir;
+    const std::string path = dir.Write("results.xlsx", "old workbook");
+    struct rlimit saved {};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
+    const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
+    struct rlimit small = saved;
+    small.rlim_cur = 512 * 1024;  // the rows take about 2 MB uncompressed, far less zipped
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+    WorkbookReport report;
+    std::string error;
+    const bool written = WriteWorkbook(list, path, nullptr, report, error);
+    ::setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, previousHandler);
+    EXPECT_FALSE(written);
+    EXPECT_EQ(error, path + ": cannot write the workbook's working file in " + dir.path().string() +
+                         ": File too large");
+    EXPECT_TRUE(test::ReadAll(path) == "old workbook") << "the old workbook is kept";
+    int entries = 0;
+    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(dir.path())) {
+        ++entries;
+    }
+    EXPECT_EQ(entries, 1) << "neither a temporary file nor the library's working files are left";
 }
 
 }  // namespace
