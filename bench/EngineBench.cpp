@@ -92,6 +92,21 @@ void BM_HtmlToText(benchmark::State& state) {
 // A typical scraped page, and a large one.
 BENCHMARK(BM_HtmlToText)->Arg(256 << 10)->Arg(4 << 20)->Unit(benchmark::kMillisecond);
 
+// A page of nested <div>s, each with a line of text: the parser's depth cap keeps this
+// linear (uncapped, 100,000 levels took tens of seconds).
+void BM_HtmlToTextDeepNesting(benchmark::State& state) {
+    std::string page;
+    for (std::int64_t i = 0; i < state.range(0); ++i) {
+        page += "<div>L" + std::to_string(i);
+    }
+    for (auto _ : state) {
+        std::string text = HtmlToText(page);
+        benchmark::DoNotOptimize(text.data());
+    }
+    state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(page.size()));
+}
+BENCHMARK(BM_HtmlToTextDeepNesting)->Arg(100000)->Unit(benchmark::kMillisecond);
+
 }  // namespace
 }  // namespace tallistro
 

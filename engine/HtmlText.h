@@ -3,12 +3,12 @@
 // sheet), with CR LF between lines. Nothing is fetched and nothing is run: no network,
 // no scripts, no external resources.
 //
-// Rules: block elements stand on lines of their own, <p> has a blank line before and after,
-// <br> breaks the line, table cells are separated by a tab, <pre> and white-space:pre keep
-// their spaces and line breaks, other white space collapses to one space and disappears at
-// line edges; head, script, style, template, noscript, textarea, select and iframe content,
-// elements with the hidden attribute and inline display:none are dropped. U+00A0 is kept
-// as it is, so it never counts as the space around a state code.
+// The rules are a browser's innerText over its default style sheet and the elements' own
+// style attributes (BodyTextWalker.h lists what is shown and how; PageTextBuilder.h how
+// lines and white space come out). No style sheet is read; scripts are taken as enabled,
+// so <noscript> content stays hidden. U+00A0 is kept as it is, so it never counts as the
+// space around a state code. Nesting is capped at 512 open elements while parsing, as in
+// a browser (ParseDepthLimit.h).
 
 #include <string>
 #include <string_view>

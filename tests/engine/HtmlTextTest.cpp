@@ -25,41 +25,12 @@ TEST_P(HtmlToTextTest, RendersTheBodyText) {
     EXPECT_EQ(HtmlToText(GetParam().html), GetParam().text);
 }
 
+// The layouts users feed the program, held to a browser's text, are in
+// PageTextBrowserTest.cpp; these rows are about our own input handling.
 INSTANTIATE_TEST_SUITE_P(
     Layouts, HtmlToTextTest,
     ::testing::Values(
-        PageCase{"ParagraphWithBreaks",
-                 "<p>Ann Lee<br>5 Oak Rd<br>\n  Dover DE 19901</p><p>Bo Ray<br>Erie PA 16501</p>",
-                 "Ann Lee\r\n5 Oak Rd\r\nDover DE 19901\r\n\r\nBo Ray\r\nErie PA 16501"},
-        PageCase{"Table",
-                 "<table>\n<tr><th>Name</th><th>City</th></tr>\n"
-                 "<tr><td>Ann</td>\n<td> Dover DE 19901 </td></tr>\n</table>",
-                 "Name\tCity\r\nAnn\tDover DE 19901"},
-        PageCase{"List", "<ul><li>One Reno NV 89501</li><li>Two</li></ul>after",
-                 "One Reno NV 89501\r\nTwo\r\nafter"},
-        PageCase{"NestedDivs", "<div><div>Ann</div><div><div>Dover DE 19901</div></div></div>tail",
-                 "Ann\r\nDover DE 19901\r\ntail"},
-        PageCase{"WhiteSpaceCollapses", "  Concord \n\t NH   03301  <b> bold </b> end ",
-                 "Concord NH 03301 bold end"},
-        PageCase{"InlineElementsJoin", "Con<i>cord</i> <span>NH</span> 03301", "Concord NH 03301"},
-        PageCase{"Preformatted", "<pre>  Ann\n  Dover  DE 19901\n</pre>after",
-                 "  Ann\r\n  Dover  DE 19901\r\nafter"},
-        PageCase{"WhiteSpacePreStyle", "<div style=\"white-space: pre\">a  b\nc</div>", "a  b\r\nc"},
-        PageCase{"HiddenContentDropped",
-                 "Shown<script>x = ' NH ';</script><style>p{}</style><template>Tpl NH x</template>"
-                 "<noscript>No NH js</noscript><div hidden>Hid NH x</div>"
-                 "<p style=\"color:red; display : none\">None NH x</p>",
-                 "Shown"},
         PageCase{"NoBreakSpaceKept", "Concord&nbsp;NH&nbsp;03301", "Concord\xC2\xA0NH\xC2\xA0" "03301"},
-        PageCase{"EntitiesDecoded", "Smith &amp; Sons &lt;Dover DE&gt;", "Smith & Sons <Dover DE>"},
-        PageCase{"HeadIgnored", "<html><head><title>Title NH x</title></head><body>Body</body></html>",
-                 "Body"},
-        PageCase{"LeadingBreakKept", "<br>Ann", "\r\nAnn"},
-        PageCase{"DoubleBreak", "a<br><br>b", "a\r\n\r\nb"},
-        PageCase{"BreakAtBlockEndAddsNoLine", "<div>a<br></div><div>b</div>", "a\r\nb"},
-        PageCase{"BlockAfterBreak", "<div>a</div><br>b", "a\r\n\r\nb"},
-        PageCase{"HeadingsAndParagraphs", "<h1>Title</h1><p>Para</p><h2>Sub</h2>",
-                 "Title\r\n\r\nPara\r\n\r\nSub"},
         PageCase{"Empty", "", ""},
         PageCase{"NulCharactersDropped", std::string("Ann\0\0 Dover\0 DE \xC3\xBF\xC3\xBF", 20),
                  "Ann Dover DE \xC3\xBF\xC3\xBF"}),
@@ -72,6 +43,71 @@ TEST(HtmlToTextTest, DeepNestingDoesNotExhaustTheStack) {
     }
     html += "Deep Reno NV 89501";
     EXPECT_EQ(HtmlToText(html), "Deep Reno NV 89501");
+}
+
+// Past 512 open elements the parser stops nesting and puts new elements side by side, as a
+// browser does. The texts below are what Chromium 156 showed for the 1,000-deep pages
+// (taken as the rows of PageTextBrowserTest.cpp were); at 100,000 levels the pages parse
+// in a fraction of a second (the page benchmark times them) and give the same text.
+std::string Lines(const std::string& prefix, int count, const std::string& last) {
+    std::string text;
+    for (int i = 0; i < count; ++i) {
+        text += prefix + std::to_string(i) + "\r\n";
+    }
+    return text + last;
+}
+
+TEST(HtmlToTextTest, DeeplyNestedBlocksKeepTheirLines) {
+    for (const int depth : {1000, 100000}) {
+        SCOPED_TRACE(depth);
+        std::string html;
+        for (int i = 0; i < depth; ++i) {
+            html += "<div>L" + std::to_string(i);
+        }
+        for (int i = 0; i < depth; ++i) {
+            html += "</div>";
+        }
+        html += "after";
+        EXPECT_EQ(HtmlToText(html), Lines("L", depth, "after"));
+    }
+}
+
+TEST(HtmlToTextTest, DeeplyNestedInlinesKeepTheirText) {
+    std::string fonts;
+    std::string expected;
+    for (int i = 0; i < 1000; ++i) {
+        fonts += "<font size=" + std::to_string(i % 7) + ">w" + std::to_string(i) + " ";
+        expected += "w" + std::to_string(i) + " ";
+    }
+    EXPECT_EQ(HtmlToText(fonts + "end"), expected + "end");
+    std::string bold;
+    for (int i = 0; i < 1000; ++i) {
+        bold += "<b>";
+    }
+    EXPECT_EQ(HtmlToText(bold + "x"), "x");
+    std::string svg = "<svg>";
+    for (int i = 0; i < 1000; ++i) {
+        svg += "<g>";
+    }
+    svg += "<text>t</text>";
+    for (int i = 0; i < 1000; ++i) {
+        svg += "</g>";
+    }
+    EXPECT_EQ(HtmlToText(svg + "</svg>after"), "t\r\nafter");
+}
+
+// A browser reorders text past its depth cap in ways that follow from its own tree
+// (it shows "tail" before "Deep" here); we keep document order.
+TEST(HtmlToTextTest, DeepNestingKeepsDocumentOrder) {
+    std::string html;
+    for (int i = 0; i < 100000; ++i) {
+        html += "<div>";
+    }
+    html += "Deep Reno NV 89501";
+    for (int i = 0; i < 10; ++i) {
+        html += "</div>";
+    }
+    EXPECT_EQ(HtmlToText(html + "tail"), "Deep Reno NV 89501\r\ntail");
 }
 
 TEST(HtmlToTextTest, FramesetPageHasNoBody) {
