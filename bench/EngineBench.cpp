@@ -3,7 +3,7 @@
 #include <benchmark/benchmark.h>
 
 #include "CorpusText.h"
-#include "ExtractState.h"
+#include "BlockLists.h"
 #include "HtmlText.h"
 #include "RowScanner.h"
 #include "StateCodeScan.h"
@@ -41,7 +41,7 @@ BENCHMARK(BM_ScanRows)->Unit(benchmark::kMillisecond);
 void BM_ExtractAroundBlockList(benchmark::State& state) {
     const std::string& text = Corpus();
     for (auto _ : state) {
-        BlockList blocks = ExtractAround(text, 3, 1);
+        test::BlockList blocks = test::ExtractAround(text, {3, 1});
         benchmark::DoNotOptimize(blocks.data());
     }
     state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(text.size()));

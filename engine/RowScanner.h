@@ -3,9 +3,9 @@
 // each result row to a sink, without splitting the text into lines or building blocks.
 //
 // The scan looks for code windows over the whole text (they never span a line break),
-// then finds the state line around each hit and walks to its neighbours. The rows are
-// exactly RowsOfBlocks(ExtractAround(text, window)): each block's non-empty lines in
-// order, then one empty row.
+// then finds the state line around each hit and walks to its neighbours. The rows are each
+// block's non-empty lines in order, then one empty row; the tests hold them to the rule
+// told line by line (tests/support/LineByLineBlocks.h).
 
 #include <string_view>
 #include <vector>

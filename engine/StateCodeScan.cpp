@@ -123,4 +123,9 @@ const char* FindStateCode(const char* begin, const char* end) noexcept {
 
 #endif
 
+bool IsStateLine(std::string_view line) noexcept {
+    const char* end = line.data() + line.size();
+    return FindStateCode(line.data(), end) != end;
+}
+
 }  // namespace tallistro

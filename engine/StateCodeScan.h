@@ -8,12 +8,16 @@
 // position, which the tests check against the byte-by-byte version.
 
 #include <cstddef>
+#include <string_view>
 
 namespace tallistro {
 
 // Returns the position of the leading space of the first code window that lies wholly
 // inside [begin, end), or end when there is none.
 const char* FindStateCode(const char* begin, const char* end) noexcept;
+
+// True when one of the codes, with its two spaces, occurs anywhere in the line.
+bool IsStateLine(std::string_view line) noexcept;
 
 // The reference version, one window at a time; exposed for tests and benchmarks.
 const char* FindStateCodeScalar(const char* begin, const char* end) noexcept;

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <string>
 
-#include "ExtractState.h"
+#include "BlockLists.h"
 #include "LineByLineBlocks.h"
 #include "StateCodeScan.h"
 
@@ -17,7 +17,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const tallistro::BlockWindow window{static_cast<std::int8_t>(data[0]) % 9,
                                         static_cast<std::int8_t>(data[1]) % 9};
     const std::string text(reinterpret_cast<const char*>(data + 2), size - 2);
-    if (tallistro::ExtractAround(text, window) != tallistro::test::LineByLineBlocks(text, window)) {
+    if (tallistro::test::ExtractAround(text, window) != tallistro::test::LineByLineBlocks(text, window)) {
         std::abort();
     }
     const char* end = text.data() + text.size();

@@ -9,14 +9,17 @@
 #include <string>
 #include <vector>
 
-#include "Alpha.h"
-#include "ExtractState.h"
+#include "BlockLists.h"
 #include "ExtractionMode.h"
 #include "LineByLineBlocks.h"
 #include "RowScanner.h"
 
 namespace tallistro {
 namespace {
+
+using test::BlockList;
+using test::ExtractAround;
+using test::RowsOfBlocks;
 
 // The example text: state lines 2 and 6, an empty line 3.
 const std::string kExample =
@@ -35,34 +38,42 @@ std::vector<std::string> StreamedRows(std::string_view text, BlockWindow window)
 }
 
 TEST(ExtractModesTest, WorkedExample) {
-    EXPECT_EQ(ExtractLineAnd2Above(kExample),
+    EXPECT_EQ(ExtractAround(kExample, {2, 0}),
               (BlockList{"John Smith\r\n12 Main St\r\nConcord NH 03301\r\n",
                          "Jane Doe\r\nPO Box 5\r\nAlbany NY 12207\r\n"}));
-    EXPECT_EQ(ExtractLineAnd3Above(kExample), ExtractLineAnd2Above(kExample))
+    EXPECT_EQ(ExtractAround(kExample, {3, 0}), ExtractAround(kExample, {2, 0}))
         << "line 3 is empty and line -1 does not exist";
-    EXPECT_EQ(ExtractLineAnd1Below(kExample),
-              (BlockList{"Concord NH 03301\r\n", "Albany NY 12207\r\n"}));
-    EXPECT_EQ(ExtractLineAnd1Above1Below(kExample),
+    EXPECT_EQ(ExtractAround(kExample, {0, 1}), (BlockList{"Concord NH 03301\r\n", "Albany NY 12207\r\n"}));
+    EXPECT_EQ(ExtractAround(kExample, {1, 1}),
               (BlockList{"12 Main St\r\nConcord NH 03301\r\n", "PO Box 5\r\nAlbany NY 12207\r\n"}));
 }
 
-TEST(ExtractModesTest, EachEntryPointUsesItsWindow) {
-    using Entry = BlockList (*)(std::string_view);
-    const std::vector<std::pair<Entry, BlockWindow>> entries = {
-        {&ExtractEntireLine, {0, 0}},          {&ExtractLineAnd1Above, {1, 0}},
-        {&ExtractLineAnd2Above, {2, 0}},       {&ExtractLineAnd3Above, {3, 0}},
-        {&ExtractLineAnd1Below, {0, 1}},       {&ExtractLineAnd2Below, {0, 2}},
-        {&ExtractLineAnd3Below, {0, 3}},       {&ExtractLineAnd3Above1Below, {3, 1}},
-        {&ExtractLineAnd1Above1Below, {1, 1}},
+// The pick list as users see it and as stored settings name it: written out here, not taken
+// from the code's own table, so a changed caption or window cannot pass unnoticed.
+TEST(ExtractModesTest, TheTenModesAreTheseCaptionsAndWindowsInOrder) {
+    struct Expected {
+        const char* caption;
+        BlockWindow window;
     };
-    const std::string text = "a\r\nb\r\nc\r\nd\r\nMid MA 01\r\ne\r\nf\r\ng\r\nh";
-    for (const auto& [entry, window] : entries) {
-        EXPECT_EQ(entry(text), ExtractAround(text, window));
-        const auto mode = std::find_if(kExtractionModes.begin(), kExtractionModes.end(),
-                                       [&](const ExtractionMode& m) { return !m.userCounts && m.window == window; });
-        EXPECT_NE(mode, kExtractionModes.end()) << "a caption exists for this window";
+    const Expected expected[] = {
+        {"Extract state abbreviation line and X line(s) above and Y line(s) below", {0, 0}},
+        {"Extract entire line which contains state abbreviation", {0, 0}},
+        {"Extract state abbreviation line and 1 line above", {1, 0}},
+        {"Extract state abbreviation line and 2 lines above", {2, 0}},
+        {"Extract state abbreviation line and 3 lines above", {3, 0}},
+        {"Extract state abbreviation line and 1 line below", {0, 1}},
+        {"Extract state abbreviation line and 2 lines below", {0, 2}},
+        {"Extract state abbreviation line and 3 lines below", {0, 3}},
+        {"Extract state abbreviation line and 3 lines above and 1 line below", {3, 1}},
+        {"Extract state abbreviation line and 1 line above and 1 line below", {1, 1}},
+    };
+    ASSERT_EQ(kExtractionModes.size(), std::size(expected));
+    for (std::size_t i = 0; i < std::size(expected); ++i) {
+        SCOPED_TRACE(expected[i].caption);
+        EXPECT_EQ(kExtractionModes[i].caption, expected[i].caption);
+        EXPECT_EQ(kExtractionModes[i].userCounts, i == 0);
+        EXPECT_EQ(WindowFor(kExtractionModes[i], 4, 5), (i == 0 ? BlockWindow{4, 5} : expected[i].window));
     }
-    EXPECT_EQ(ExtractLineAndXAboveYBelow(text, 2, 3), ExtractAround(text, 2, 3));
 }
 
 TEST(ExtractModesTest, CaptionsAreTheListInOrder) {

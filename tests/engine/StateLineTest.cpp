@@ -6,7 +6,7 @@
 #include <random>
 #include <string>
 
-#include "ExtractState.h"
+#include "BlockLists.h"
 #include "StateCodeScan.h"
 #include "StateCodes.h"
 
@@ -96,6 +96,8 @@ TEST(StateCodeScanTest, NeverReadsAWindowPastTheEnd) {
 }
 
 TEST(FetchLineTest, ReturnsTheLineWithCrLfOrNothing) {
+    using test::FetchLine;
+    using test::LineArray;
     const LineArray lines = {"first", "", "   ", "last"};
     const std::int64_t upper = 3;
     EXPECT_EQ(FetchLine(lines, 0, upper), "first\r\n");

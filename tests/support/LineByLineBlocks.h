@@ -7,7 +7,8 @@
 #include <string>
 #include <string_view>
 
-#include "ExtractState.h"
+#include "BlockLists.h"
+#include "StateCodeScan.h"
 
 namespace tallistro::test {
 

@@ -1,10 +1,9 @@
-#include "ExtractState.h"
+#include "BlockLists.h"
 
 #include "LineBreaks.h"
 #include "RowScanner.h"
-#include "StateCodeScan.h"
 
-namespace tallistro {
+namespace tallistro::test {
 
 LineArray SplitLines(std::string_view text) {
     LineArray lines;
@@ -22,11 +21,6 @@ LineArray SplitLines(std::string_view text) {
         start = cr + 2;  // a text ending in CR LF yields a final empty piece here
     }
     return lines;
-}
-
-bool IsStateLine(std::string_view line) noexcept {
-    const char* end = line.data() + line.size();
-    return FindStateCode(line.data(), end) != end;
 }
 
 std::string FetchLine(const LineArray& lines, std::int64_t index, std::int64_t upperBound) {
@@ -66,25 +60,12 @@ private:
 
 }  // namespace
 
-BlockList ExtractAround(std::string_view text, std::int32_t above, std::int32_t below) {
-    // Same blocks as walking SplitLines(text) with IsStateLine and FetchLine, without
-    // building the line array; the tests hold the two against each other.
+BlockList ExtractAround(std::string_view text, BlockWindow window) {
     BlockList blocks;
     BlockCollector collector(blocks);
-    ScanRows(text, {above, below}, collector);
+    ScanRows(text, window, collector);
     return blocks;
 }
-
-BlockList ExtractLineAndXAboveYBelow(std::string_view text, std::int32_t x, std::int32_t y) {
-    return ExtractAround(text, x, y);
-}
-BlockList ExtractLineAnd2Above(std::string_view text) { return ExtractAround(text, 2, 0); }
-BlockList ExtractLineAnd3Above(std::string_view text) { return ExtractAround(text, 3, 0); }
-BlockList ExtractLineAnd1Below(std::string_view text) { return ExtractAround(text, 0, 1); }
-BlockList ExtractLineAnd2Below(std::string_view text) { return ExtractAround(text, 0, 2); }
-BlockList ExtractLineAnd3Below(std::string_view text) { return ExtractAround(text, 0, 3); }
-BlockList ExtractLineAnd3Above1Below(std::string_view text) { return ExtractAround(text, 3, 1); }
-BlockList ExtractLineAnd1Above1Below(std::string_view text) { return ExtractAround(text, 1, 1); }
 
 std::vector<std::string> RowsOfBlocks(const BlockList& blocks) {
     std::vector<std::string> rows;
@@ -96,4 +77,4 @@ std::vector<std::string> RowsOfBlocks(const BlockList& blocks) {
     return rows;
 }
 
-}  // namespace tallistro
+}  // namespace tallistro::test
