@@ -4,11 +4,12 @@
 #include <algorithm>
 #include <exception>
 #include <new>
+#include <set>
 #include <thread>
 
 #include "AlignedTextExport.h"
 #include "CheckedOutput.h"
-#include "DocumentText.h"
+#include "DocumentReader.h"
 #include "FileBytes.h"
 #include "ExtractionMode.h"
 #include "FolderTree.h"
@@ -51,10 +52,11 @@ constexpr std::size_t kMinimumGatheredBytes = std::size_t{1} << 20;
 
 struct FileOutcome {
     std::string lines;        // rows each followed by LF, for stdout
-    std::string text;         // the file's text when its rows are streamed on delivery
-    bool streamOnDelivery = false;
+    // Documents (an archive holds many) whose rows are streamed on delivery, after `lines`.
+    std::vector<std::string> streamedTexts;
     RowArena rows;            // rows kept for the file outputs
     std::string error;        // empty when the file was read
+    std::vector<LoadNote> notes;  // said on stderr; the rows read still count
 };
 
 bool ParseInt32(std::string_view text, std::int32_t& value) {
@@ -82,23 +84,45 @@ bool TakeValue(const std::vector<std::string>& args, std::size_t& i, std::string
     return false;
 }
 
-FileOutcome ExtractFile(const std::string& path, BlockWindow window, bool keepRows) {
-    FileOutcome outcome;
-    try {
-        std::string text = LoadDocumentText(path);
-        if (keepRows) {
-            ScanRows(text, window, outcome.rows);
-            outcome.rows.ShrinkToFit();
-            return outcome;
+// Scans each document of a file (an archive holds many) on its own, as it is read.
+class ScanningSink final : public DocumentSink {
+public:
+    ScanningSink(BlockWindow window, bool keepRows, FileOutcome& outcome)
+        : m_window(window), m_keepRows(keepRows), m_outcome(outcome) {}
+    void Text(const std::string&, std::string text) override {
+        if (m_keepRows) {
+            ScanRows(text, m_window, m_outcome.rows);
+            return;
+        }
+        if (!m_outcome.streamedTexts.empty()) {
+            m_outcome.streamedTexts.push_back(std::move(text));  // keeps the documents' order
+            return;
         }
         CappedLineBuffer buffer(std::max(text.size(), kMinimumGatheredBytes));
         try {
-            ScanRows(text, window, buffer);
-            outcome.lines = std::move(buffer.text());
+            ScanRows(text, m_window, buffer);
+            m_outcome.lines += buffer.text();
         } catch (const CappedLineBuffer::LimitReached&) {
-            outcome.text = std::move(text);
-            outcome.streamOnDelivery = true;
+            m_outcome.streamedTexts.push_back(std::move(text));
         }
+    }
+    void Note(LoadNote note) override { m_outcome.notes.push_back(std::move(note)); }
+
+private:
+    BlockWindow m_window;
+    bool m_keepRows;
+    FileOutcome& m_outcome;
+};
+
+FileOutcome ExtractFile(const std::string& path, BlockWindow window, bool keepRows) {
+    FileOutcome outcome;
+    try {
+        ScanningSink sink(window, keepRows, outcome);
+        ReadDocument(path, sink, LoadControl{});
+        outcome.rows.ShrinkToFit();
+    } catch (const ToolMissing& missing) {
+        outcome = FileOutcome();
+        outcome.notes.push_back(LoadNote{missing.what(), true, true});
     } catch (const LoadError& error) {
         outcome = FileOutcome();
         outcome.error = error.what();
@@ -128,8 +152,12 @@ std::string ExtractUsage() {
         "\n"
         "PATH     a file, or a folder whose whole tree is read (breadth first, names sorted\n"
         "         case-insensitively; symbolic links to folders are not followed; hidden\n"
-        "         files and names starting with ~ are skipped). Files whose extension holds\n"
-        "         \"htm\" are read as HTML pages, all others as text.\n"
+        "         files and names starting with ~ are skipped). Files ending in .pdf are\n"
+        "         converted by pdftotext (package poppler-utils); .docx and .odt give their\n"
+        "         body text; archives (.zip .tar .tgz .tar.gz .tar.xz .tar.bz2 .tar.zst .7z)\n"
+        "         are read entry by entry, each by its own name, as ARCHIVE!/ENTRY. Other\n"
+        "         files whose extension holds \"htm\" are read as HTML pages, all others as\n"
+        "         text.\n"
         "--mode N the extraction mode, 0 to 9 (default 0):\n";
     for (std::size_t i = 0; i < kExtractionModes.size(); ++i) {
         usage += "           " + std::to_string(i) + "  " + std::string(kExtractionModes[i].caption) + "\n";
@@ -145,8 +173,10 @@ std::string ExtractUsage() {
         "--help   show this text\n"
         "--version  show the program's name and version\n"
         "\n"
-        "Errors name the file and the reason on stderr; the other files are still read.\n"
-        "Exit status: 0 all files read, 1 some file could not be read, 2 usage error.\n";
+        "Errors and notes (a PDF without text, an archive cut short) name the file and the\n"
+        "reason on stderr; the other files are still read.\n"
+        "Exit status: 0 all files read, 1 some file (or archive entry) could not be read or\n"
+        "was cut short, 2 usage error.\n";
     return usage;
 }
 
@@ -257,6 +287,7 @@ int RunExtractCommand(const std::vector<std::string>& args, std::FILE* out, std:
     }
 
     bool allRead = true;
+    std::set<std::string> saidOnce;  // notes that are the same for every file (a missing tool)
     const bool keepRows = options->textOutput || options->workbookOutput;
     ResultRows kept;
     CheckedOutput output(out);
@@ -265,6 +296,12 @@ int RunExtractCommand(const std::vector<std::string>& args, std::FILE* out, std:
         files.size(), threads, 4 * static_cast<std::size_t>(threads),
         [&](std::size_t i) { return ExtractFile(files[i], window, keepRows); },
         [&](std::size_t i, FileOutcome& outcome) {
+            for (const LoadNote& note : outcome.notes) {
+                allRead = allRead && !note.contentLost;
+                if (!note.once || saidOnce.insert(note.message).second) {
+                    PrintError(err, note.message);
+                }
+            }
             if (!outcome.error.empty()) {
                 allRead = false;
                 PrintError(err, outcome.error);
@@ -274,12 +311,14 @@ int RunExtractCommand(const std::vector<std::string>& args, std::FILE* out, std:
                 kept.Append(std::move(outcome.rows));
                 return true;
             }
-            if (!outcome.streamOnDelivery) {
-                return output.Write(outcome.lines);
+            if (!output.Write(outcome.lines)) {
+                return false;
             }
             try {
                 OutputRowSink sink(output);
-                ScanRows(outcome.text, window, sink);
+                for (const std::string& text : outcome.streamedTexts) {
+                    ScanRows(text, window, sink);
+                }
             } catch (const OutputWriteError&) {
                 return false;
             } catch (const std::bad_alloc&) {

@@ -80,4 +80,22 @@ std::string ReadFileBytes(const std::string& path) try {
     throw LoadError(DescribeOutOfMemory(path));
 }
 
+int OpenRegularFile(const std::string& path) {
+    // O_NONBLOCK: opening a FIFO must not wait for a writer; it is refused just below.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) {
+        throw LoadError(DescribeSystemError(path, errno));
+    }
+    struct stat info {};
+    const int error = ::fstat(fd, &info) != 0 ? errno : S_ISDIR(info.st_mode) ? EISDIR : 0;
+    if (error != 0 || !S_ISREG(info.st_mode)) {
+        ::close(fd);
+        if (error != 0) {
+            throw LoadError(DescribeSystemError(path, error));
+        }
+        throw LoadError(path + ": not a regular file");
+    }
+    return fd;
+}
+
 }  // namespace tallistro

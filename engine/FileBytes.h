@@ -16,6 +16,11 @@ public:
 // file too big for the memory available.
 std::string ReadFileBytes(const std::string& path);
 
+// Opens a file for reading (close-on-exec) and checks that it is not a folder or another
+// kind of special file that reading would hang on. Returns the descriptor, which the
+// caller closes. Throws LoadError naming the path and the reason.
+int OpenRegularFile(const std::string& path);
+
 // "PATH: reason" from an errno value.
 std::string DescribeSystemError(const std::string& path, int error);
 

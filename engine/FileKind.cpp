@@ -1,9 +1,28 @@
 #include "FileKind.h"
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 
 namespace tallistro {
+
+namespace {
+
+std::string Lowered(std::string_view text) {
+    std::string lowered(text);
+    std::transform(lowered.begin(), lowered.end(), lowered.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return lowered;
+}
+
+bool EndsWith(std::string_view text, std::string_view end) {
+    return text.size() > end.size() && text.substr(text.size() - end.size()) == end;
+}
+
+constexpr std::array<std::string_view, 8> kArchiveEndings = {
+    ".zip", ".tar", ".tgz", ".tar.gz", ".tar.xz", ".tar.bz2", ".tar.zst", ".7z"};
+
+}  // namespace
 
 std::string GetFileExtension(std::string_view path) {
     if (path.empty()) {
@@ -18,10 +37,27 @@ std::string GetFileExtension(std::string_view path) {
 
 bool IsHtmlFile(std::string_view extension) {
     // ASCII folding is enough: "htm" is ASCII and no other character lower-cases to it.
-    std::string lowered(extension);
-    std::transform(lowered.begin(), lowered.end(), lowered.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return lowered.find("htm") != std::string::npos;
+    return Lowered(extension).find("htm") != std::string::npos;
+}
+
+DocumentKind KindOfDocument(std::string_view path) {
+    // Only the last few characters matter; folding them alone keeps this cheap for long paths.
+    const std::string end = Lowered(path.substr(path.size() - std::min<std::size_t>(path.size(), 9)));
+    if (EndsWith(end, ".pdf")) {
+        return DocumentKind::Pdf;
+    }
+    if (EndsWith(end, ".docx")) {
+        return DocumentKind::WordDocument;
+    }
+    if (EndsWith(end, ".odt")) {
+        return DocumentKind::OpenDocumentText;
+    }
+    for (std::string_view ending : kArchiveEndings) {
+        if (EndsWith(end, ending)) {
+            return DocumentKind::Archive;
+        }
+    }
+    return IsHtmlFile(GetFileExtension(path)) ? DocumentKind::Html : DocumentKind::Text;
 }
 
 }  // namespace tallistro

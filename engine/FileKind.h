@@ -13,4 +13,20 @@ std::string GetFileExtension(std::string_view path);
 // True when "htm" occurs anywhere in the extension, in any letter case.
 bool IsHtmlFile(std::string_view extension);
 
+enum class DocumentKind {
+    Text,
+    Html,
+    Pdf,
+    WordDocument,        // .docx
+    OpenDocumentText,    // .odt
+    Archive,             // .zip .tar .tgz .tar.gz .tar.xz .tar.bz2 .tar.zst .7z
+};
+
+// The kind of a file or an archive entry by the end of its name, in any letter case. The
+// document and archive endings are tested first; otherwise the HTML rule above decides.
+DocumentKind KindOfDocument(std::string_view path);
+
+// Kinds that take longer than a text file to read (a child process, a parse, unpacking).
+inline bool IsSlowKind(DocumentKind kind) { return kind != DocumentKind::Text; }
+
 }  // namespace tallistro

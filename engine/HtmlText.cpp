@@ -88,8 +88,9 @@ std::string HtmlToText(std::string_view utf8Html) {
     return BodyText(body);
 }
 
-std::string LoadHtmlText(const std::string& path) {
-    const std::string bytes = ReadFileBytes(path);
+std::string LoadHtmlText(const std::string& path) { return HtmlBytesToText(ReadFileBytes(path), path); }
+
+std::string HtmlBytesToText(std::string bytes, const std::string& path) {
     const std::uint64_t needed = static_cast<std::uint64_t>(bytes.size()) * kParseMemoryFactor;
     const std::uint64_t available = AvailableMemoryBytes();
     if (needed > available) {

@@ -19,6 +19,9 @@ namespace tallistro {
 // Throws LoadError("the document has no body") for a frameset page.
 std::string HtmlToText(std::string_view utf8Html);
 
+// Decodes and renders a page held in memory (an archive entry); errors name `label`.
+std::string HtmlBytesToText(std::string bytes, const std::string& label);
+
 // Reads, decodes and renders a page from disk. Throws LoadError naming the path when the
 // file cannot be read, the page is too large for the memory available, or has no body.
 std::string LoadHtmlText(const std::string& path);

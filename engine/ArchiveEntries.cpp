@@ -1,0 +1,216 @@
+#include "ArchiveEntries.h"
+
+#include <archive.h>
+#include <archive_entry.h>
+
+#include <algorithm>
+#include <memory>
+
+namespace tallistro {
+
+namespace {
+
+constexpr std::size_t kReadChunk = 1 << 16;
+
+// The archive cannot be read past this point.
+class ArchiveBroken : public LoadError {
+public:
+    using LoadError::LoadError;
+};
+
+struct ArchiveFree {
+    void operator()(archive* a) const { archive_read_free(a); }
+};
+using ArchivePtr = std::unique_ptr<archive, ArchiveFree>;
+
+std::string ReasonOf(archive* a) {
+    const char* text = archive_error_string(a);
+    return text != nullptr && *text != '\0' ? text : "the archive is damaged";
+}
+
+ArchivePtr OpenArchive(const ArchiveInput& input, const std::string& label) {
+    ArchivePtr a(archive_read_new());
+    if (!a) {
+        throw std::bad_alloc();
+    }
+    archive_read_support_filter_all(a.get());
+    archive_read_support_format_all(a.get());
+    const int opened = input.bytes != nullptr
+                           ? archive_read_open_memory(a.get(), input.bytes->data(), input.bytes->size())
+                           : archive_read_open_fd(a.get(), input.fd, kReadChunk);
+    if (opened != ARCHIVE_OK) {
+        throw LoadError(label + ": not an archive that can be read (" + ReasonOf(a.get()) + ")");
+    }
+    return a;
+}
+
+std::string EntryName(archive_entry* entry) {
+    if (const char* utf8 = archive_entry_pathname_utf8(entry)) {
+        return utf8;
+    }
+    if (const char* raw = archive_entry_pathname(entry)) {
+        return raw;
+    }
+    return "?";
+}
+
+bool IsResourceCopy(const std::string& name) {
+    return name.rfind("__MACOSX/", 0) == 0 || name.find("/__MACOSX/") != std::string::npos;
+}
+
+// Reads the current entry's data whole, charging it to the budget as it grows.
+std::string ReadEntryData(archive* a, archive_entry* entry, const std::string& label, ArchiveBudget& budget,
+                          const LoadControl& control) {
+    std::string data;
+    if (archive_entry_size_is_set(entry) && archive_entry_size(entry) > 0) {
+        const auto stated = static_cast<std::uint64_t>(archive_entry_size(entry));
+        if (stated > budget.BytesLeft()) {
+            budget.ChargeBytes(stated);  // throws for the archive whose budget it breaks
+        }
+        data.reserve(static_cast<std::size_t>(stated));
+    }
+    for (;;) {
+        if (control.Cancelled()) {
+            throw LoadCancelled(label + ": stopped");
+        }
+        // Blocks come straight from libarchive's buffer: no zero-filled chunk per entry.
+        const void* block = nullptr;
+        std::size_t size = 0;
+        la_int64_t offset = 0;
+        const int status = archive_read_data_block(a, &block, &size, &offset);
+        if (status == ARCHIVE_EOF) {
+            return data;
+        }
+        if (status < ARCHIVE_WARN) {
+            if (status == ARCHIVE_FATAL) {
+                throw ArchiveBroken(label + ": " + ReasonOf(a));
+            }
+            throw LoadError(label + ": " + ReasonOf(a));  // this entry only (say, encrypted)
+        }
+        // A sparse entry skips ahead: the hole reads as zeros.
+        const auto at = static_cast<std::uint64_t>(std::max<la_int64_t>(offset, 0));
+        const std::uint64_t grow = (at > data.size() ? at - data.size() : 0) + size;
+        budget.ChargeBytes(grow);
+        if (at > data.size()) {
+            data.append(static_cast<std::size_t>(at - data.size()), '\0');
+        }
+        data.append(static_cast<const char*>(block), size);
+    }
+}
+
+}  // namespace
+
+ArchiveBudget::ArchiveBudget(std::string label, std::uint64_t size, const ArchiveLimits& limits,
+                             ArchiveBudget* outer)
+    : m_label(std::move(label)),
+      m_byteLimit(std::max(size > UINT64_MAX / std::max<std::uint64_t>(limits.ratio, 1) ? UINT64_MAX : size * limits.ratio,
+                           limits.floorBytes)),
+      m_entryLimit(limits.maxEntries),
+      m_outer(outer) {}
+
+// The innermost archive that cannot take the charge is the one stopped: a bomb inside an
+// archive stops itself, and the archive around it goes on with its next entry. Nothing is
+// charged when the charge is refused.
+void ArchiveBudget::ChargeEntry() {
+    for (ArchiveBudget* b = this; b != nullptr; b = b->m_outer) {
+        if (b->m_entries >= b->m_entryLimit) {
+            throw ArchiveOverLimit(b->m_label + ": stopped reading this archive: it holds more than " +
+                                       std::to_string(b->m_entryLimit) + " entries",
+                                   b);
+        }
+    }
+    for (ArchiveBudget* b = this; b != nullptr; b = b->m_outer) {
+        ++b->m_entries;
+    }
+}
+
+void ArchiveBudget::ChargeBytes(std::uint64_t bytes) {
+    for (ArchiveBudget* b = this; b != nullptr; b = b->m_outer) {
+        if (bytes > b->m_byteLimit - b->m_bytes) {  // m_bytes never exceeds m_byteLimit
+            throw ArchiveOverLimit(b->m_label + ": stopped reading this archive: its entries expand to more than " +
+                                       std::to_string(b->m_byteLimit >> 20) + " MB",
+                                   b);
+        }
+    }
+    for (ArchiveBudget* b = this; b != nullptr; b = b->m_outer) {
+        b->m_bytes += bytes;
+    }
+}
+
+std::uint64_t ArchiveBudget::BytesLeft() const {
+    std::uint64_t left = UINT64_MAX;
+    for (const ArchiveBudget* b = this; b != nullptr; b = b->m_outer) {
+        left = std::min(left, b->m_byteLimit - b->m_bytes);
+    }
+    return left;
+}
+
+void VisitArchiveEntries(const ArchiveInput& input, const std::string& label, ArchiveBudget& budget,
+                         const LoadControl& control, const ArchiveEntryVisitor& visit,
+                         const std::function<void(const std::string& message)>& unreadable) {
+    ArchivePtr a = OpenArchive(input, label);
+    archive_entry* entry = nullptr;
+    bool first = true;
+    for (;;) {
+        if (control.Cancelled()) {
+            throw LoadCancelled(label + ": stopped");
+        }
+        const int status = archive_read_next_header(a.get(), &entry);
+        if (status == ARCHIVE_EOF) {
+            return;
+        }
+        if (status < ARCHIVE_WARN) {
+            // The first header decides whether this is an archive at all.
+            throw LoadError(label + (first ? ": not an archive that can be read (" : ": the archive breaks off (") +
+                            ReasonOf(a.get()) + ")");
+        }
+        first = false;
+        budget.ChargeEntry();
+        if (archive_entry_filetype(entry) != AE_IFREG) {
+            continue;
+        }
+        const std::string name = EntryName(entry);
+        if (IsResourceCopy(name)) {
+            continue;
+        }
+        std::string data;
+        try {
+            data = ReadEntryData(a.get(), entry, label + "!/" + name, budget, control);
+        } catch (const ArchiveBroken& broken) {
+            throw LoadError(label + ": the archive breaks off at " + broken.what());
+        } catch (const ArchiveOverLimit&) {
+            throw;
+        } catch (const LoadCancelled&) {
+            throw;
+        } catch (const LoadError& failure) {
+            unreadable(failure.what());
+            continue;
+        }
+        visit(name, std::move(data));
+    }
+}
+
+bool ReadArchiveMember(const ArchiveInput& input, const std::string& label, const std::string& member,
+                       ArchiveBudget& budget, const LoadControl& control, std::string& bytes) {
+    ArchivePtr a = OpenArchive(input, label);
+    archive_entry* entry = nullptr;
+    for (;;) {
+        if (control.Cancelled()) {
+            throw LoadCancelled(label + ": stopped");
+        }
+        const int status = archive_read_next_header(a.get(), &entry);
+        if (status == ARCHIVE_EOF) {
+            return false;
+        }
+        if (status < ARCHIVE_WARN) {
+            throw LoadError(label + ": " + ReasonOf(a.get()));
+        }
+        budget.ChargeEntry();
+        if (archive_entry_filetype(entry) == AE_IFREG && EntryName(entry) == member) {
+            bytes = ReadEntryData(a.get(), entry, label, budget, control);
+            return true;
+        }
+    }
+}
+
+}  // namespace tallistro

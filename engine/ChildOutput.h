@@ -1,0 +1,27 @@
+#pragma once
+// Runs a converter as a child process and collects what it writes. A child keeps a
+// malformed input from taking this process down, and can be stopped: it gets a time limit
+// and an address-space limit (RLIMIT_AS), and is killed when the load is cancelled.
+// Programs run from an argument list, never through a shell.
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "LoadControl.h"
+
+namespace tallistro {
+
+// The full path of an executable `name` in $PATH, or empty when there is none.
+std::string FindProgramInPath(std::string_view name);
+
+// Runs `program` (a full path) with `args` (argv[1] on), its standard input read from
+// stdinFd (or /dev/null when stdinFd < 0), and returns its standard output whole.
+// Throws LoadError("LABEL: reason") when the child runs out of time, dies on a signal or
+// exits with a non-zero status (the reason quotes its last line of error output), and
+// LoadCancelled when control.cancel is set; in both the child is killed and reaped first.
+std::string RunChildForOutput(const std::string& program, const std::vector<std::string>& args,
+                              int stdinFd, const ChildLimits& limits, const LoadControl& control,
+                              const std::string& label);
+
+}  // namespace tallistro

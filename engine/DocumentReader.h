@@ -1,0 +1,33 @@
+#pragma once
+// Reads any input file by its kind: text, HTML page, PDF, Word or OpenDocument text, or an
+// archive whose entries are read the same way, each by its own name, in the archive's
+// order (archives inside archives up to ArchiveLimits::maxDepth levels). An entry is named
+// "ARCHIVE!/ENTRY" wherever a file is named; deeper entries chain the same way.
+//
+// Every document read hands its text to the sink, in order, from the calling thread.
+
+#include <string>
+
+#include "LoadControl.h"
+
+namespace tallistro {
+
+class DocumentSink {
+public:
+    virtual ~DocumentSink() = default;
+    // One document's text: UTF-8, lines ending in CR LF (as ReadTextFile gives a text file).
+    virtual void Text(const std::string& name, std::string text) = 0;
+    // The file or an entry was read as far as it could be; see LoadNote.
+    virtual void Note(LoadNote note) = 0;
+};
+
+// Throws LoadError naming the path when the file itself cannot be read (and ToolMissing or
+// LoadCancelled as LoadControl says). Entries of an archive that cannot be read, a PDF
+// without text and an archive cut short become notes; the rest of the archive is read.
+void ReadDocument(const std::string& path, DocumentSink& sink, const LoadControl& control);
+
+// The text that a word-processor XML part (or pdftotext) gives, in the engine's form:
+// invalid UTF-8 replaced, lines ending in CR LF.
+std::string Utf8LinesToText(const std::string& lines);
+
+}  // namespace tallistro

@@ -1,0 +1,60 @@
+#pragma once
+// What a caller hands the document loaders besides a path: the flag that stops a load, the
+// limits of the child process that converts PDFs and of archive unpacking, and the kind of
+// news a load brings back besides text.
+
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <string>
+
+#include "FileBytes.h"
+
+namespace tallistro {
+
+struct ChildLimits {
+    std::chrono::milliseconds time{60000};
+    std::uint64_t memoryBytes = std::uint64_t{2} << 30;  // the child's address space
+};
+
+// An archive is stopped when its entries (at every level inside it) expand beyond
+// max(ratio x its size, floorBytes) or number more than maxEntries.
+struct ArchiveLimits {
+    std::uint64_t ratio = 100;
+    std::uint64_t floorBytes = std::uint64_t{4} << 30;
+    std::uint64_t maxEntries = 100000;
+    int maxDepth = 3;  // archives inside archives are opened this many levels deep
+};
+
+struct LoadControl {
+    // Set by another thread (a stopped run, a closing window); loaders check it between
+    // steps and kill a converting child at once. May be null.
+    const std::atomic<bool>* cancel = nullptr;
+    ChildLimits pdf;
+    ArchiveLimits archive;
+
+    bool Cancelled() const { return cancel != nullptr && cancel->load(std::memory_order_relaxed); }
+};
+
+// The load was stopped through LoadControl::cancel; what() names the file.
+class LoadCancelled : public LoadError {
+public:
+    using LoadError::LoadError;
+};
+
+// A tool the loader needs is missing. The message names the tool and its package but no
+// file, so a caller can say it once however many files need the tool.
+class ToolMissing : public LoadError {
+public:
+    using LoadError::LoadError;
+};
+
+// Something a caller should hear about a file that was still read, as far as it could be:
+// a PDF without text, an archive cut short, an entry of an archive that could not be read.
+struct LoadNote {
+    std::string message;  // names the file ("ARCHIVE!/ENTRY" inside archives)
+    bool contentLost = false;  // true when text that the file holds was not read
+    bool once = false;  // the same for every file (a missing tool): say it once
+};
+
+}  // namespace tallistro

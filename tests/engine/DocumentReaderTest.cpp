@@ -1,0 +1,306 @@
+// Reading PDFs, Word and OpenDocument files and archives: each gives the rows its text
+// gives as a text file; archive entries are named ARCHIVE!/ENTRY; bombs and deep nesting
+// are stopped with a note naming the archive.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "ArchiveWriter.h"
+#include "DocumentReader.h"
+#include "DocumentText.h"
+#include "FileKind.h"
+#include "FileRows.h"
+#include "OfficeText.h"
+#include "PdfText.h"
+#include "RowScanner.h"
+#include "TempDir.h"
+
+namespace tallistro {
+namespace {
+
+const std::string kFixtures = TALLISTRO_DOCUMENT_FIXTURES;
+
+std::string Fixture(const std::string& name) { return kFixtures + "/" + name; }
+
+std::vector<std::string> Rows(const RowArena& arena) {
+    std::vector<std::string> rows;
+    for (std::size_t i = 0; i < arena.size(); ++i) {
+        rows.emplace_back(arena.Row(i));
+    }
+    return rows;
+}
+
+// The rows that text files give, one after the other.
+std::vector<std::string> RowsOfTexts(const std::vector<std::string>& paths, BlockWindow window) {
+    RowArena rows;
+    for (const std::string& path : paths) {
+        ScanRows(LoadDocumentText(path), window, rows);
+    }
+    return Rows(rows);
+}
+
+class RecordingSink final : public DocumentSink {
+public:
+    void Text(const std::string& name, std::string text) override {
+        names.push_back(name);
+        texts.push_back(std::move(text));
+    }
+    void Note(LoadNote note) override { notes.push_back(std::move(note)); }
+    std::vector<std::string> names;
+    std::vector<std::string> texts;
+    std::vector<LoadNote> notes;
+};
+
+TEST(DocumentKindTest, KindIsChosenByTheEndOfTheName) {
+    struct Case {
+        const char* path;
+        DocumentKind kind;
+    };
+    const Case cases[] = {
+        {"/a/list.txt", DocumentKind::Text},
+        {"/a/list.PDF", DocumentKind::Pdf},
+        {"/a/list.Docx", DocumentKind::WordDocument},
+        {"/a/list.odt", DocumentKind::OpenDocumentText},
+        {"/a/list.zip", DocumentKind::Archive},
+        {"/a/list.tar", DocumentKind::Archive},
+        {"/a/list.TGZ", DocumentKind::Archive},
+        {"/a/list.tar.gz", DocumentKind::Archive},
+        {"/a/list.tar.xz", DocumentKind::Archive},
+        {"/a/list.tar.bz2", DocumentKind::Archive},
+        {"/a/list.tar.zst", DocumentKind::Archive},
+        {"/a/list.7z", DocumentKind::Archive},
+        {"/a/list.gz", DocumentKind::Text},
+        {"/a/page.html", DocumentKind::Html},
+        {"/a/page.html.zip", DocumentKind::Archive},
+        {"/my.pdf files/list", DocumentKind::Text},
+        {"/html pages/list", DocumentKind::Html},  // the HTML rule looks at the whole path
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(KindOfDocument(c.path), c.kind) << c.path;
+    }
+}
+
+TEST(DocumentReaderTest, EveryDocumentGivesTheRowsOfItsTextAsATextFile) {
+    struct Case {
+        const char* name;
+        const char* file;
+        std::vector<std::string> sameAs;
+    };
+    const std::vector<Case> cases = {
+        {"pdf labels side by side read label by label", "labels.pdf", {"labels.txt"}},
+        {"docx paragraphs, line breaks, tabs and a table", "members.docx", {"members.txt"}},
+        {"odt paragraphs, line breaks, tabs and a table", "members.odt", {"members.txt"}},
+        {"zip with a page, a pdf and a nested zip", "letters.zip", {"page.html", "labels.txt", "note.txt"}},
+        {"tar.gz with a text and a docx", "notes.tar.gz", {"note.txt", "members.txt"}},
+    };
+    const BlockWindow windows[] = {{0, 0}, {3, 1}, {1, 2}, {6, 6}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::string> texts;
+        for (const std::string& file : c.sameAs) {
+            texts.push_back(Fixture(file));
+        }
+        for (const BlockWindow& window : windows) {
+            std::vector<LoadNote> notes;
+            const std::vector<std::string> rows = Rows(ExtractFileRows(Fixture(c.file), window, {}, &notes));
+            EXPECT_EQ(rows, RowsOfTexts(texts, window)) << "window " << window.above << "/" << window.below;
+            EXPECT_TRUE(notes.empty());
+        }
+        EXPECT_FALSE(RowsOfTexts(texts, {0, 0}).empty());
+    }
+}
+
+TEST(DocumentReaderTest, ArchiveEntriesAreNamedArchiveBangSlashEntryInOrder) {
+    RecordingSink sink;
+    const std::string zip = Fixture("letters.zip");
+    ReadDocument(zip, sink, {});
+    EXPECT_EQ(sink.names, (std::vector<std::string>{zip + "!/letters/page.html", zip + "!/letters/labels.pdf",
+                                                    zip + "!/letters/inner.zip!/note.txt"}));
+    EXPECT_TRUE(sink.notes.empty());
+}
+
+TEST(DocumentReaderTest, PdfWithoutTextIsNotedNotFailed) {
+    RecordingSink sink;
+    const std::string scanned = Fixture("scanned.pdf");
+    ReadDocument(scanned, sink, {});
+    EXPECT_TRUE(sink.texts.empty());
+    ASSERT_EQ(sink.notes.size(), 1u);
+    EXPECT_EQ(sink.notes[0].message, scanned + ": no text in this PDF (a scanned image?)");
+    EXPECT_FALSE(sink.notes[0].contentLost);
+
+    // The same inside an archive, named by its entry.
+    test::TempDir dir;
+    const std::string zip = dir.Write("scans.zip", test::MakeArchive({{"a/scan.pdf", test::ReadAll(scanned)}}));
+    RecordingSink inArchive;
+    ReadDocument(zip, inArchive, {});
+    ASSERT_EQ(inArchive.notes.size(), 1u);
+    EXPECT_EQ(inArchive.notes[0].message, zip + "!/a/scan.pdf: no text in this PDF (a scanned image?)");
+}
+
+TEST(DocumentReaderTest, FailuresNameTheFileOrTheEntryAndTheRestOfTheArchiveIsRead) {
+    test::TempDir dir;
+    const std::string notZip = dir.Write("plain.zip", "just some text, Concord NH 03301\n");
+    const std::string notDocx = dir.Write("letter.docx", "not a zip");
+    const std::string noBody = dir.Write("empty.odt", test::MakeArchive({{"mimetype", "x"}}));
+    for (const std::string& path : {notZip, notDocx, noBody}) {
+        SCOPED_TRACE(path);
+        RecordingSink sink;
+        try {
+            ReadDocument(path, sink, {});
+            ADD_FAILURE() << "no error";
+        } catch (const LoadError& error) {
+            EXPECT_EQ(std::string(error.what()).rfind(path + ": ", 0), 0u) << error.what();
+        }
+    }
+
+    const std::string mixed = dir.Write(
+        "mixed.zip", test::MakeArchive({{"bad.docx", "not a zip"},
+                                        {"broken.pdf", "%PDF-1.4 nothing more"},
+                                        {"good.txt", "Ann\nConcord NH 03301\n"}}));
+    RecordingSink sink;
+    ReadDocument(mixed, sink, {});
+    EXPECT_EQ(sink.names, std::vector<std::string>{mixed + "!/good.txt"});
+    ASSERT_EQ(sink.notes.size(), 2u);
+    EXPECT_EQ(sink.notes[0].message.rfind(mixed + "!/bad.docx: ", 0), 0u) << sink.notes[0].message;
+    EXPECT_EQ(sink.notes[1].message.rfind(mixed + "!/broken.pdf: ", 0), 0u) << sink.notes[1].message;
+    EXPECT_TRUE(sink.notes[0].contentLost && sink.notes[1].contentLost);
+}
+
+TEST(DocumentReaderTest, ArchiveBombsAreStoppedNamingTheArchive) {
+    test::TempDir dir;
+    LoadControl small;
+    small.archive.floorBytes = 1 << 20;  // 1 MB instead of 4 GiB, so the bomb stays quick
+    small.archive.maxEntries = 50;
+    const std::string zeros(4 << 20, '\0');
+    struct Case {
+        const char* name;
+        std::string archive;
+        std::string stoppedArchive;  // relative to the file
+        std::string reason;
+        std::size_t textsBefore;
+    };
+    std::vector<std::pair<std::string, std::string>> many;
+    for (int i = 0; i < 60; ++i) {
+        many.emplace_back("n" + std::to_string(i) + ".txt", "x");
+    }
+    const std::string inner = test::MakeArchive({{"zeros.txt", zeros}});
+    const std::vector<Case> cases = {
+        {"expands beyond the floor", test::MakeArchive({{"first.txt", "a"}, {"zeros.txt", zeros}}), "",
+         "its entries expand to more than 1 MB", 1},
+        {"more entries than allowed", test::MakeArchive(many), "", "it holds more than 50 entries", 50},
+        {"a bomb inside stops only itself",
+         test::MakeArchive({{"inner.zip", inner}, {"after.txt", "b"}}, test::ArchiveFormat::TarGz), "!/inner.zip",
+         "its entries expand to more than 1 MB", 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = dir.Write(std::string("bomb") + (c.archive[0] == 'P' ? ".zip" : ".tgz"), c.archive);
+        RecordingSink sink;
+        ReadDocument(path, sink, small);
+        EXPECT_EQ(sink.texts.size(), c.textsBefore);
+        ASSERT_EQ(sink.notes.size(), 1u);
+        EXPECT_EQ(sink.notes[0].message, path + c.stoppedArchive + ": stopped reading this archive: " + c.reason);
+        EXPECT_TRUE(sink.notes[0].contentLost);
+    }
+}
+
+TEST(DocumentReaderTest, DefaultLimitStopsAnArchiveOfMoreThanAHundredThousandEntries) {
+    test::TempDir dir;
+    std::vector<std::pair<std::string, std::string>> members;
+    for (int i = 0; i <= 100000; ++i) {
+        members.emplace_back(std::to_string(i), "");
+    }
+    const std::string path = dir.Write("many.zip", test::MakeArchive(members));
+    RecordingSink sink;
+    ReadDocument(path, sink, {});
+    EXPECT_EQ(sink.texts.size(), 100000u);
+    ASSERT_EQ(sink.notes.size(), 1u);
+    EXPECT_EQ(sink.notes[0].message, path + ": stopped reading this archive: it holds more than 100000 entries");
+}
+
+TEST(DocumentReaderTest, ArchivesNestDeeperThanThreeLevelsAreNotOpened) {
+    std::string archive = test::MakeArchive({{"deep.txt", "Ann\r\nConcord NH 03301\r\n"}});
+    for (int level = 4; level >= 1; --level) {
+        archive = test::MakeArchive({{"level" + std::to_string(level) + ".zip", archive}});
+    }
+    test::TempDir dir;
+    const std::string path = dir.Write("outer.zip", archive);
+    RecordingSink sink;
+    ReadDocument(path, sink, {});
+    EXPECT_TRUE(sink.texts.empty());
+    ASSERT_EQ(sink.notes.size(), 1u);
+    EXPECT_EQ(sink.notes[0].message, path + "!/level1.zip!/level2.zip!/level3.zip!/level4.zip: not opened: "
+                                            "archives inside archives are opened 3 levels deep");
+}
+
+TEST(OfficeTextTest, WordBodyRules) {
+    const std::string w = R"(<w:document xmlns:w="http://schemas.openxmlformats.org/wordprocessingml/2006/main" )"
+                          R"(xmlns:mc="http://schemas.openxmlformats.org/markup-compatibility/2006"><w:body>)";
+    struct Case {
+        const char* name;
+        std::string body;
+        std::string text;
+    };
+    const std::vector<Case> cases = {
+        {"empty paragraphs stay empty lines", "<w:p/><w:p><w:r><w:t>a</w:t></w:r></w:p><w:p/>", "\na\n\n"},
+        {"tab stops in properties are not tabs",
+         "<w:p><w:pPr><w:tabs><w:tab w:val=\"left\" w:pos=\"720\"/></w:tabs></w:pPr><w:r><w:t>a</w:t></w:r></w:p>",
+         "a\n"},
+        {"spaces kept as written", "<w:p><w:r><w:t xml:space=\"preserve\"> a  b </w:t></w:r></w:p>", " a  b \n"},
+        {"two paragraphs in a cell break the line, cells end with tabs",
+         "<w:tbl><w:tr><w:tc><w:p><w:r><w:t>a</w:t></w:r></w:p><w:p><w:r><w:t>b</w:t></w:r></w:p></w:tc>"
+         "<w:tc><w:p><w:r><w:t>c</w:t></w:r></w:p></w:tc></w:tr></w:tbl>",
+         "a\nb\tc\n"},
+        {"the fallback copy of a drawing is not read twice",
+         "<w:p><w:r><mc:AlternateContent><mc:Choice><w:t>x</w:t></mc:Choice><mc:Fallback><w:t>x</w:t>"
+         "</mc:Fallback></mc:AlternateContent></w:r></w:p>",
+         "x\n"},
+        {"entities and character references", "<w:p><w:r><w:t>A &amp; B &#x4E;H</w:t></w:r></w:p>", "A & B NH\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(WordXmlToText(w + c.body + "</w:body></w:document>"), c.text);
+    }
+    EXPECT_THROW(WordXmlToText(w + "<w:p>"), LoadError);
+}
+
+TEST(OfficeTextTest, OpenDocumentBodyRules) {
+    const std::string head = R"(<office:document-content xmlns:office="urn:oasis:names:tc:opendocument:xmlns:office:1.0" )"
+                             R"(xmlns:text="urn:oasis:names:tc:opendocument:xmlns:text:1.0" )"
+                             R"(xmlns:table="urn:oasis:names:tc:opendocument:xmlns:table:1.0"><office:body><office:text>)";
+    struct Case {
+        const char* name;
+        std::string body;
+        std::string text;
+    };
+    const std::vector<Case> cases = {
+        {"white space collapses and is dropped at paragraph edges", "<text:p>  a \n  b  </text:p>", "a b\n"},
+        {"text:s keeps its count of spaces", "<text:p>a<text:s text:c=\"3\"/>b</text:p>", "a   b\n"},
+        {"indentation between paragraphs is no text", "<text:p>a</text:p>\n   <text:p>b</text:p>", "a\nb\n"},
+        {"notes and tracked changes are not body text",
+         "<text:tracked-changes><text:p>old</text:p></text:tracked-changes>"
+         "<text:p>a<text:note><text:note-body><text:p>n</text:p></text:note-body></text:note></text:p>",
+         "a\n"},
+        {"list items are paragraphs", "<text:list><text:list-item><text:p>a</text:p></text:list-item>"
+                                      "<text:list-item><text:p>b</text:p></text:list-item></text:list>",
+         "a\nb\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(OpenDocumentXmlToText(head + c.body + "</office:text></office:body></office:document-content>"),
+                  c.text);
+    }
+}
+
+TEST(PdfTextTest, PageBreaksAndLineEnds) {
+    EXPECT_EQ(PdfOutputToText("a\nb\n\fc\n\f"), "a\r\nb\r\nc\r\n");
+    EXPECT_EQ(PdfOutputToText("a\fb"), "a\r\nb");
+    EXPECT_TRUE(IsBlankText("\r\n \f\t"));
+    EXPECT_FALSE(IsBlankText("\f.\f"));
+}
+
+}  // namespace
+}  // namespace tallistro
