@@ -6,7 +6,7 @@
 #include <chrono>
 #include <exception>
 
-#include "DocumentText.h"
+#include "DocumentReader.h"
 #include "FileKind.h"
 #include "FileRows.h"
 
@@ -157,7 +157,12 @@ ExtractionRun::Job& ExtractionRun::EnsureJob(int i, const std::string& path,
             if (window) {
                 outcome.rows = ExtractFileRows(path, *window);
             } else {
-                LoadDocumentText(path);  // still read, so a file that cannot be read is reported
+                // Still read, so a file that cannot be read is reported.
+                class Discard final : public DocumentSink {
+                    void Text(const std::string&, std::string) override {}
+                    void Note(LoadNote) override {}
+                } discard;
+                ReadDocument(path, discard, LoadControl{});
             }
         } catch (const std::exception& failure) {
             outcome.loadError = QString::fromUtf8(failure.what());

@@ -21,7 +21,11 @@ std::string LoadDocumentText(const std::string& path, const LoadControl& control
         void Note(LoadNote note) override { throw LoadError(note.message); }
         std::string m_text;
     } sink;
-    ReadDocument(path, sink, control);
+    try {
+        ReadDocument(path, sink, control);
+    } catch (const std::bad_alloc&) {
+        throw LoadError(DescribeOutOfMemory(path));
+    }
     return std::move(sink.m_text);
 }
 

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -104,6 +105,33 @@ TEST(ExtractCommandTest, ReportsUnreadableFilesAndGoesOn) {
     EXPECT_EQ(outcome.status, 1);
     EXPECT_EQ(outcome.out, "Reno NV 89501\n\n");
     EXPECT_EQ(outcome.err, "tallistro-extract: " + missing + ": No such file or directory\n");
+}
+
+TEST(ExtractCommandTest, ReadsDocumentsAndArchivesAndSaysWhatItCouldNotRead) {
+    const std::string fixtures = TALLISTRO_DOCUMENT_FIXTURES;
+    const std::string zip = fixtures + "/letters.zip";
+    const std::string scanned = fixtures + "/scanned.pdf";
+    // The zip's documents give the rows of the same texts read as files, in the zip's order.
+    const Outcome texts = RunCommand({"--mode", "8", fixtures + "/page.html", fixtures + "/labels.txt",
+                                      fixtures + "/note.txt"});
+    const Outcome archive = RunCommand({"--mode", "8", zip, scanned});
+    EXPECT_EQ(archive.status, 0);  // a PDF without text is read: there is just nothing in it
+    EXPECT_EQ(archive.out, texts.out);
+    EXPECT_NE(texts.out.find("Concord NH 03301"), std::string::npos);
+    EXPECT_EQ(archive.err, "tallistro-extract: " + scanned + ": no text in this PDF (a scanned image?)\n");
+
+    // Without pdftotext, every PDF is skipped and that is said once.
+    test::TempDir dir;
+    const char* path = std::getenv("PATH");
+    const std::string oldPath = path != nullptr ? path : "";
+    ::setenv("PATH", dir.path().c_str(), 1);
+    const Outcome missing = RunCommand({fixtures + "/labels.pdf", zip, fixtures + "/note.txt"});
+    ::setenv("PATH", oldPath.c_str(), 1);
+    EXPECT_EQ(missing.status, 1);
+    EXPECT_EQ(missing.err,
+              "tallistro-extract: PDF files cannot be read: pdftotext is not installed (install the package "
+              "poppler-utils)\n");
+    EXPECT_NE(missing.out.find("Boise ID 83702"), std::string::npos);  // the rest is still read
 }
 
 TEST(ExtractCommandTest, UsageErrorsExitWithTwo) {
