@@ -4,6 +4,7 @@
 #include <QFileInfo>
 #include <QKeyEvent>
 #include <QPixmap>
+#include <QShortcut>
 #include <cmath>
 
 #include "ApplicationTitle.h"
@@ -147,6 +148,18 @@ void Form1::ConnectControls() {
         ErrorTrap(m_services.messages, kForm, QStringLiteral("PushButton9_Click"))
             .Run(100, [&] { m_results.Clear(); });
     });
+    auto* stop = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+    stop->setContext(Qt::WindowShortcut);
+    connect(stop, &QShortcut::activated, this, &Form1::StopLongWork);
+}
+
+void Form1::StopLongWork() {
+    m_outputs->Stop();
+}
+
+void Form1::closeEvent(QCloseEvent* event) {
+    m_outputs->Abandon();
+    QWidget::closeEvent(event);
 }
 
 std::optional<int> Form1::SelectedInputRow() const {

@@ -53,14 +53,22 @@ public:
     ResultListModel& Results() { return m_results; }
     BusyPointer& Busy() { return m_busy; }
     ExtractionRun& Run() { return *m_run; }
+    ResultOutputs& Outputs() { return *m_outputs; }
     const QCursor& HandCursor() const { return m_handCursor; }
     const MainWindowWidgets& Widgets() const { return m_widgets; }
 
-    // True while a worker still reads a file; closing need not wait for it.
-    bool HasWorkInFlight() const { return m_run->HasWorkInFlight(); }
+    // True while a worker still reads a file or writes an export; closing need not wait for
+    // it (a closed window has abandoned its export, see closeEvent).
+    bool HasWorkInFlight() const { return m_run->HasWorkInFlight() || m_outputs->InProgress(); }
+
+    // Esc: stops the run after the file in hand and ends an export with nothing written.
+    void StopLongWork();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    // Work does not outlive the window: an export is abandoned (its file removed, nothing
+    // launched) before the program ends.
+    void closeEvent(QCloseEvent* event) override;
 
 private:
     void FormLoad();

@@ -6,7 +6,7 @@
 #include "ClipboardText.h"
 #include "ErrorReport.h"
 #include "FileExistsByDate.h"
-#include "ProgressBarExport.h"
+#include "RowsListSource.h"
 #include "WorkbookExport.h"
 
 namespace tallistro {
@@ -35,7 +35,31 @@ bool SetClipboardText(Clipboard& clipboard, const QString& text) {
     return Retry([&] { return clipboard.SetText(text); });
 }
 
+bool ResultOutputs::StartExport(std::function<ExportOutcome(const ListSource&, ExportProgress&)> work,
+                                std::function<void(ExportOutcome&)> done) {
+    auto rows = std::make_shared<ResultRowsSnapshot>(m_parts.results.Snapshot());
+    std::string header = m_parts.results.HeaderText(0);
+    const bool started = m_export.Start(
+        [rows, header = std::move(header), work = std::move(work)](ExportProgress& progress) {
+            const RowsListSource list(*rows, header);
+            return work(list, progress);
+        },
+        [this, done = std::move(done)](ExportOutcome& outcome) {
+            done(outcome);
+            m_busy.Release();
+            m_parts.progress.SetValue(0);
+            m_parts.progress.SetText(QString::fromUtf8(kIdleProgressText));
+        });
+    if (started) {
+        m_busy = m_parts.busy.Take();
+    }
+    return started;
+}
+
 void ResultOutputs::SaveAsText() {
+    if (InProgress()) {
+        return;
+    }
     ErrorTrap trap(m_parts.messages, kForm, QStringLiteral("PushButton2_Click"));
     QString path;
     trap.Run(100, [&] {
@@ -48,19 +72,27 @@ void ResultOutputs::SaveAsText() {
         !m_parts.messages.Ask(QStringLiteral("Are you sure you wish to overwrite ") + path + QStringLiteral(" ?"))) {
         return;
     }
-    BusyPointer::Hold busy = m_parts.busy.Take();
-    ProgressBarExport progress(&m_parts.progress);
-    std::string error;
-    const bool saved =
-        SaveListviewProperlySpaced(m_parts.results, QFile::encodeName(path).toStdString(), &progress, error);
-    busy.Release();
-    if (!saved) {
-        // One report naming the file and the reason; the old file, if any, is untouched.
-        ErrorTrap(m_parts.messages, QStringLiteral("Main"), QStringLiteral("SaveListviewProperlySpaced"))
-            .Report(108, QString::fromStdString(error));
-        return;
+    if (InProgress()) {
+        return;  // another output began while the dialog was open
     }
-    m_parts.messages.Inform(QStringLiteral("Done."));
+    const std::string target = QFile::encodeName(path).toStdString();
+    StartExport(
+        [target](const ListSource& list, ExportProgress& progress) {
+            ExportOutcome outcome;
+            outcome.ok = SaveListviewProperlySpaced(list, target, &progress, outcome.error);
+            return outcome;
+        },
+        [this](ExportOutcome& outcome) {
+            if (outcome.stopped) {
+                m_parts.messages.Inform(QString::fromUtf8(kExportStoppedText));
+            } else if (!outcome.ok) {
+                // One report naming the file and the reason; the old file, if any, is untouched.
+                ErrorTrap(m_parts.messages, QStringLiteral("Main"), QStringLiteral("SaveListviewProperlySpaced"))
+                    .Report(108, QString::fromStdString(outcome.error));
+            } else {
+                m_parts.messages.Inform(QStringLiteral("Done."));
+            }
+        });
 }
 
 bool ResultOutputs::SaveResultsAsExcelFileIsExcelInstalled() {
@@ -73,6 +105,9 @@ bool ResultOutputs::SaveResultsAsExcelFileIsExcelInstalled() {
 }
 
 void ResultOutputs::OpenAsSpreadsheet() {
+    if (InProgress()) {
+        return;
+    }
     ErrorTrap trap(m_parts.messages, kForm, QStringLiteral("PushButton12_Click"));
     if (!SaveResultsAsExcelFileIsExcelInstalled()) {
         m_parts.messages.Inform(QStringLiteral(
@@ -82,65 +117,89 @@ void ResultOutputs::OpenAsSpreadsheet() {
     if (m_parts.results.RowCount() == 0) {
         return;
     }
-    BusyPointer::Hold busy = m_parts.busy.Take();
     QString path;
-    WorkbookReport report;
-    bool written = trap.Run(104, [&] {
+    const bool named = trap.Run(104, [&] {
         QString folderError;
         path = m_parts.workbooks.NewWorkbookPath(folderError);
         if (path.isEmpty()) {
             throw StepFailure(folderError);
         }
-        ProgressBarExport progress(nullptr);
-        std::string error;
-        if (!WriteWorkbook(m_parts.results, QFile::encodeName(path).toStdString(), &progress, report, error)) {
-            throw StepFailure(QString::fromStdString(error));
-        }
     });
-    if (written) {
-        trap.Run(106, [&] {
-            QString error;
-            if (!m_parts.spreadsheet.OpenAsNewWorkbook(path, error)) {
-                throw StepFailure(error);
+    if (!named) {
+        return;
+    }
+    const std::string target = QFile::encodeName(path).toStdString();
+    StartExport(
+        [target](const ListSource& list, ExportProgress& progress) {
+            ExportOutcome outcome;
+            outcome.ok = WriteWorkbook(list, target, &progress, outcome.report, outcome.error);
+            return outcome;
+        },
+        [this, path](ExportOutcome& outcome) {
+            ErrorTrap after(m_parts.messages, kForm, QStringLiteral("PushButton12_Click"));
+            if (outcome.stopped) {
+                m_parts.messages.Inform(QString::fromUtf8(kExportStoppedText));
+                return;
+            }
+            if (!outcome.ok) {
+                after.Report(104, QString::fromStdString(outcome.error));
+                return;
+            }
+            after.Run(106, [&] {
+                QString error;
+                if (!m_parts.spreadsheet.OpenAsNewWorkbook(path, error)) {
+                    throw StepFailure(error);
+                }
+            });
+            if (outcome.report.splitCells > 0) {
+                m_parts.messages.Inform(
+                    QStringLiteral("%1 result(s) held more text than a spreadsheet cell takes (32,767 characters); "
+                                   "the rest of their text continues in the next column.")
+                        .arg(outcome.report.splitCells));
             }
         });
-    }
-    busy.Release();
-    if (written && report.splitCells > 0) {
-        m_parts.messages.Inform(
-            QStringLiteral("%1 result(s) held more text than a spreadsheet cell takes (32,767 characters); "
-                           "the rest of their text continues in the next column.")
-                .arg(report.splitCells));
-    }
-}
-
-ClipboardOutcome ResultOutputs::CopyListviewToClipboard(const ListSource& list) {
-    if (list.RowCount() == 0) {
-        return ClipboardOutcome::NothingToCopy;
-    }
-    ProgressBarExport progress(nullptr);
-    const std::string text = ClipboardText(list, &progress);
-    const bool cleared = ClearClipboard(m_parts.clipboard);
-    const bool set = SetClipboardText(m_parts.clipboard, QString::fromStdString(text));
-    return cleared && set ? ClipboardOutcome::Copied : ClipboardOutcome::Refused;
 }
 
 void ResultOutputs::CopyToClipboard() {
-    ErrorTrap trap(m_parts.messages, kForm, QStringLiteral("PushButton18_Click"));
-    m_parts.progress.SetText(QStringLiteral("Copying text to clipboard.. please wait.."));
-    BusyPointer::Hold busy = m_parts.busy.Take();
-    ClipboardOutcome outcome = ClipboardOutcome::Copied;
-    trap.Run(104, [&] { outcome = CopyListviewToClipboard(m_parts.results); });
-    if (outcome == ClipboardOutcome::Refused) {
-        m_parts.messages.Inform(QStringLiteral(
-            "The results could not be copied: another program keeps the clipboard busy.\r\rPlease try again."));
-    } else {
-        m_parts.messages.Inform(QStringLiteral("Results have been copied to the clipboard.\r\r"
-                                               "Click a text area where you normally type and press Ctrl+V to "
-                                               "paste the clipboard."));
+    if (InProgress()) {
+        return;
     }
-    busy.Release();
-    m_parts.progress.SetText(QString::fromUtf8(kIdleProgressText));
+    const QString copied = QStringLiteral(
+        "Results have been copied to the clipboard.\r\r"
+        "Click a text area where you normally type and press Ctrl+V to paste the clipboard.");
+    if (m_parts.results.RowCount() == 0) {
+        m_parts.messages.Inform(copied);  // nothing to copy: the clipboard keeps what it holds
+        return;
+    }
+    m_parts.progress.SetText(QStringLiteral("Copying text to clipboard.. please wait.."));
+    StartExport(
+        [](const ListSource& list, ExportProgress& progress) {
+            ExportOutcome outcome;
+            const std::string text = ClipboardText(list, &progress);
+            outcome.ok = !progress.Stop()->Requested();
+            if (outcome.ok) {
+                outcome.text = QString::fromStdString(text);  // the conversion too stays off the window's thread
+            }
+            return outcome;
+        },
+        [this, copied](ExportOutcome& outcome) {
+            if (outcome.stopped) {
+                m_parts.messages.Inform(QString::fromUtf8(kExportStoppedText));
+                return;
+            }
+            bool set = false;
+            ErrorTrap(m_parts.messages, kForm, QStringLiteral("PushButton18_Click")).Run(104, [&] {
+                const bool cleared = ClearClipboard(m_parts.clipboard);
+                set = SetClipboardText(m_parts.clipboard, outcome.text) && cleared;
+            });
+            if (!set) {
+                m_parts.messages.Inform(QStringLiteral(
+                    "The results could not be copied: another program keeps the clipboard busy.\r\rPlease try "
+                    "again."));
+            } else {
+                m_parts.messages.Inform(copied);
+            }
+        });
 }
 
 }  // namespace tallistro

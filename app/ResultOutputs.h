@@ -1,7 +1,17 @@
 #pragma once
 // The three outputs of the result list as the buttons run them: save as aligned text, open as
-// a spreadsheet, copy to the clipboard. Each turns the busy pointer on while it works.
+// a spreadsheet, copy to the clipboard.
+//
+// Each writes the rows the list held when its button was pressed (a snapshot, see
+// ResultRows) on a worker (see BackgroundExport), holding the busy pointer until its closing
+// message has been shown. One output at a time: a second output command during an export is
+// ignored, as a second "Start Extracting" is during a run; the list itself stays free to
+// grow or be cleared. Stop (Esc) ends an export with nothing written; Abandon (the window
+// closing) ends it silently, so no message follows and no spreadsheet is launched.
 
+#include <QString>
+
+#include "BackgroundExport.h"
 #include "BusyPointer.h"
 #include "Clipboard.h"
 #include "FileDialogs.h"
@@ -15,9 +25,8 @@ namespace tallistro {
 
 inline constexpr char kSaveTextTitle[] = "Save";
 inline constexpr char kSaveTextFilter[] = "Text Files (*.txt);;All Files (*)";
+inline constexpr char kExportStoppedText[] = "Stopped. Nothing was saved.";
 inline constexpr int kClipboardAttempts = 1000;
-
-enum class ClipboardOutcome { NothingToCopy, Copied, Refused };
 
 class ResultOutputs {
 public:
@@ -31,17 +40,29 @@ public:
         SpreadsheetLauncher& spreadsheet;
         const WorkbookFolder& workbooks;
     };
-    explicit ResultOutputs(Parts parts) : m_parts(parts) {}
+    explicit ResultOutputs(Parts parts) : m_parts(parts), m_export(parts.progress) {}
 
-    void SaveAsText();       // PushButton2_Click
+    void SaveAsText();         // PushButton2_Click
     void OpenAsSpreadsheet();  // PushButton12_Click
-    void CopyToClipboard();  // PushButton18_Click
+    void CopyToClipboard();    // PushButton18_Click
 
     bool SaveResultsAsExcelFileIsExcelInstalled();
-    ClipboardOutcome CopyListviewToClipboard(const ListSource& list);
+
+    bool InProgress() const { return m_export.Running(); }
+    void Stop() { m_export.Stop(); }
+    void Abandon() { m_export.Abandon(); }
+    // Finished() is emitted once an export's closing message has been shown.
+    BackgroundExport& Export() { return m_export; }
 
 private:
+    // Starts work over a snapshot of the list; done runs on the UI thread with the busy
+    // pointer still held, and the bar is idle again afterwards.
+    bool StartExport(std::function<ExportOutcome(const ListSource&, ExportProgress&)> work,
+                     std::function<void(ExportOutcome&)> done);
+
     Parts m_parts;
+    BackgroundExport m_export;
+    BusyPointer::Hold m_busy;  // held while m_export runs
 };
 
 // Each tries up to kClipboardAttempts times; true when the last attempt succeeded.

@@ -28,10 +28,8 @@ public:
     explicit Bar(ExportProgress* progress) : m_progress(progress) {}
     void Set(double position, const std::string& text) {
         if (m_progress) {
-            m_progress->Yield();
             m_progress->SetPosition(position);
             m_progress->SetText(text);
-            m_progress->Yield();
         }
     }
     void Position(double position) {
@@ -44,11 +42,7 @@ public:
             m_progress->SetText(text);
         }
     }
-    void Yield() {
-        if (m_progress) {
-            m_progress->Yield();
-        }
-    }
+    bool Stopped() const { return StopRequested(m_progress); }
     void Idle() {
         Position(0);
         Text(kIdleText);
@@ -68,13 +62,24 @@ std::string GetFileName(std::string_view path) {
 bool SaveListviewProperlySpaced(const ListSource& list, const std::string& path,
                                 ExportProgress* progress, std::string& error) {
     Bar bar(progress);
+    auto stopped = [&] {
+        if (!bar.Stopped()) {
+            return false;
+        }
+        error = path + ": stopped";
+        bar.Idle();
+        return true;
+    };
     const std::string writing = "Writing file: " + GetFileName(path);
     bar.Set(1, writing);
 
-    const std::vector<std::size_t> widths = MeasureColumnWidths(list, true, [&bar] { bar.Yield(); });
+    const std::vector<std::size_t> widths = MeasureColumnWidths(list, true, [&bar] { return bar.Stopped(); });
+    if (stopped()) {
+        return false;
+    }
     bar.Set(10, writing);
 
-    AtomicFile file;
+    AtomicFile file(StopOf(progress));
     if (!file.Open(path, error)) {
         bar.Idle();
         return false;
@@ -88,11 +93,10 @@ bool SaveListviewProperlySpaced(const ListSource& list, const std::string& path,
     buffer.append("\r\n");
     bar.Set(20, writing);
 
-    for (std::size_t r = 0;; ++r) {
-        bar.Yield();
-        const std::size_t rows = list.RowCount();  // the list may have changed meanwhile
-        if (r >= rows) {
-            break;
+    const std::size_t rows = list.RowCount();
+    for (std::size_t r = 0; r < rows; ++r) {
+        if ((r & 0xFFF) == 0 && stopped()) {
+            return false;
         }
         if (!list.IsChecked(r)) {
             continue;
@@ -119,7 +123,7 @@ bool SaveListviewProperlySpaced(const ListSource& list, const std::string& path,
         return false;
     }
     // The file is complete only once it has replaced the target; "Done." comes after that.
-    if (!file.Commit(error)) {
+    if (stopped() || !file.Commit(error)) {
         bar.Idle();
         return false;
     }

@@ -7,20 +7,19 @@
 namespace tallistro {
 
 std::string ClipboardText(const ListSource& list, ExportProgress* progress) {
-    auto yield = [progress] {
-        if (progress) {
-            progress->Yield();
-        }
-    };
-    const std::vector<std::size_t> widths = MeasureColumnWidths(list, false, yield);
+    auto stopped = [progress] { return StopRequested(progress); };
+    const std::vector<std::size_t> widths = MeasureColumnWidths(list, false, stopped);
     std::string text;
     const int columns = static_cast<int>(widths.size());
-    for (std::size_t r = 0;; ++r) {
+    const std::size_t rows = list.RowCount();
+    for (std::size_t r = 0; r < rows; ++r) {
         if ((r & 0xFFF) == 0) {
-            yield();
-        }
-        if (r >= list.RowCount()) {
-            break;
+            if (stopped()) {
+                return {};
+            }
+            if (progress) {
+                progress->SetPosition(static_cast<double>(r) / static_cast<double>(rows) * 100.0);
+            }
         }
         if (!list.IsChecked(r)) {
             continue;

@@ -10,6 +10,7 @@
 
 namespace tallistro {
 
+// Empty when stopped (see ExportProgress).
 std::string ClipboardText(const ListSource& list, ExportProgress* progress = nullptr);
 
 }  // namespace tallistro

@@ -1,8 +1,8 @@
 #pragma once
 // A list as the outputs read it: column headers, rows of cells, a checked state per row.
-// Texts are UTF-8. A view returned by CellText is valid only until the list changes, and
-// the list may change whenever an output yields to the event loop: writers re-read the row
-// count after every yield and never keep a view across one.
+// Texts are UTF-8. A view returned by CellText is valid only until the list changes; writers
+// on a worker are given a list that cannot change (a snapshot), so they read the row count
+// once.
 
 #include <cstddef>
 #include <string>

@@ -106,7 +106,7 @@ public:
     }
     ~Workbook() {
         if (m_book) {
-            workbook_close(m_book);  // only reached after a failure; the file is then discarded
+            lxw_workbook_free(m_book);  // only after a failure or a stop: nothing is assembled
         }
     }
 
@@ -210,20 +210,25 @@ private:
 
 bool WriteWorkbook(const ListSource& list, const std::string& path, ExportProgress* progress,
                    WorkbookReport& report, std::string& error) {
-    auto yield = [progress] {
-        if (progress) {
-            progress->Yield();
+    auto stopped = [progress, &path, &error] {
+        if (StopRequested(progress)) {
+            error = path + ": stopped";
+            return true;
         }
+        return false;
     };
     // Constant-memory sheets are written row by row, so the widths come first.
     std::vector<double> widths;
-    for (std::size_t longest : MeasureColumnWidths(list, true, yield)) {
+    for (std::size_t longest : MeasureColumnWidths(list, true, stopped)) {
         widths.push_back(std::min(kMaxColumnWidth, static_cast<double>(longest) + 1));
+    }
+    if (stopped()) {
+        return false;
     }
 
     // Written beside the target and renamed over it when complete, so a failed export
     // never damages an existing file.
-    AtomicFile file;
+    AtomicFile file(StopOf(progress));
     if (!file.Open(path, error, AtomicFile::Fill::ByName)) {
         return false;
     }
@@ -236,12 +241,15 @@ bool WriteWorkbook(const ListSource& list, const std::string& path, ExportProgre
         return false;
     }
     std::vector<std::string> cells;
-    for (std::size_t r = 0;; ++r) {
+    const std::size_t rows = list.RowCount();
+    for (std::size_t r = 0; r < rows; ++r) {
         if ((r & 0xFFF) == 0) {
-            yield();
-        }
-        if (r >= list.RowCount()) {
-            break;
+            if (stopped()) {
+                return false;
+            }
+            if (progress) {
+                progress->SetPosition(static_cast<double>(r) / static_cast<double>(rows) * 100.0);
+            }
         }
         if (book.SheetFull() && !book.NewSheet(widths, error)) {
             return false;
@@ -259,7 +267,9 @@ bool WriteWorkbook(const ListSource& list, const std::string& path, ExportProgre
     }
     report.sheets = book.sheets();
     report.splitCells = book.splitCells();
-    return book.Close(error) && file.Commit(error);
+    // Putting the parts together takes a while and cannot be interrupted; a stop during it
+    // still keeps the result from replacing anything (see AtomicFile).
+    return !stopped() && book.Close(error) && file.Commit(error);
 }
 
 }  // namespace tallistro

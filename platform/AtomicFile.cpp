@@ -123,6 +123,10 @@ void AtomicFile::RemoveTemporary() {
         m_tempFd = -1;
     }
     if (!m_tempPath.empty()) {
+        if (m_stop) {
+            m_stop->Untrack();
+        }
+        // Also when a stop removed it already: a writer filling it by name may have created it again.
         ::unlink(m_tempPath.c_str());
         m_tempPath.clear();
     }
@@ -183,7 +187,7 @@ bool AtomicFile::OpenTemporaryBeside(const std::string& target, std::string& err
     }
     m_tempPath = pattern;
     m_cleanupSlot = TemporaryFileCleanup::Remember(m_tempPath);
-    return true;
+    return TrackForStop(error);
 }
 
 bool AtomicFile::OpenScratch(std::string& error) {
@@ -198,6 +202,14 @@ bool AtomicFile::OpenScratch(std::string& error) {
     }
     m_tempPath = pattern;
     m_cleanupSlot = TemporaryFileCleanup::Remember(m_tempPath);
+    return TrackForStop(error);
+}
+
+bool AtomicFile::TrackForStop(std::string& error) {
+    if (m_stop && !m_stop->Track(m_tempPath)) {
+        error = m_path + ": stopped";
+        return false;
+    }
     return true;
 }
 
@@ -238,6 +250,19 @@ bool AtomicFile::CopyScratchToTarget(std::string& error) {
 }
 
 bool AtomicFile::Commit(std::string& error) {
+    if (!m_stop) {
+        return CommitNow(error);
+    }
+    if (!m_stop->CommitUnlessStopped([&] { return CommitNow(error); })) {
+        if (m_stop->Requested()) {
+            error = m_path + ": stopped";
+        }
+        return false;
+    }
+    return true;
+}
+
+bool AtomicFile::CommitNow(std::string& error) {
     if (m_targetFd >= 0) {
         // Written straight through, perhaps after filling a scratch file by name.
         const bool copied = m_tempFd < 0 || CopyScratchToTarget(error);

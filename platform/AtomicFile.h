@@ -12,9 +12,14 @@
 //   it by rename would need only the folder's permission;
 // - the temporary name stays within the file system's name limit however long the target's;
 // - a temporary file is removed when the program is stopped by SIGINT or SIGTERM.
+//
+// Given a StopFlag, the file can be abandoned from another thread (see StopFlag): its
+// temporary file goes at once and the target is never replaced afterwards.
 
 #include <string>
 #include <string_view>
+
+#include "StopFlag.h"
 
 namespace tallistro {
 
@@ -24,6 +29,7 @@ public:
     enum class Fill { ByWrite, ByName };
 
     AtomicFile() = default;
+    explicit AtomicFile(StopFlag* stop) : m_stop(stop) {}
     ~AtomicFile();  // removes the temporary file unless committed
     AtomicFile(const AtomicFile&) = delete;
     AtomicFile& operator=(const AtomicFile&) = delete;
@@ -37,6 +43,8 @@ public:
     const std::string& TemporaryPath() const { return m_tempPath; }
 
 private:
+    bool CommitNow(std::string& error);
+    bool TrackForStop(std::string& error);
     bool OpenTemporaryBeside(const std::string& target, std::string& error);
     bool OpenScratch(std::string& error);
     bool CopyScratchToTarget(std::string& error);
@@ -48,6 +56,7 @@ private:
     int m_tempFd = -1;         // the temporary file, when there is one
     int m_targetFd = -1;       // a device or FIFO written straight through
     int m_cleanupSlot = -1;
+    StopFlag* m_stop = nullptr;  // outlives this file; may be null
 };
 
 }  // namespace tallistro

@@ -5,6 +5,9 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QSignalSpy>
+#include <QTest>
+#include <filesystem>
 
 #include "FormHarness.h"
 #include "ResultOutputs.h"
@@ -20,6 +23,20 @@ void FillResults(Form1& form) {
     }
 }
 
+// Waits until the export in progress, if any, has shown its closing message.
+void WaitForExport(Form1& form) {
+    if (form.Outputs().InProgress()) {
+        QSignalSpy finished(&form.Outputs().Export(), &BackgroundExport::Finished);
+        ASSERT_TRUE(finished.wait(60000));
+    }
+}
+
+// Clicks an output button and waits for its export to end.
+void ClickAndWait(FormHarness& h, const char* button) {
+    h.Button(button)->click();
+    WaitForExport(*h.form);
+}
+
 TEST(SaveAsTextTest, SavesAfterTheQuestionAndKeepsTheOldFileOnNo) {
     FormHarness h;
     Form1& form = h.Start();
@@ -29,7 +46,7 @@ TEST(SaveAsTextTest, SavesAfterTheQuestionAndKeepsTheOldFileOnNo) {
 
     h.dialogs.saveAnswers = {qpath};
     h.messages.answers = {false};
-    h.Button("PushButton2")->click();
+    ClickAndWait(h, "PushButton2");
     EXPECT_EQ(test::ReadAll(path), "old contents");
     EXPECT_EQ(h.messages.shown.back().text, QStringLiteral("Are you sure you wish to overwrite ") + qpath + QStringLiteral(" ?"));
     EXPECT_EQ(h.dialogs.lastTitle, QStringLiteral("Save"));
@@ -38,7 +55,7 @@ TEST(SaveAsTextTest, SavesAfterTheQuestionAndKeepsTheOldFileOnNo) {
     h.messages.shown.clear();
     h.dialogs.saveAnswers = {qpath};
     h.messages.answers = {true};
-    h.Button("PushButton2")->click();
+    ClickAndWait(h, "PushButton2");
     EXPECT_EQ(test::ReadAll(path), "Results         \t\r\nJohn Smith      \t\r\nConcord NH 03301\t\r\n"
                                    "                \t\r\n")
         << "a name without extension is used as typed";
@@ -48,7 +65,7 @@ TEST(SaveAsTextTest, SavesAfterTheQuestionAndKeepsTheOldFileOnNo) {
     EXPECT_EQ(h.Progress()->value(), 0);
 
     h.messages.shown.clear();
-    h.Button("PushButton2")->click();  // cancelled dialog
+    ClickAndWait(h, "PushButton2");  // cancelled dialog
     EXPECT_TRUE(h.messages.shown.empty());
 }
 
@@ -60,7 +77,7 @@ TEST(SaveAsTextTest, RefusedWriteGivesOneReportAndNoDone) {
     h.programFolder.Write("occupied/keep.txt", "old");
     h.dialogs.saveAnswers = {QString::fromStdString(occupied)};
     h.messages.answers = {true};
-    h.Button("PushButton2")->click();
+    ClickAndWait(h, "PushButton2");
     ASSERT_EQ(h.messages.Errors().size(), 1);
     EXPECT_TRUE(h.messages.Errors()[0].startsWith(QString::fromStdString(occupied) + QStringLiteral(": ")));
     EXPECT_TRUE(h.messages.Errors()[0].contains(QStringLiteral("Main.SaveListviewProperlySpaced at line")));
@@ -74,7 +91,7 @@ TEST(SpreadsheetTest, MissingApplicationGivesBothMessagesInOrder) {
     FormHarness h;
     h.Start();
     h.spreadsheet.available = false;
-    h.Button("PushButton12")->click();
+    ClickAndWait(h, "PushButton12");
     EXPECT_EQ(h.messages.Informed(),
               (QStringList{QStringLiteral("Excel is not installed on this computer. You need to have it installed "
                                           "to use this software without error."),
@@ -86,12 +103,12 @@ TEST(SpreadsheetTest, MissingApplicationGivesBothMessagesInOrder) {
 TEST(SpreadsheetTest, OpensAWorkbookOfTheResults) {
     FormHarness h;
     Form1& form = h.Start();
-    h.Button("PushButton12")->click();
+    ClickAndWait(h, "PushButton12");
     EXPECT_TRUE(h.spreadsheet.opened.isEmpty()) << "an empty list opens nothing";
     EXPECT_TRUE(h.messages.shown.empty());
 
     FillResults(form);
-    h.Button("PushButton12")->click();
+    ClickAndWait(h, "PushButton12");
     ASSERT_EQ(h.spreadsheet.opened.size(), 1);
     const QString workbook = h.spreadsheet.opened.front();
     EXPECT_TRUE(workbook.startsWith(QString::fromStdString((h.cache.path() / "workbooks").string())));
@@ -104,10 +121,10 @@ TEST(SpreadsheetTest, OpensAWorkbookOfTheResults) {
 TEST(ClipboardTest, CopiesTheRowsAndSaysSo) {
     FormHarness h;
     Form1& form = h.Start();
-    h.Button("PushButton18")->click();
+    ClickAndWait(h, "PushButton18");
     EXPECT_EQ(h.clipboard.text, QStringLiteral("previous contents")) << "an empty list leaves the clipboard";
     FillResults(form);
-    h.Button("PushButton18")->click();
+    ClickAndWait(h, "PushButton18");
     EXPECT_EQ(h.clipboard.text, QStringLiteral("John Smith\r\nConcord NH 03301\r\n\r\n"));
     const QString success = QStringLiteral("Results have been copied to the clipboard.\r\rClick a text area where "
                                            "you normally type and press Ctrl+V to paste the clipboard.");
@@ -127,7 +144,7 @@ TEST(ClipboardTest, BusyClipboardIsRetriedThenReported) {
         progressDuringMessage = h.Progress()->format();
         busyDuringMessage = form.Busy().IsOn();
     };
-    h.Button("PushButton18")->click();
+    ClickAndWait(h, "PushButton18");
     EXPECT_EQ(h.clipboard.clearAttempts, kClipboardAttempts);
     EXPECT_EQ(h.clipboard.setAttempts, kClipboardAttempts);
     ASSERT_EQ(h.messages.Informed().size(), 1);

@@ -56,10 +56,8 @@ class RecordingExport final : public ExportProgress {
 public:
     void SetPosition(double percent) override { positions.push_back(percent); }
     void SetText(const std::string& text) override { texts.push_back(text); }
-    void Yield() override { ++yields; }
     std::vector<double> positions;
     std::vector<std::string> texts;
-    int yields = 0;
 };
 
 TEST(AlignedTextExportTest, DrivesTheProgressBar) {
@@ -79,7 +77,6 @@ TEST(AlignedTextExportTest, DrivesTheProgressBar) {
     EXPECT_EQ(progress.positions[0], 1);
     EXPECT_EQ(progress.positions[3], 2.0 / 3000 * 100) << "row 1 with N = 3000 is placed at (1 + 1) / N";
     EXPECT_EQ(progress.positions.back(), 0);
-    EXPECT_GT(progress.yields, 3000);
 }
 
 TEST(AlignedTextExportTest, FailedWritesLeaveTheOldFileAndNoLitter) {
