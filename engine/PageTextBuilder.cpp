@@ -1,6 +1,8 @@
 #include "PageTextBuilder.h"
 
 #include <algorithm>
+#include <array>
+#include <cstdint>
 
 #include "TextCase.h"
 
@@ -10,12 +12,21 @@ namespace {
 
 // CSS white space: space, tab and line feed (the parser has turned CR and CR LF into line
 // feeds; a stray CR is treated alike). A form feed is not white space in CSS and stays.
-bool IsSpaceOrTab(char c) {
-    return c == ' ' || c == '\t';
+// Ordered so that "ends a piece" is one comparison.
+enum class CharClass : std::uint8_t { Content, Space, LineFeed };
+
+constexpr std::array<CharClass, 256> MakeCharClasses() {
+    std::array<CharClass, 256> classes{};
+    classes[static_cast<unsigned char>(' ')] = CharClass::Space;
+    classes[static_cast<unsigned char>('\t')] = CharClass::Space;
+    classes[static_cast<unsigned char>('\n')] = CharClass::LineFeed;
+    classes[static_cast<unsigned char>('\r')] = CharClass::LineFeed;
+    return classes;
 }
-bool IsLineFeed(char c) {
-    return c == '\n' || c == '\r';
-}
+
+constexpr std::array<CharClass, 256> kCharClasses = MakeCharClasses();
+
+CharClass ClassOf(char c) { return kCharClasses[static_cast<unsigned char>(c)]; }
 
 }  // namespace
 
@@ -23,18 +34,16 @@ void PageTextBuilder::EndLine() {
     m_pendingSpace = PendingSpace::None;
     m_lineHasContent = false;
     m_afterWordCharacter = false;
+    m_wordStateInLastPiece = false;
 }
 
-void PageTextBuilder::Emit(std::string_view piece) {
-    if (m_requiredBreaks > 0) {
-        if (!m_out.empty()) {
-            for (int k = 0; k < m_requiredBreaks; ++k) {
-                m_out += "\r\n";
-            }
+void PageTextBuilder::FlushRequiredBreaks() {
+    if (!m_out.empty()) {
+        for (int k = 0; k < m_requiredBreaks; ++k) {
+            m_out += "\r\n";
         }
-        m_requiredBreaks = 0;
     }
-    m_out += piece;
+    m_requiredBreaks = 0;
 }
 
 void PageTextBuilder::BlockBoundary(int count, bool visible) {
@@ -63,6 +72,7 @@ void PageTextBuilder::AtomicInline() {
     m_pendingSpace = PendingSpace::None;
     m_lineHasContent = true;
     m_afterWordCharacter = false;
+    m_wordStateInLastPiece = false;
 }
 
 void PageTextBuilder::BeginIsolated() {
@@ -74,6 +84,7 @@ void PageTextBuilder::EndIsolated() {
     m_pendingSpace = PendingSpace::None;
     m_lineHasContent = true;
     m_afterWordCharacter = false;
+    m_wordStateInLastPiece = false;
 }
 
 void PageTextBuilder::CollapsibleSpace(bool visible) {
@@ -82,12 +93,18 @@ void PageTextBuilder::CollapsibleSpace(bool visible) {
         m_pendingSpace = visible ? PendingSpace::Visible : PendingSpace::Hidden;
     }
     m_afterWordCharacter = false;
+    m_wordStateInLastPiece = false;
 }
 
 std::string_view PageTextBuilder::Transformed(std::string_view piece, TextTransform transform) {
     if (transform == TextTransform::None || transform == TextTransform::Unset) {
-        m_afterWordCharacter = EndsWithWordCharacter(piece);
+        m_lastPiece = piece;
+        m_wordStateInLastPiece = true;
         return piece;
+    }
+    if (m_wordStateInLastPiece) {
+        m_afterWordCharacter = EndsWithWordCharacter(m_lastPiece);
+        m_wordStateInLastPiece = false;
     }
     m_scratch.clear();
     AppendTransformed(m_scratch, piece, transform, m_afterWordCharacter);
@@ -110,26 +127,29 @@ void PageTextBuilder::Text(std::string_view text, WhiteSpace whiteSpace, TextTra
                            bool visible) {
     const bool keepSpaces = whiteSpace == WhiteSpace::Pre;
     const bool keepLineFeeds = whiteSpace == WhiteSpace::Pre || whiteSpace == WhiteSpace::PreLine;
+    // A piece of content ends at a line feed, and at a space or tab unless spaces are kept.
+    const CharClass pieceEnd = keepSpaces ? CharClass::LineFeed : CharClass::Space;
+    const std::size_t size = text.size();
     std::size_t i = 0;
-    while (i < text.size()) {
+    while (i < size) {
         const char c = text[i];
-        if (IsLineFeed(c)) {
+        const CharClass kind = ClassOf(c);
+        if (kind == CharClass::LineFeed) {
             if (keepLineFeeds) {
                 ForcedBreak(visible);
             } else {
                 CollapsibleSpace(visible);
             }
-            i += (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ? std::size_t{2}
-                                                                           : std::size_t{1};
+            i += (c == '\r' && i + 1 < size && text[i + 1] == '\n') ? std::size_t{2} : std::size_t{1};
             continue;
         }
-        if (IsSpaceOrTab(c) && !keepSpaces) {
+        if (kind == CharClass::Space && !keepSpaces) {
             CollapsibleSpace(visible);
             ++i;
             continue;
         }
         std::size_t j = i + 1;
-        while (j < text.size() && !IsLineFeed(text[j]) && (keepSpaces || !IsSpaceOrTab(text[j]))) {
+        while (j < size && ClassOf(text[j]) < pieceEnd) {
             ++j;
         }
         Content(text.substr(i, j - i), transform, visible);

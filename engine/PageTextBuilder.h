@@ -53,7 +53,13 @@ private:
     enum class PendingSpace : std::uint8_t { None, Visible, Hidden };
 
     void EndLine();
-    void Emit(std::string_view piece);
+    void FlushRequiredBreaks();
+    void Emit(std::string_view piece) {
+        if (m_requiredBreaks > 0) {
+            FlushRequiredBreaks();
+        }
+        m_out += piece;
+    }
     void Content(std::string_view piece, TextTransform transform, bool visible);
     void CollapsibleSpace(bool visible);
     std::string_view Transformed(std::string_view piece, TextTransform transform);
@@ -62,7 +68,12 @@ private:
     std::string m_scratch;  // the last transformed piece
     int m_requiredBreaks = 0;
     bool m_lineHasContent = false;
-    bool m_afterWordCharacter = false;  // for capitalize: the last content ended inside a word
+    // For capitalize: whether the last content ended inside a word. After untransformed
+    // content it is worked out only when needed, from m_lastPiece (a view into the page's
+    // tree, which outlives the walk).
+    bool m_afterWordCharacter = false;
+    bool m_wordStateInLastPiece = false;
+    std::string_view m_lastPiece;
     PendingSpace m_pendingSpace = PendingSpace::None;
 };
 

@@ -65,18 +65,31 @@ bool MayCloseEarly(myhtml_tree_node_t* node) {
     }
 }
 
-// Runs on the parsing thread before each token reaches the tree builder.
-void* BeforeToken(myhtml_tree_t* tree, myhtml_token_node_t* token, void* context) {
+// The modes in which start tags build body content: the body itself, and table parts whose
+// content is parsed by the body's rules (or foster-parented out of the table).
+bool IsCappedMode(myhtml_insertion_mode mode) {
+    switch (mode) {
+        case MyHTML_INSERTION_MODE_IN_BODY:
+        case MyHTML_INSERTION_MODE_IN_TABLE:
+        case MyHTML_INSERTION_MODE_IN_TABLE_BODY:
+        case MyHTML_INSERTION_MODE_IN_ROW:
+        case MyHTML_INSERTION_MODE_IN_CELL:
+        case MyHTML_INSERTION_MODE_IN_CAPTION:
+            return true;
+        default:
+            return false;
+    }
+}
+
+// Closes ordinary elements at the top of a full stack before the start tag `token`.
+[[gnu::noinline]] void MakeRoomFor(myhtml_tree_t* tree, const myhtml_token_node_t* token) {
     if ((token->type & MyHTML_TOKEN_TYPE_CLOSE) != 0 || token->tag_id == MyHTML_TAG__TEXT ||
         token->tag_id == MyHTML_TAG__COMMENT || token->tag_id == MyHTML_TAG__DOCTYPE ||
-        token->tag_id == MyHTML_TAG__END_OF_FILE || IsVoidElement(token->tag_id)) {
-        return context;
+        token->tag_id == MyHTML_TAG__END_OF_FILE || IsVoidElement(token->tag_id) ||
+        !IsCappedMode(tree->insert_mode)) {
+        return;
     }
     myhtml_tree_list_t* open = tree->open_elements;
-    if (open == nullptr || open->length < kMaxOpenElements ||
-        tree->insert_mode != MyHTML_INSERTION_MODE_IN_BODY) {
-        return context;
-    }
     while (open->length >= kMaxOpenElements) {
         myhtml_tree_node_t* current = open->list[open->length - 1];
         if (!MayCloseEarly(current)) {
@@ -86,6 +99,15 @@ void* BeforeToken(myhtml_tree_t* tree, myhtml_token_node_t* token, void* context
         // A formatting element left in the active list would be recreated by the next
         // start tag, so it goes from there too, as a real end tag would take it.
         myhtml_tree_active_formatting_remove(tree, current);
+    }
+}
+
+// Runs on the parsing thread before each token reaches the tree builder, so it is kept to
+// one comparison in the common case.
+void* BeforeToken(myhtml_tree_t* tree, myhtml_token_node_t* token, void* context) {
+    const myhtml_tree_list_t* open = tree->open_elements;
+    if (open != nullptr && open->length >= kMaxOpenElements) {
+        MakeRoomFor(tree, token);
     }
     return context;
 }

@@ -9,8 +9,9 @@
 // and blocks still stand on lines of their own, so the page text is what a browser shows
 // (past that depth a browser, too, stops nesting and attaches new elements side by side).
 //
-// Only ordinary HTML elements in the body are closed this way: table parts, select,
-// template, formatting markers and foreign content are left to the parser's own rules.
+// Only ordinary HTML elements of the body (in table cells and captions too) are closed
+// this way: table parts, select, template, formatting markers and foreign content are left
+// to the parser's own rules.
 
 #include <cstddef>
 
