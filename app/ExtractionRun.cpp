@@ -18,6 +18,8 @@ namespace {
 constexpr int kFilesAheadPerThread = 16;
 constexpr qint64 kAppendIntervalMs = 100;
 constexpr qint64 kYieldIntervalMs = 15;
+// The notes message lists this many in full, then counts the rest.
+constexpr int kNotesShown = 5;
 
 std::optional<std::int32_t> ConvertCount(const QString& text) {
     bool ok = false;
@@ -32,12 +34,16 @@ std::string NativePath(const QString& path) { return QFile::encodeName(path).toS
 ExtractionRun::ExtractionRun(Parts parts, QObject* parent)
     : QObject(parent),
       m_parts(parts),
-      m_trap(parts.messages, QStringLiteral("Form1"), QStringLiteral("PushButton3_Click")) {}
+      m_trap(parts.messages, QStringLiteral("Form1"), QStringLiteral("PushButton3_Click")),
+      m_cancel(std::make_shared<std::atomic<bool>>(false)) {}
 
 ExtractionRun::~ExtractionRun() {
+    CancelLoads();  // the window is closing: no converter outlives it
     m_jobs.clear();
     m_pool.clear();  // files prepared ahead and not yet started are not needed any more
 }
+
+void ExtractionRun::CancelLoads() { m_cancel->store(true); }
 
 bool ExtractionRun::HasWorkInFlight() const { return m_pool.activeThreadCount() > 0; }
 
@@ -53,6 +59,9 @@ void ExtractionRun::Start() {
         return;
     }
     m_fileCount = m_parts.inputs.Count();  // 108
+    m_cancel = std::make_shared<std::atomic<bool>>(false);
+    m_notes.clear();
+    m_noteCount = 0;
     m_sinceAppend.start();
     m_sinceYield.start();
     m_yieldFirst = true;
@@ -146,24 +155,34 @@ ExtractionRun::Job& ExtractionRun::EnsureJob(int i, const std::string& path,
     }
     auto done = std::make_shared<std::promise<void>>();
     Job job{path, window, std::make_shared<QFutureWatcher<FileOutcome>>(), done->get_future().share()};
-    job.watcher->setFuture(QtConcurrent::run(&m_pool, [path, window, done]() -> FileOutcome {
+    job.watcher->setFuture(QtConcurrent::run(&m_pool, [path, window, done, cancel = m_cancel]() -> FileOutcome {
         // Signals completion on every path out, after the work (the result follows at once).
         struct SignalDone {
             std::promise<void>& promise;
             ~SignalDone() { promise.set_value(); }
         } signalDone{*done};
         FileOutcome outcome;
+        LoadControl control;
+        control.cancel = cancel.get();
         try {
             if (window) {
-                outcome.rows = ExtractFileRows(path, *window);
+                outcome.rows = ExtractFileRows(path, *window, control, &outcome.notes);
             } else {
                 // Still read, so a file that cannot be read is reported.
                 class Discard final : public DocumentSink {
+                public:
+                    explicit Discard(std::vector<LoadNote>& notes) : m_notes(notes) {}
                     void Text(const std::string&, std::string) override {}
-                    void Note(LoadNote) override {}
-                } discard;
-                ReadDocument(path, discard, LoadControl{});
+                    void Note(LoadNote note) override { m_notes.push_back(std::move(note)); }
+
+                private:
+                    std::vector<LoadNote>& m_notes;
+                } discard(outcome.notes);
+                ReadDocument(path, discard, control);
             }
+        } catch (const ToolMissing& missing) {
+            outcome.rows.Clear();
+            outcome.notes.push_back(LoadNote{missing.what(), true, true});  // said once, with the notes
         } catch (const std::exception& failure) {
             outcome.loadError = QString::fromUtf8(failure.what());
         }
@@ -190,7 +209,12 @@ void ExtractionRun::ContinueFile(int i, const QString& path) {
         }
     });
     bool html = false;
-    m_trap.Run(124, [&] { html = IsHtmlFile(GetFileExtension(path.toStdString())); });
+    bool slow = false;  // pages, PDFs, word-processor files and archives take longer
+    m_trap.Run(124, [&] {
+        const DocumentKind kind = KindOfDocument(path.toStdString());
+        html = kind == DocumentKind::Html;
+        slow = IsSlowKind(kind);
+    });
 
     QString dispatchFailure;
     const std::optional<BlockWindow> window = ChooseWindow(dispatchFailure);
@@ -207,8 +231,8 @@ void ExtractionRun::ContinueFile(int i, const QString& path) {
     } else {
         m_sinceYield.restart();  // waiting for the worker returns to the event loop
         connect(watcher.get(), &QFutureWatcherBase::finished, this, ready, Qt::SingleShotConnection);
-        if (html) {
-            // 134 to 138: when the page is not ready at the first turn of the wait, say so.
+        if (slow) {
+            // 134 to 138: when the file is not ready at the first turn of the wait, say so.
             QTimer::singleShot(0, this, [this, i, watcher] {
                 if (!watcher->future().isFinished()) {
                     m_trap.Run(138, [&] {
@@ -225,6 +249,7 @@ void ExtractionRun::FileReady(int i, bool html, const QString& dispatchFailure) 
     FileOutcome outcome = found->second.watcher->future().takeResult();
     m_jobs.erase(found);
 
+    GatherNotes(outcome.notes);
     if (!outcome.loadError.isEmpty()) {
         m_trap.Report(html ? 142 : 144, outcome.loadError);
     }
@@ -242,6 +267,34 @@ void ExtractionRun::FileReady(int i, bool html, const QString& dispatchFailure) 
     }
 }
 
+void ExtractionRun::GatherNotes(std::vector<LoadNote>& notes) {
+    for (LoadNote& note : notes) {
+        const QString message = QString::fromStdString(note.message);
+        if (note.once && m_notes.contains(message)) {
+            continue;
+        }
+        ++m_noteCount;
+        if (m_notes.size() < kNotesShown || note.once) {
+            m_notes.push_back(message);
+        }
+    }
+}
+
+void ExtractionRun::ShowNotes() {
+    if (m_noteCount == 0) {
+        return;
+    }
+    QString text = m_noteCount == 1 ? QStringLiteral("1 note on the files read:")
+                                    : QStringLiteral("%1 notes on the files read:").arg(m_noteCount);
+    for (const QString& note : m_notes) {
+        text += QStringLiteral("\n") + note;
+    }
+    if (m_noteCount > m_notes.size()) {
+        text += QStringLiteral("\n... and %1 more.").arg(m_noteCount - m_notes.size());
+    }
+    m_trap.Run(207, [&] { m_parts.messages.Inform(text); });
+}
+
 void ExtractionRun::AppendPendingRows(bool force) {
     if (m_pendingRows.empty() || (!force && m_sinceAppend.elapsed() < kAppendIntervalMs)) {
         return;
@@ -257,6 +310,7 @@ void ExtractionRun::Finish() {
     m_trap.Run(204, [&] { m_busy.Release(); });
     m_trap.Run(202, [&] { m_parts.progress.SetValue(0); });
     m_trap.Run(206, [&] { m_parts.progress.SetText(QString::fromUtf8(kIdleProgressText)); });
+    ShowNotes();
     m_trap.Run(208, [&] { m_parts.messages.Inform(QStringLiteral("Done.")); });
     m_inProgress = false;  // 212
     emit Finished();

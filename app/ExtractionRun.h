@@ -10,12 +10,19 @@
 // comes and its path or mode has changed since, it is prepared again, so a change during a
 // run still applies from the next file on. m_jobs is touched on the UI thread only.
 // Rows reach the result list in input order, in batches at most every 100 ms, and all of
-// them before the run ends.
+// them before the run ends. Notes on files read only in part or without text (a scanned
+// PDF, an archive cut short) are gathered and shown once, in one message before "Done.".
+//
+// Stopping: m_cancel is shared with the loads of the current run; CancelLoads() (and the
+// destructor, when the window closes) sets it, and a load stops at its next step, killing
+// a converting child process at once.
 
 #include <QElapsedTimer>
 #include <QFutureWatcher>
 #include <QObject>
+#include <QStringList>
 #include <QThreadPool>
+#include <atomic>
 #include <functional>
 #include <future>
 #include <map>
@@ -29,6 +36,7 @@
 #include "ExtractionChoices.h"
 #include "ExtractionMode.h"
 #include "InputListModel.h"
+#include "LoadControl.h"
 #include "MessageBoxes.h"
 #include "ProgressDisplay.h"
 #include "ResultListModel.h"
@@ -55,6 +63,9 @@ public:
     void Start();
 
     bool InProgress() const { return m_inProgress; }
+    // Tells the loads of this run to stop (their child processes are killed); a run that
+    // goes on afterwards finds them failed with "stopped".
+    void CancelLoads();
     // True while a worker still loads a file (a closing window need not wait for it).
     bool HasWorkInFlight() const;
 
@@ -66,6 +77,7 @@ private:
     struct FileOutcome {
         RowArena rows;
         QString loadError;  // empty when the file was read
+        std::vector<LoadNote> notes;
     };
     struct Job {
         std::string path;
@@ -84,6 +96,8 @@ private:
     void StartFile(int i);
     void ContinueFile(int i, const QString& path);
     void FileReady(int i, bool html, const QString& dispatchFailure);
+    void GatherNotes(std::vector<LoadNote>& notes);
+    void ShowNotes();
     void Finish();
     // Hands the rows gathered so far to the result list: in one insertion at most every
     // kAppendIntervalMs, because each insertion makes the views do work.
@@ -103,6 +117,9 @@ private:
     int m_fileCount = 0;        // n, taken when the run starts
     std::map<int, Job> m_jobs;  // by file number; the current file and those prepared ahead
     std::vector<RowArena> m_pendingRows;  // rows of finished files not yet in the result list
+    std::shared_ptr<std::atomic<bool>> m_cancel;  // one per run, shared with its loads
+    QStringList m_notes;  // gathered for the message before "Done."
+    int m_noteCount = 0;
     QElapsedTimer m_sinceAppend;
     QElapsedTimer m_sinceYield;
     std::function<void()> m_next;  // the step Pump runs next

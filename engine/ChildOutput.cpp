@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -60,7 +61,13 @@ void OpenPipe(Pipe& pipe, const std::string& label) {
 // Between fork and exec only async-signal-safe calls are allowed: everything the child
 // needs is prepared before the fork.
 [[noreturn]] void ExecChild(const char* program, char* const* argv, int in, int out, int err,
-                            rlim_t memory) {
+                            rlim_t memory, pid_t parent) {
+    // Killed with the thread that waits for it, so even a program ended at once (a closed
+    // window) leaves no converter behind.
+    ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+    if (::getppid() != parent) {
+        ::_exit(127);
+    }
     if (::dup2(in, 0) < 0 || ::dup2(out, 1) < 0 || ::dup2(err, 2) < 0) {
         ::_exit(127);
     }
@@ -129,13 +136,14 @@ std::string RunChildForOutput(const std::string& program, const std::vector<std:
     }
     argv.push_back(nullptr);
     const auto memory = static_cast<rlim_t>(limits.memoryBytes);
+    const pid_t parent = ::getpid();
 
     const pid_t pid = ::fork();
     if (pid < 0) {
         throw LoadError(label + ": cannot start " + program + ": " + std::strerror(errno));
     }
     if (pid == 0) {
-        ExecChild(program.c_str(), argv.data(), stdinFd, out.write.get(), err.write.get(), memory);
+        ExecChild(program.c_str(), argv.data(), stdinFd, out.write.get(), err.write.get(), memory, parent);
     }
     out.write.Close();
     err.write.Close();

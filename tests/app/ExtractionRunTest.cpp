@@ -3,11 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <QSignalSpy>
+#include <QTest>
 #include <functional>
 #include <QTableView>
 
 #include "ExtractionRun.h"
 #include "FakeMessageBoxes.h"
+#include "FakePdfConverter.h"
 #include "FormHarness.h"
 #include "TempDir.h"
 
@@ -200,6 +202,71 @@ TEST_F(ExtractionRunTest, PointerIsBusyWhileFilesAreProcessed) {
     RunToEnd();
     EXPECT_TRUE(busySeen);
     EXPECT_FALSE(m_busy.IsOn());
+}
+
+const std::string kFixtures = TALLISTRO_DOCUMENT_FIXTURES;
+
+QString Fixture(const std::string& name) { return QString::fromStdString(kFixtures + "/" + name); }
+
+TEST_F(ExtractionRunTest, DocumentsAndArchivesGiveTheRowsOfTheirTextsAndNotesComeOnceBeforeDone) {
+    // The same texts as plain files first, for the rows they give.
+    for (const char* text : {"page.html", "labels.txt", "note.txt", "members.txt"}) {
+        m_inputs.Append(Fixture(text));
+    }
+    RunToEnd();
+    const std::vector<std::string> expected = Rows();
+    m_results.Clear();
+    m_inputs.Clear();
+    m_messages.shown.clear();
+
+    m_inputs.Append(Fixture("letters.zip"));
+    m_inputs.Append(Fixture("scanned.pdf"));
+    m_inputs.Append(Fixture("members.odt"));
+    m_inputs.Append(Fixture("scanned.pdf"));
+    RunToEnd();
+    EXPECT_EQ(Rows(), expected);
+    EXPECT_TRUE(m_messages.Errors().isEmpty());
+    const QString scanned = Fixture("scanned.pdf") + QStringLiteral(": no text in this PDF (a scanned image?)");
+    EXPECT_EQ(m_messages.Informed(),
+              (QStringList{QStringLiteral("2 notes on the files read:\n") + scanned + QStringLiteral("\n") + scanned,
+                           QStringLiteral("Done.")}));
+}
+
+TEST_F(ExtractionRunTest, ManyNotesShowTheirCountAndTheFirstFewAndAMissingConverterIsSaidOnce) {
+    for (int i = 0; i < 7; ++i) {
+        m_inputs.Append(Fixture("scanned.pdf"));
+    }
+    RunToEnd();
+    ASSERT_EQ(m_messages.Informed().size(), 2);
+    const QStringList lines = m_messages.Informed()[0].split(QLatin1Char('\n'));
+    ASSERT_EQ(lines.size(), 7);
+    EXPECT_EQ(lines[0], QStringLiteral("7 notes on the files read:"));
+    EXPECT_EQ(lines[6], QStringLiteral("... and 2 more."));
+
+    test::FakePdfConverter none("");
+    m_messages.shown.clear();
+    m_inputs.Append(Fixture("letters.zip"));  // its PDF entry needs the converter too
+    RunToEnd();
+    EXPECT_TRUE(m_messages.Errors().isEmpty());
+    EXPECT_EQ(m_messages.Informed(),
+              (QStringList{QStringLiteral("1 note on the files read:\nPDF files cannot be read: pdftotext is not "
+                                          "installed (install the package poppler-utils)"),
+                           QStringLiteral("Done.")}));
+}
+
+TEST_F(ExtractionRunTest, SlowConversionsAskForPatienceAndAClosingWindowKillsTheConverter) {
+    test::FakePdfConverter fake(test::FakePdfConverter::kWaitsForEver);
+    m_inputs.Append(QString::fromStdString(fake.Pdf()));
+    QSignalSpy patience(&Run(), &ExtractionRun::Finished);  // not expected to fire
+    Run().Start();
+    pid_t child = 0;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return (child = fake.ReadPid()) != 0; }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return m_progress.texts.contains(QStringLiteral("Please wait patiently.. Processing file 1 of 1")); },
+        10000));
+    m_run.reset();  // the window closes mid-run
+    EXPECT_TRUE(test::ProcessGone(child));
+    EXPECT_TRUE(patience.isEmpty());
 }
 
 // End to end through the window: the button, the list views and the progress bar.

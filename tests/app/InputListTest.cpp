@@ -33,7 +33,9 @@ TEST(InputListTest, AddsWhatTheDialogReturnsInItsOrder) {
                            QStringLiteral("/d/b.html"), QStringLiteral("/data//one.txt")}))
         << "cancel adds nothing; one file is kept unchanged; duplicates are allowed";
     EXPECT_EQ(h.dialogs.lastTitle, QStringLiteral("Add File(s) - Use Ctrl & Shift to select multiple files"));
-    EXPECT_EQ(h.dialogs.lastFilter, QStringLiteral("Text/HTML Files (*.txt *.htm *.html);;All Files (*)"));
+    EXPECT_EQ(h.dialogs.lastFilter,
+              QStringLiteral("Text/HTML Files (*.txt *.htm *.html);;All Files (*);;Documents (*.pdf *.docx *.odt);;"
+                             "Archives (*.zip *.tar *.tgz *.tar.gz *.tar.xz *.tar.bz2 *.tar.zst *.7z)"));
     EXPECT_TRUE(IsAlreadyInList(form.Inputs(), QStringLiteral("/d/a.htm")));
     EXPECT_FALSE(IsAlreadyInList(form.Inputs(), QStringLiteral("/d/A.htm")));
 }

@@ -19,6 +19,7 @@
 
 #include "ArchiveWriter.h"
 #include "DocumentReader.h"
+#include "FakePdfConverter.h"
 #include "LoadControl.h"
 #include "PdfText.h"
 #include "TempDir.h"
@@ -26,33 +27,13 @@
 namespace tallistro {
 namespace {
 
-// Puts a script named pdftotext first in PATH for the test's lifetime.
-class FakeConverter {
-public:
-    explicit FakeConverter(const std::string& script) {
-        const std::string path = m_dir.Write("bin/pdftotext", "#!/bin/sh\n" + script + "\n");
-        ::chmod(path.c_str(), 0755);
-        const char* old = std::getenv("PATH");
-        m_oldPath = old != nullptr ? old : "";
-        ::setenv("PATH", ((m_dir.path() / "bin").string() + ":" + m_oldPath).c_str(), 1);
-    }
-    ~FakeConverter() { ::setenv("PATH", m_oldPath.c_str(), 1); }
-    std::string Folder() const { return m_dir.path().string(); }
-    std::string Pdf() const { return m_dir.Write("letter.pdf", "%PDF-1.4\n"); }
+using test::FakePdfConverter;
+using test::ProcessGone;
 
-private:
-    test::TempDir m_dir;
-    std::string m_oldPath;
-};
-
-bool ProcessGone(pid_t pid) { return ::kill(pid, 0) != 0 && errno == ESRCH; }
-
-pid_t ReadPid(const std::string& file) {
-    for (int tries = 0; tries < 500; ++tries) {  // the child writes it as it starts
-        std::ifstream in(file);
-        long pid = 0;
-        if (in >> pid && pid > 0) {
-            return static_cast<pid_t>(pid);
+pid_t WaitForPid(const FakePdfConverter& fake) {
+    for (int tries = 0; tries < 1000; ++tries) {  // the child writes it as it starts
+        if (const pid_t pid = fake.ReadPid()) {
+            return pid;
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
@@ -60,13 +41,13 @@ pid_t ReadPid(const std::string& file) {
 }
 
 TEST(PdfChildTest, StoppingTheLoadKillsTheChild) {
-    FakeConverter fake("echo $$ > \"$(dirname \"$0\")/pid\"; exec sleep 30");
+    FakePdfConverter fake(FakePdfConverter::kWaitsForEver);
     const std::string pdf = fake.Pdf();
     std::atomic<bool> cancel{false};
     LoadControl control;
     control.cancel = &cancel;
     auto load = std::async(std::launch::async, [&] { return PdfFileText(pdf, control); });
-    const pid_t child = ReadPid(fake.Folder() + "/bin/pid");
+    const pid_t child = WaitForPid(fake);
     ASSERT_GT(child, 0);
     cancel = true;
     ASSERT_EQ(load.wait_for(std::chrono::seconds(10)), std::future_status::ready);
@@ -75,7 +56,7 @@ TEST(PdfChildTest, StoppingTheLoadKillsTheChild) {
 }
 
 TEST(PdfChildTest, AChildOverItsTimeIsKilledAndTheFileNamed) {
-    FakeConverter fake("echo $$ > \"$(dirname \"$0\")/pid\"; exec sleep 30");
+    FakePdfConverter fake(FakePdfConverter::kWaitsForEver);
     const std::string pdf = fake.Pdf();
     LoadControl control;
     control.pdf.time = std::chrono::milliseconds(300);
@@ -85,12 +66,12 @@ TEST(PdfChildTest, AChildOverItsTimeIsKilledAndTheFileNamed) {
     } catch (const LoadError& error) {
         EXPECT_EQ(std::string(error.what()), pdf + ": the conversion took longer than 0 s and was stopped");
     }
-    EXPECT_TRUE(ProcessGone(ReadPid(fake.Folder() + "/bin/pid")));
+    EXPECT_TRUE(ProcessGone(WaitForPid(fake)));
 }
 
 TEST(PdfChildTest, TheChildRunsUnderTheMemoryLimitWithTheFileOnItsInput) {
     // Prints the address-space limit (in KiB) and its arguments, and copies its input.
-    FakeConverter fake("ulimit -v; echo \"$@\"; cat");
+    FakePdfConverter fake("ulimit -v; echo \"$@\"; cat");
     const std::string pdf = fake.Pdf();
     LoadControl control;
     control.pdf.memoryBytes = std::uint64_t{512} << 20;
@@ -99,7 +80,7 @@ TEST(PdfChildTest, TheChildRunsUnderTheMemoryLimitWithTheFileOnItsInput) {
 
 TEST(PdfChildTest, FailuresQuoteTheConverterAndAMissingConverterIsSaidOnce) {
     {
-        FakeConverter fake("echo 'Syntax Warning: odd' >&2; echo \"Syntax Error: Couldn't find trailer\" >&2; exit 1");
+        FakePdfConverter fake("echo 'Syntax Warning: odd' >&2; echo \"Syntax Error: Couldn't find trailer\" >&2; exit 1");
         const std::string pdf = fake.Pdf();
         try {
             PdfFileText(pdf, {});
@@ -110,9 +91,7 @@ TEST(PdfChildTest, FailuresQuoteTheConverterAndAMissingConverterIsSaidOnce) {
         }
     }
     test::TempDir empty;
-    const char* old = std::getenv("PATH");
-    const std::string oldPath = old != nullptr ? old : "";
-    ::setenv("PATH", empty.path().c_str(), 1);
+    FakePdfConverter none("");
     const std::string pdf = empty.Write("a.pdf", "%PDF");
     EXPECT_THROW(PdfFileText(pdf, {}), ToolMissing);
     // Inside an archive: one note per PDF entry, each marked to be said once.
@@ -123,7 +102,6 @@ TEST(PdfChildTest, FailuresQuoteTheConverterAndAMissingConverterIsSaidOnce) {
         std::vector<LoadNote> notes;
     } sink;
     ReadDocument(empty.Write("two.zip", test::MakeArchive({{"a.pdf", "%PDF"}, {"b.pdf", "%PDF"}})), sink, {});
-    ::setenv("PATH", oldPath.c_str(), 1);
     ASSERT_EQ(sink.notes.size(), 2u);
     EXPECT_EQ(sink.notes[0].message, kPdfToolMissing);
     EXPECT_TRUE(sink.notes[0].once);
