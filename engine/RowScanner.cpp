@@ -10,7 +10,7 @@ void RowScanner::Scan(std::string_view text, RowSink& sink) {
     const char* const end = begin + text.size();
     const char* cursor = begin;  // always the start of a line
     for (;;) {
-        const char* hit = FindStateCode(cursor, end);
+        const char* hit = FindStateCode(cursor, end, *m_codes);
         if (hit == end) {
             return;
         }
@@ -32,6 +32,7 @@ void RowScanner::Scan(std::string_view text, RowSink& sink) {
             }
         }
 
+        sink.MarkStateLine(text, static_cast<std::size_t>(lineStart - begin));
         sink.AppendRow(std::string_view(lineStart, static_cast<std::size_t>(lineEnd - lineStart)));
 
         // Lines below: the text's end cuts the window. A text ending in CR LF has a final

@@ -12,23 +12,27 @@
 
 #include "ExtractionMode.h"
 #include "RowSink.h"
+#include "StateCodes.h"
 
 namespace tallistro {
 
 class RowScanner {
 public:
-    explicit RowScanner(BlockWindow window) : m_window(window) {}
+    explicit RowScanner(BlockWindow window, const StateCodeTable& codes = kStateCodeTable)
+        : m_window(window), m_codes(&codes) {}
 
     void Scan(std::string_view text, RowSink& sink);
 
 private:
     BlockWindow m_window;
+    const StateCodeTable* m_codes;  // static tables only, so never dangling
     std::vector<std::string_view> m_linesAbove;  // reused between blocks, nearest line first
 };
 
 // Convenience for one text.
-inline void ScanRows(std::string_view text, BlockWindow window, RowSink& sink) {
-    RowScanner(window).Scan(text, sink);
+inline void ScanRows(std::string_view text, BlockWindow window, RowSink& sink,
+                     const StateCodeTable& codes = kStateCodeTable) {
+    RowScanner(window, codes).Scan(text, sink);
 }
 
 }  // namespace tallistro

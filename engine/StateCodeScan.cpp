@@ -9,14 +9,14 @@
 
 namespace tallistro {
 
-const char* FindStateCodeScalar(const char* begin, const char* end) noexcept {
+const char* FindStateCodeScalar(const char* begin, const char* end, const StateCodeTable& table) noexcept {
     if (end - begin < 4) {
         return end;
     }
     const char* const last = end - 3;  // last possible window start (exclusive bound)
     for (const char* p = begin; p < last; ++p) {
         if (p[0] == ' ' && p[3] == ' ' &&
-            IsStateCodePair(static_cast<unsigned char>(p[1]), static_cast<unsigned char>(p[2]))) {
+            IsStateCodePair(static_cast<unsigned char>(p[1]), static_cast<unsigned char>(p[2]), table)) {
             return p;
         }
     }
@@ -27,11 +27,11 @@ const char* FindStateCodeScalar(const char* begin, const char* end) noexcept {
 namespace {
 
 // Confirms candidate windows from a bit mask (bit k = window at base + k) against the table.
-inline const char* ConfirmCandidates(const char* base, unsigned mask) noexcept {
+inline const char* ConfirmCandidates(const char* base, unsigned mask, const StateCodeTable& table) noexcept {
     while (mask != 0) {
         const int bit = __builtin_ctz(mask);
         const char* p = base + bit;
-        if (IsStateCodePair(static_cast<unsigned char>(p[1]), static_cast<unsigned char>(p[2]))) {
+        if (IsStateCodePair(static_cast<unsigned char>(p[1]), static_cast<unsigned char>(p[2]), table)) {
             return p;
         }
         mask &= mask - 1;
@@ -41,7 +41,7 @@ inline const char* ConfirmCandidates(const char* base, unsigned mask) noexcept {
 
 // Byte lanes that are 'A'..'Z': subtract 'A' with wrap-around, then unsigned compare < 26
 // done as min(x, 25) == x.
-const char* FindStateCodeSse2(const char* begin, const char* end) noexcept {
+const char* FindStateCodeSse2(const char* begin, const char* end, const StateCodeTable& table) noexcept {
     const char* p = begin;
     if (end - begin >= 19) {
         const __m128i space = _mm_set1_epi8(' ');
@@ -61,16 +61,16 @@ const char* FindStateCodeSse2(const char* begin, const char* end) noexcept {
             const __m128i up1 = _mm_cmpeq_epi8(_mm_min_epu8(b1, span), b1);
             const __m128i up2 = _mm_cmpeq_epi8(_mm_min_epu8(b2, span), b2);
             mask &= static_cast<unsigned>(_mm_movemask_epi8(_mm_and_si128(up1, up2)));
-            if (const char* hit = ConfirmCandidates(p, mask)) {
+            if (const char* hit = ConfirmCandidates(p, mask, table)) {
                 return hit;
             }
         }
     }
-    return FindStateCodeScalar(p, end);
+    return FindStateCodeScalar(p, end, table);
 }
 
-__attribute__((target("avx2"))) const char* FindStateCodeAvx2(const char* begin,
-                                                              const char* end) noexcept {
+__attribute__((target("avx2"))) const char* FindStateCodeAvx2(const char* begin, const char* end,
+                                                              const StateCodeTable& table) noexcept {
     const char* p = begin;
     if (end - begin >= 35) {
         const __m256i space = _mm256_set1_epi8(' ');
@@ -93,15 +93,15 @@ __attribute__((target("avx2"))) const char* FindStateCodeAvx2(const char* begin,
             const __m256i up1 = _mm256_cmpeq_epi8(_mm256_min_epu8(b1, span), b1);
             const __m256i up2 = _mm256_cmpeq_epi8(_mm256_min_epu8(b2, span), b2);
             mask &= static_cast<unsigned>(_mm256_movemask_epi8(_mm256_and_si256(up1, up2)));
-            if (const char* hit = ConfirmCandidates(p, mask)) {
+            if (const char* hit = ConfirmCandidates(p, mask, table)) {
                 return hit;
             }
         }
     }
-    return FindStateCodeSse2(p, end);
+    return FindStateCodeSse2(p, end, table);
 }
 
-using ScanFunction = const char* (*)(const char*, const char*) noexcept;
+using ScanFunction = const char* (*)(const char*, const char*, const StateCodeTable&) noexcept;
 
 ScanFunction ChooseScan() noexcept {
     __builtin_cpu_init();
@@ -110,15 +110,15 @@ ScanFunction ChooseScan() noexcept {
 
 }  // namespace
 
-const char* FindStateCode(const char* begin, const char* end) noexcept {
+const char* FindStateCode(const char* begin, const char* end, const StateCodeTable& table) noexcept {
     static const ScanFunction scan = ChooseScan();
-    return scan(begin, end);
+    return scan(begin, end, table);
 }
 
 #else
 
-const char* FindStateCode(const char* begin, const char* end) noexcept {
-    return FindStateCodeScalar(begin, end);
+const char* FindStateCode(const char* begin, const char* end, const StateCodeTable& table) noexcept {
+    return FindStateCodeScalar(begin, end, table);
 }
 
 #endif

@@ -10,16 +10,25 @@
 #include <cstddef>
 #include <string_view>
 
+#include "StateCodes.h"
+
 namespace tallistro {
 
 // Returns the position of the leading space of the first code window that lies wholly
-// inside [begin, end), or end when there is none.
-const char* FindStateCode(const char* begin, const char* end) noexcept;
+// inside [begin, end), or end when there is none. The table says which letter pairs are
+// codes (the 58 codes, or those and the military ones).
+const char* FindStateCode(const char* begin, const char* end, const StateCodeTable& table) noexcept;
+inline const char* FindStateCode(const char* begin, const char* end) noexcept {
+    return FindStateCode(begin, end, kStateCodeTable);
+}
 
 // True when one of the codes, with its two spaces, occurs anywhere in the line.
 bool IsStateLine(std::string_view line) noexcept;
 
 // The reference version, one window at a time; exposed for tests and benchmarks.
-const char* FindStateCodeScalar(const char* begin, const char* end) noexcept;
+const char* FindStateCodeScalar(const char* begin, const char* end, const StateCodeTable& table) noexcept;
+inline const char* FindStateCodeScalar(const char* begin, const char* end) noexcept {
+    return FindStateCodeScalar(begin, end, kStateCodeTable);
+}
 
 }  // namespace tallistro

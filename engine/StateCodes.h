@@ -20,25 +20,41 @@ inline constexpr std::array<std::string_view, 58> StateCodes = {
     " UT ", " VT ", " VI ", " VA ", " WA ", " WV ", " WI ", " WY ",
 };
 
+// The overseas military "states" of APO/FPO/DPO addresses. They count as codes only when
+// the user asks for them, so the 58 codes above stay the rule by default.
+inline constexpr std::array<std::string_view, 3> MilitaryCodes = {" AA ", " AE ", " AP "};
+
 // Row = first letter - 'A', column = second letter - 'A'.
 using StateCodeTable = std::array<std::array<bool, 26>, 26>;
 
-inline constexpr StateCodeTable MakeStateCodeTable() {
+inline constexpr StateCodeTable MakeStateCodeTable(bool withMilitary) {
     StateCodeTable table{};
     for (std::string_view code : StateCodes) {
         table[static_cast<std::size_t>(code[1] - 'A')][static_cast<std::size_t>(code[2] - 'A')] =
             true;
     }
+    if (withMilitary) {
+        for (std::string_view code : MilitaryCodes) {
+            table[static_cast<std::size_t>(code[1] - 'A')][static_cast<std::size_t>(code[2] - 'A')] =
+                true;
+        }
+    }
     return table;
 }
 
-inline constexpr StateCodeTable kStateCodeTable = MakeStateCodeTable();
+inline constexpr StateCodeTable kStateCodeTable = MakeStateCodeTable(false);
+inline constexpr StateCodeTable kStateAndMilitaryCodeTable = MakeStateCodeTable(true);
 
-// True when the two bytes are capitals forming one of the codes.
-inline constexpr bool IsStateCodePair(unsigned char first, unsigned char second) {
+inline constexpr const StateCodeTable& CodeTableFor(bool withMilitary) {
+    return withMilitary ? kStateAndMilitaryCodeTable : kStateCodeTable;
+}
+
+// True when the two bytes are capitals forming one of the table's codes.
+inline constexpr bool IsStateCodePair(unsigned char first, unsigned char second,
+                                      const StateCodeTable& table = kStateCodeTable) {
     const unsigned row = first - unsigned{'A'};
     const unsigned column = second - unsigned{'A'};
-    return row < 26 && column < 26 && kStateCodeTable[row][column];
+    return row < 26 && column < 26 && table[row][column];
 }
 
 }  // namespace tallistro

@@ -1,0 +1,108 @@
+#pragma once
+// Result rows of one text together with where each block came from: its first row, its
+// state line's row and that line's number in the text. A block's record (file, line, block
+// number, lines, fields) is rebuilt from these on demand, so keeping records costs 16 bytes
+// a block beside the rows.
+//
+// Invariants: places are in row order; rows [firstRow, next empty row) are the block's
+// lines and stateRow lies among them; line numbers are 1-based and count CR LF pairs.
+
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+#include "RowArena.h"
+#include "RowSink.h"
+
+namespace tallistro {
+
+struct BlockPlace {
+    std::uint32_t firstRow = 0;  // within the batch; a batch never nears 4 G rows (32 GB of offsets)
+    std::uint32_t stateRow = 0;
+    std::uint64_t line = 0;
+};
+static_assert(sizeof(BlockPlace) == 16, "the records' memory goal is 16 bytes a block");
+
+// One block as the record writers see it; views into the rows and the file name.
+struct BlockRecordView {
+    std::string_view file;
+    std::uint64_t line = 0;
+    std::uint64_t block = 0;  // 1-based within the file
+    std::vector<std::string_view> lines;
+    std::size_t stateIndex = 0;  // lines[stateIndex] is the state line
+};
+
+class PlacedRows final : public RowSink {
+public:
+    void AppendRow(std::string_view row) override {
+        if (row.empty()) {
+            m_blockFirstRow = m_rows.size() + 1;
+        }
+        m_rows.AppendRow(row);
+    }
+
+    void MarkStateLine(std::string_view text, std::size_t lineStart) override {
+        if (text.data() != m_text || lineStart < m_countedTo) {  // a new text: count from its start
+            m_text = text.data();
+            m_countedTo = 0;
+            m_lineNumber = 1;
+        }
+        m_lineNumber += CountLineBreaks(text, m_countedTo, lineStart);
+        m_countedTo = lineStart;
+        m_places.push_back({static_cast<std::uint32_t>(m_blockFirstRow),
+                            static_cast<std::uint32_t>(m_rows.size()), m_lineNumber});
+    }
+
+    const RowArena& rows() const { return m_rows; }
+    RowArena& rows() { return m_rows; }
+    const std::vector<BlockPlace>& places() const { return m_places; }
+    std::vector<BlockPlace>& places() { return m_places; }
+
+    void ShrinkToFit() {
+        m_rows.ShrinkToFit();
+        m_places.shrink_to_fit();
+    }
+
+    // The block's record; block is 0-based here and 1-based in the record.
+    BlockRecordView Record(std::size_t block, std::string_view file) const {
+        return RecordOf(m_rows, m_places, block, file);
+    }
+
+    static BlockRecordView RecordOf(const RowArena& rows, const std::vector<BlockPlace>& places,
+                                    std::size_t block, std::string_view file) {
+        const BlockPlace& place = places[block];
+        BlockRecordView record;
+        record.file = file;
+        record.line = place.line;
+        record.block = block + 1;
+        record.stateIndex = place.stateRow - place.firstRow;
+        for (std::size_t row = place.firstRow; row < rows.size(); ++row) {
+            const std::string_view text = rows.Row(row);
+            if (text.empty()) {
+                break;
+            }
+            record.lines.push_back(text);
+        }
+        return record;
+    }
+
+    // CR LF pairs in text[from, to); from is a line start, so no pair straddles it.
+    static std::uint64_t CountLineBreaks(std::string_view text, std::size_t from, std::size_t to) {
+        std::uint64_t count = 0;
+        const char* t = text.data();
+        for (std::size_t i = from == 0 ? 1 : from; i < to; ++i) {
+            count += static_cast<std::uint64_t>(t[i] == '\n' && t[i - 1] == '\r');
+        }
+        return count;
+    }
+
+private:
+    RowArena m_rows;
+    std::vector<BlockPlace> m_places;
+    std::size_t m_blockFirstRow = 0;
+    const char* m_text = nullptr;  // the text being counted; compared, never read
+    std::size_t m_countedTo = 0;
+    std::uint64_t m_lineNumber = 1;
+};
+
+}  // namespace tallistro

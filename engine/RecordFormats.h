@@ -1,0 +1,39 @@
+#pragma once
+// Block records as CSV and as JSON lines, for scripts and spreadsheets.
+//
+// CSV follows RFC 4180 (comma, double quotes doubled, CR LF after each record, UTF-8);
+// a block's lines share one cell, joined by LF. A text cell that begins with =, +, -, @,
+// tab or CR gets a leading apostrophe, so a spreadsheet shows it instead of running it.
+// JSON lines are pure ASCII: control characters and every non-ASCII character are
+// escaped as \uXXXX (surrogate pairs above U+FFFF), and bytes that are not UTF-8 become
+// U+FFFD, so any text yields valid JSON. Invalid bytes in CSV cells become U+FFFD too.
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "PlacedRows.h"
+#include "StateLineFields.h"
+
+namespace tallistro {
+
+// Where the other copies of a block are, for the first copy under --unique.
+struct DuplicatePlaces {
+    std::uint64_t count = 1;         // copies in all, this one included
+    std::vector<std::string> also;   // "file:line" of the others, in input order
+};
+
+void AppendCsvHeader(std::string& out, bool withDuplicates);
+void AppendCsvRecord(std::string& out, const BlockRecordView& record, const StateLineFields& fields,
+                     const DuplicatePlaces* duplicates);
+void AppendJsonlRecord(std::string& out, const BlockRecordView& record, const StateLineFields& fields,
+                       const DuplicatePlaces* duplicates);
+
+// A cell's text as written: the apostrophe before a formula-like start, invalid UTF-8
+// replaced, quoted when it holds a comma, quote, CR or LF.
+void AppendCsvCell(std::string& out, std::string_view text);
+// A JSON string with its quotes.
+void AppendJsonString(std::string& out, std::string_view text);
+
+}  // namespace tallistro

@@ -1,0 +1,182 @@
+#include "StateLineFields.h"
+
+
+#include "ZipPrefixes.h"
+
+namespace tallistro {
+
+namespace {
+
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+bool IsAsciiLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+
+// Length of the blank at pos: a space, a tab or a no-break space (UTF-8 C2 A0); 0 if none.
+std::size_t BlankAt(std::string_view text, std::size_t pos) {
+    if (pos >= text.size()) {
+        return 0;
+    }
+    if (text[pos] == ' ' || text[pos] == '\t') {
+        return 1;
+    }
+    if (text[pos] == '\xC2' && pos + 1 < text.size() && text[pos + 1] == '\xA0') {
+        return 2;
+    }
+    return 0;
+}
+
+std::string_view TrimBlanks(std::string_view text) {
+    for (;;) {
+        const std::size_t n = BlankAt(text, 0);
+        if (n == 0) {
+            break;
+        }
+        text.remove_prefix(n);
+    }
+    while (!text.empty()) {
+        if (text.back() == ' ' || text.back() == '\t') {
+            text.remove_suffix(1);
+        } else if (text.size() >= 2 && text.substr(text.size() - 2) == "\xC2\xA0") {
+            text.remove_suffix(2);
+        } else {
+            break;
+        }
+    }
+    return text;
+}
+
+struct Zip {
+    std::string_view five;
+    std::string_view four;
+};
+
+// The ZIP that follows the code ending at pos: blanks with at most one comma among them,
+// five digits not followed by a digit, then optionally "-" and four digits likewise.
+Zip ZipAfter(std::string_view line, std::size_t pos) {
+    bool comma = false;
+    for (;;) {
+        if (const std::size_t n = BlankAt(line, pos); n != 0) {
+            pos += n;
+        } else if (!comma && pos < line.size() && line[pos] == ',') {
+            comma = true;
+            ++pos;
+        } else {
+            break;
+        }
+    }
+    auto digitsAt = [&](std::size_t at, std::size_t count) {
+        if (at + count > line.size()) {
+            return false;
+        }
+        for (std::size_t k = 0; k < count; ++k) {
+            if (!IsDigit(line[at + k])) {
+                return false;
+            }
+        }
+        return at + count == line.size() || !IsDigit(line[at + count]);
+    };
+    Zip zip;
+    if (!digitsAt(pos, 5)) {
+        return zip;
+    }
+    zip.five = line.substr(pos, 5);
+    if (pos + 5 < line.size() && line[pos + 5] == '-' && digitsAt(pos + 6, 4)) {
+        zip.four = line.substr(pos + 6, 4);
+    }
+    return zip;
+}
+
+std::string_view CityBefore(std::string_view line, std::size_t codeWindow) {
+    std::string_view city = TrimBlanks(line.substr(0, codeWindow));
+    if (!city.empty() && city.back() == ',') {
+        city = TrimBlanks(city.substr(0, city.size() - 1));
+    }
+    if (const std::size_t comma = city.rfind(','); comma != std::string_view::npos) {
+        city = TrimBlanks(city.substr(comma + 1));
+    }
+    return city;
+}
+
+// Words of two or more ASCII letters, the chosen code left out: at least two, and at least
+// 60 % of them wholly in capitals. Real documents split clearly (near 0 or near 1).
+bool MostlyCapitalWords(std::string_view line, std::size_t codeStart) {
+    std::size_t words = 0;
+    std::size_t capitals = 0;
+    std::size_t i = 0;
+    while (i < line.size()) {
+        if (!IsAsciiLetter(line[i])) {
+            ++i;
+            continue;
+        }
+        const std::size_t start = i;
+        bool allUpper = true;
+        while (i < line.size() && IsAsciiLetter(line[i])) {
+            allUpper = allUpper && line[i] <= 'Z';
+            ++i;
+        }
+        if (i - start >= 2 && start != codeStart) {
+            ++words;
+            capitals += allUpper ? 1 : 0;
+        }
+    }
+    return words >= 2 && capitals * 10 >= words * 6;
+}
+
+}  // namespace
+
+StateLineFields ParseStateLine(std::string_view line, const StateCodeTable& codes) {
+    std::size_t first = std::string_view::npos;
+    std::size_t chosen = std::string_view::npos;
+    Zip chosenZip;
+    for (std::size_t p = 0; p + 4 <= line.size(); ++p) {
+        if (line[p] != ' ' || line[p + 3] != ' ' ||
+            !IsStateCodePair(static_cast<unsigned char>(line[p + 1]), static_cast<unsigned char>(line[p + 2]),
+                             codes)) {
+            continue;
+        }
+        if (first == std::string_view::npos) {
+            first = p;
+        }
+        if (const Zip zip = ZipAfter(line, p + 3); !zip.five.empty()) {
+            chosen = p;
+            chosenZip = zip;
+        }
+    }
+    StateLineFields fields;
+    if (chosen == std::string_view::npos) {
+        chosen = first;
+    }
+    if (chosen == std::string_view::npos) {
+        return fields;
+    }
+    fields.state = line.substr(chosen + 1, 2);
+    fields.zip = chosenZip.five;
+    fields.zip4 = chosenZip.four;
+    fields.city = CityBefore(line, chosen);
+    if (fields.zip.empty()) {
+        fields.flags |= kFlagNoZip;
+        if (MostlyCapitalWords(line, chosen + 1)) {
+            fields.flags |= kFlagCapitals;
+        }
+    } else if (!ZipPrefixMatchesCode(fields.state, fields.zip)) {
+        fields.flags |= kFlagZipStateMismatch;
+    }
+    return fields;
+}
+
+std::string FlagNames(std::uint8_t flags, std::string_view separator) {
+    std::string names;
+    auto add = [&](std::uint8_t flag, std::string_view name) {
+        if ((flags & flag) != 0) {
+            if (!names.empty()) {
+                names.append(separator);
+            }
+            names.append(name);
+        }
+    };
+    add(kFlagNoZip, "no_zip");
+    add(kFlagZipStateMismatch, "zip_state_mismatch");
+    add(kFlagCapitals, "capitals");
+    return names;
+}
+
+}  // namespace tallistro

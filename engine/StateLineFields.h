@@ -1,0 +1,41 @@
+#pragma once
+// The parts of a state line that make it an address: city, code, ZIP and ZIP+4, and flags
+// that tell a likely address from prose that merely holds a code.
+//
+// The fields are views into the line. The chosen code is the last one followed by a ZIP,
+// else the first one, so "Portland OR ME 04101" picks ME and "YES OR NO" picks OR.
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "StateCodes.h"
+
+namespace tallistro {
+
+enum RecordFlag : std::uint8_t {
+    kFlagNoZip = 1,              // no ZIP after the code
+    kFlagZipStateMismatch = 2,   // the ZIP's prefix is not one assigned to the code
+    kFlagCapitals = 4,           // no ZIP and mostly words in capitals: likely prose
+};
+
+struct StateLineFields {
+    std::string_view city;
+    std::string_view state;  // two capitals; empty only for a line that is no state line
+    std::string_view zip;    // five digits or empty
+    std::string_view zip4;   // four digits or empty
+    std::uint8_t flags = 0;
+};
+
+StateLineFields ParseStateLine(std::string_view line, const StateCodeTable& codes = kStateCodeTable);
+
+// The flags' names ("no_zip", "zip_state_mismatch", "capitals") in that order, joined by
+// separator.
+std::string FlagNames(std::uint8_t flags, std::string_view separator);
+
+// True when the line has a ZIP whose prefix matches its code: the strict rule.
+inline bool HasMatchingZip(const StateLineFields& fields) {
+    return !fields.zip.empty() && (fields.flags & kFlagZipStateMismatch) == 0;
+}
+
+}  // namespace tallistro

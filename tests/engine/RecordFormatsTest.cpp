@@ -1,0 +1,201 @@
+// Block records: where each block came from (line and block numbers against the line-by-line
+// rule), the CSV and JSON-lines writers, and the key that finds repeated blocks.
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+#include <vector>
+
+#include "ExtractState.h"
+#include "LineByLineBlocks.h"
+#include "PlacedRows.h"
+#include "RecordFormats.h"
+#include "RowScanner.h"
+#include "UniqueBlocks.h"
+
+namespace tallistro {
+namespace {
+
+// The 1-based numbers of the state lines, told line by line.
+std::vector<std::uint64_t> StateLineNumbers(std::string_view text) {
+    std::vector<std::uint64_t> numbers;
+    const LineArray lines = SplitLines(text);
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        if (IsStateLine(lines[i])) {
+            numbers.push_back(i + 1);
+        }
+    }
+    return numbers;
+}
+
+TEST(PlacedRowsTest, RecordsAgreeWithTheLineByLineRule) {
+    std::vector<std::string> texts = {
+        "",
+        "John Smith\r\n12 Main St\r\nConcord NH 03301\r\n\r\nJane Doe\r\nPO Box 5\r\nAlbany NY 12207",
+        "A NY 1\r\nB NJ 2\r\nC CT 3\r\n",
+        "a\nb NH c\nd\r\ne",
+        "\r\n\r\n NH \r\n\r",
+    };
+    std::mt19937 random(11);
+    const std::vector<std::string> pieces = {" NH ", "\r\n", "\r", "\n", "word", " ", "x TX y", "\r\n\r\n"};
+    for (int i = 0; i < 300; ++i) {
+        std::string text;
+        for (int k = static_cast<int>(random() % 40); k > 0; --k) {
+            text += pieces[random() % pieces.size()];
+        }
+        texts.push_back(text);
+    }
+    for (const std::string& text : texts) {
+        for (BlockWindow window : {BlockWindow{0, 0}, BlockWindow{3, 1}, BlockWindow{2, 5}}) {
+            SCOPED_TRACE("window " + std::to_string(window.above) + "/" + std::to_string(window.below) +
+                         " text: " + text);
+            PlacedRows placed;
+            ScanRows(text, window, placed);
+            const BlockList blocks = test::LineByLineBlocks(text, window);
+            const std::vector<std::uint64_t> numbers = StateLineNumbers(text);
+            ASSERT_EQ(placed.places().size(), blocks.size());
+            for (std::size_t b = 0; b < blocks.size(); ++b) {
+                const BlockRecordView record = placed.Record(b, "f.txt");
+                EXPECT_EQ(record.block, b + 1);
+                EXPECT_EQ(record.line, numbers[b]);
+                std::string joined;
+                for (std::string_view line : record.lines) {
+                    joined.append(line).append("\r\n");
+                }
+                EXPECT_EQ(joined, blocks[b]);
+                ASSERT_LT(record.stateIndex, record.lines.size());
+                EXPECT_TRUE(IsStateLine(record.lines[record.stateIndex]));
+            }
+        }
+    }
+}
+
+BlockRecordView Record(std::string_view file, std::vector<std::string_view> lines, std::size_t stateIndex) {
+    BlockRecordView record;
+    record.file = file;
+    record.line = 7;
+    record.block = 2;
+    record.lines = std::move(lines);
+    record.stateIndex = stateIndex;
+    return record;
+}
+
+std::string Csv(const BlockRecordView& record, const DuplicatePlaces* duplicates = nullptr) {
+    std::string out;
+    AppendCsvRecord(out, record, ParseStateLine(record.lines[record.stateIndex]), duplicates);
+    return out;
+}
+
+TEST(RecordFormatsTest, CsvQuotesOnlyWhatNeedsItAndGuardsFormulas) {
+    std::string header;
+    AppendCsvHeader(header, false);
+    EXPECT_EQ(header, "file,line,block,city,state,zip,zip4,flags,text\r\n");
+    header.clear();
+    AppendCsvHeader(header, true);
+    EXPECT_EQ(header, "file,line,block,city,state,zip,zip4,flags,text,count,also\r\n");
+
+    EXPECT_EQ(Csv(Record("dir/a.txt", {"Jane Doe", "Concord NH 03301-1234"}, 1)),
+              "dir/a.txt,7,2,Concord,NH,03301,1234,,\"Jane Doe\nConcord NH 03301-1234\"\r\n");
+    EXPECT_EQ(Csv(Record("a,b.txt", {"Say \"hi\"", "Boston, MA 02108"}, 1)),
+              "\"a,b.txt\",7,2,Boston,MA,02108,,,\"Say \"\"hi\"\"\nBoston, MA 02108\"\r\n");
+    EXPECT_EQ(Csv(Record("a.txt", {"YES OR NO DE"}, 0)), "a.txt,7,2,YES,OR,,,no_zip;capitals,YES OR NO DE\r\n");
+
+    const std::vector<std::pair<std::string, std::string>> cells = {
+        {"=HYPERLINK(\"x\")", "\"'=HYPERLINK(\"\"x\"\")\""},
+        {"+1 NH 03301", "'+1 NH 03301"},
+        {"-2 NH 03301", "'-2 NH 03301"},
+        {"@SUM(A1)", "'@SUM(A1)"},
+        {"\tTabbed", "'\tTabbed"},
+        {"\rReturn", "\"'\rReturn\""},
+        {"a=b", "a=b"},
+        {"", ""},
+        {"Caf\xC3\xA9", "Caf\xC3\xA9"},
+        {"bad \xFF byte", "bad \xEF\xBF\xBD byte"},
+    };
+    for (const auto& [text, cell] : cells) {
+        SCOPED_TRACE(text);
+        std::string out;
+        AppendCsvCell(out, text);
+        EXPECT_EQ(out, cell);
+    }
+}
+
+TEST(RecordFormatsTest, CsvCarriesCountAndOtherPlacesOfDuplicates) {
+    const DuplicatePlaces duplicates{3, {"b.txt:4", "c.txt:9"}};
+    EXPECT_EQ(Csv(Record("a.txt", {"Concord NH 03301"}, 0), &duplicates),
+              "a.txt,7,2,Concord,NH,03301,,,Concord NH 03301,3,\"b.txt:4\nc.txt:9\"\r\n");
+}
+
+TEST(RecordFormatsTest, JsonlEscapesControlAndNonAsciiCharacters) {
+    const std::vector<std::pair<std::string, std::string>> strings = {
+        {"plain", "\"plain\""},
+        {"quote \" and \\", "\"quote \\\" and \\\\\""},
+        {"\t\r\n", "\"\\t\\r\\n\""},
+        {std::string("nul\0bell\a", 9), "\"nul\\u0000bell\\u0007\""},
+        {"\x1F\x7F", "\"\\u001f\\u007f\""},
+        {"Caf\xC3\xA9", "\"Caf\\u00e9\""},
+        {"\xE2\x80\xA8", "\"\\u2028\""},
+        {"\xF0\x9F\x8F\xA0", "\"\\ud83c\\udfe0\""},
+        {"bad \xC3 end", "\"bad \\ufffd end\""},
+        {"\xED\xA0\x80", "\"\\ufffd\\ufffd\\ufffd\""},
+        {"\xC0\xAF", "\"\\ufffd\\ufffd\""},
+    };
+    for (const auto& [text, json] : strings) {
+        SCOPED_TRACE(json);
+        std::string out;
+        AppendJsonString(out, text);
+        EXPECT_EQ(out, json);
+    }
+}
+
+TEST(RecordFormatsTest, JsonlHoldsEveryKey) {
+    std::string out;
+    const BlockRecordView record = Record("d/a.txt", {"Jane", "Concord NH 03301-1234"}, 1);
+    AppendJsonlRecord(out, record, ParseStateLine(record.lines[1]), nullptr);
+    EXPECT_EQ(out,
+              "{\"file\":\"d/a.txt\",\"line\":7,\"block\":2,\"city\":\"Concord\",\"state\":\"NH\","
+              "\"zip\":\"03301\",\"zip4\":\"1234\",\"flags\":[],\"lines\":[\"Jane\",\"Concord NH 03301-1234\"]}\n");
+    out.clear();
+    const BlockRecordView prose = Record("a.txt", {"YES OR NO DE"}, 0);
+    const DuplicatePlaces duplicates{2, {"b.txt:1"}};
+    AppendJsonlRecord(out, prose, ParseStateLine(prose.lines[0]), &duplicates);
+    EXPECT_EQ(out,
+              "{\"file\":\"a.txt\",\"line\":7,\"block\":2,\"city\":\"YES\",\"state\":\"OR\",\"zip\":null,"
+              "\"zip4\":null,\"flags\":[\"no_zip\",\"capitals\"],\"lines\":[\"YES OR NO DE\"],"
+              "\"count\":2,\"also\":[\"b.txt:1\"]}\n");
+}
+
+TEST(UniqueBlocksTest, KeyFoldsCaseBlanksAndPunctuation) {
+    struct Case {
+        const char* name;
+        std::vector<std::string_view> a, b;
+        bool same;
+    };
+    const std::vector<Case> cases = {
+        {"Identical", {"Jane", "Concord NH 03301"}, {"Jane", "Concord NH 03301"}, true},
+        {"Case", {"JANE DOE", "concord nh 03301"}, {"Jane Doe", "Concord NH 03301"}, true},
+        {"BlankRuns", {"12  Main\tSt", "Concord \xC2\xA0NH 03301"}, {"12 Main St", "Concord NH 03301"}, true},
+        {"EdgeBlanks", {"  Jane "}, {"Jane"}, true},
+        {"Punctuation", {"12 Main St., #4", "Concord, NH 03301"}, {"12 Main St 4", "Concord NH 03301"}, true},
+        {"OtherWords", {"Jane", "Concord NH 03301"}, {"John", "Concord NH 03301"}, false},
+        {"LineBreakMatters", {"Jane Concord", "NH 03301"}, {"Jane", "Concord NH 03301"}, false},
+        {"MoreLines", {"Concord NH 03301"}, {"Jane", "Concord NH 03301"}, false},
+        {"SpaceInsideWordMatters", {"Con cord NH"}, {"Concord NH"}, false},
+        {"NonAsciiKeptAsIs", {"Caf\xC3\xA9 WA"}, {"Cafe WA"}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(UniqueBlockKey(c.a) == UniqueBlockKey(c.b), c.same);
+    }
+    UniqueBlocks unique;
+    EXPECT_TRUE(unique.Add({"Jane", "Concord NH 03301"}).first);
+    EXPECT_TRUE(unique.Add({"John", "Concord NH 03301"}).first);
+    const UniqueBlocks::Seen again = unique.Add({"JANE", "Concord, NH 03301"});
+    EXPECT_FALSE(again.first);
+    EXPECT_EQ(again.index, 0u);
+    EXPECT_EQ(unique.DistinctCount(), 2u);
+}
+
+}  // namespace
+}  // namespace tallistro
