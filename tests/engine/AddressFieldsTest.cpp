@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "ExtractState.h"
+#include "BlockLists.h"
 #include "RowScanner.h"
 #include "StateLineFields.h"
 #include "ZipPrefixes.h"
@@ -107,7 +107,7 @@ TEST(ZipPrefixesTest, ZipsOfOtherStatesAndMalformedInputDoNotMatch) {
 
 TEST(MilitaryCodesTest, CountOnlyWhenAskedFor) {
     const std::string text = "Sgt A. Smith\r\nUnit 2050 Box 4190\r\nAPO AP 96278-2050\r\nConcord NH 03301";
-    EXPECT_EQ(ExtractAround(text, 2, 0), (BlockList{"Unit 2050 Box 4190\r\nAPO AP 96278-2050\r\nConcord NH 03301\r\n"}));
+    EXPECT_EQ(test::ExtractAround(text, {2, 0}), (test::BlockList{"Unit 2050 Box 4190\r\nAPO AP 96278-2050\r\nConcord NH 03301\r\n"}));
     class Rows final : public RowSink {
     public:
         void AppendRow(std::string_view row) override { rows.emplace_back(row); }

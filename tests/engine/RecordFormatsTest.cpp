@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "ExtractState.h"
+#include "BlockLists.h"
 #include "LineByLineBlocks.h"
 #include "PlacedRows.h"
 #include "RecordFormats.h"
@@ -20,7 +20,7 @@ namespace {
 // The 1-based numbers of the state lines, told line by line.
 std::vector<std::uint64_t> StateLineNumbers(std::string_view text) {
     std::vector<std::uint64_t> numbers;
-    const LineArray lines = SplitLines(text);
+    const test::LineArray lines = test::SplitLines(text);
     for (std::size_t i = 0; i < lines.size(); ++i) {
         if (IsStateLine(lines[i])) {
             numbers.push_back(i + 1);
@@ -52,7 +52,7 @@ TEST(PlacedRowsTest, RecordsAgreeWithTheLineByLineRule) {
                          " text: " + text);
             PlacedRows placed;
             ScanRows(text, window, placed);
-            const BlockList blocks = test::LineByLineBlocks(text, window);
+            const test::BlockList blocks = test::LineByLineBlocks(text, window);
             const std::vector<std::uint64_t> numbers = StateLineNumbers(text);
             ASSERT_EQ(placed.places().size(), blocks.size());
             for (std::size_t b = 0; b < blocks.size(); ++b) {
