@@ -95,6 +95,8 @@ char32_t ToLower(char32_t cp) {
         return cp + 0x20;
     if (cp == 0x178)
         return 0xFF;
+    if (cp == 0x130)
+        return 'i';  // a browser adds a combining dot above; a plain i is what a search wants
     if (IsExtendedAUpper(cp))
         return cp + 1;
     if (cp >= 0x391 && cp <= 0x3A9 && cp != 0x3A2)
@@ -140,6 +142,8 @@ void AppendTransformed(std::string& out, std::string_view piece, TextTransform t
                                                                         : cp;
         if (upper && cp == 0xDF) {
             out += transform == TextTransform::Uppercase ? "SS" : "Ss";
+        } else if (upper && cp == 0x149) {
+            out += "\u02BCN";  // the apostrophe stays a letter of its own
         } else if (mapped == cp) {
             out.append(piece.substr(start, at - start));
         } else {

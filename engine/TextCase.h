@@ -3,7 +3,7 @@
 //
 // Case pairs are mapped for Latin (ASCII, Latin-1, Latin Extended-A), basic Greek and
 // basic Cyrillic, which covers the addresses and names this program reads; other
-// characters pass unchanged. "ß" uppercases to "SS" as in a browser. Capitalize
+// characters pass unchanged. "ß" uppercases to "SS" and "ŉ" to "ʼN" as in a browser. Capitalize
 // uppercases a letter that does not follow a word character, where letters, digits, the
 // apostrophes ' and U+2019 and the underscore are word characters: "e-mail" gives
 // "E-Mail" and "o'neil" gives "O'neil", as a browser shows them.

@@ -524,7 +524,22 @@ INSTANTIATE_TEST_SUITE_P(
                  "a\r\nb\r\nc"},
         PageCase{"CommentsAndStyleInValue",
                  "a<div style=\"/*x*/display:inline\">b</div>c",
-                 "abc"}),
+                 "abc"},
+        PageCase{"UppercaseExtendedA",
+                 "<p style=\"text-transform:uppercase\">łódź žluť ő ı ſ ĸ ŉ</p>",
+                 "ŁÓDŹ ŽLUŤ Ő I S ĸ ʼN"},
+        PageCase{"LowercaseExtendedA",
+                 "<p style=\"text-transform:lowercase\">ŁÓDŹ ŽLUŤ Ő Ÿ</p>",
+                 "łódź žluť ő ÿ"},
+        PageCase{"UppercaseGreekCyrillic",
+                 "<p style=\"text-transform:uppercase\">αβγ ς москва ёж</p>",
+                 "ΑΒΓ Σ МОСКВА ЁЖ"},
+        PageCase{"LowercaseGreekCyrillic",
+                 "<p style=\"text-transform:lowercase\">ΑΒΓ МОСКВА ЁЖ</p>",
+                 "αβγ москва ёж"},
+        PageCase{"CapitalizeNbspAndDigits",
+                 "<p style=\"text-transform:capitalize\">a b 1st 2-b (c) «d» “e” x’y</p>",
+                 "A B 1st 2-B (C) «D» “E” X’y"}),
     [](const auto& param) { return std::string(param.param.name); });
 
 // White space collapses as a browser's line layout collapses it.
@@ -584,6 +599,12 @@ INSTANTIATE_TEST_SUITE_P(
 // program that fetches nothing cannot tell.
 TEST(BrowserTextTest, ObjectWithDataHidesItsFallback) {
     EXPECT_EQ(HtmlToText("a <object data=\"x.swf\">Fallback NY x</object> b"), "a  b");
+}
+
+// Lowercased, a capital I with a dot gives a plain i; a browser gives i followed by a
+// combining dot above (U+0307), which no one searching for an address wants.
+TEST(BrowserTextTest, LowercaseDottedCapitalIIsAPlainI) {
+    EXPECT_EQ(HtmlToText("<p style=\"text-transform:lowercase\">\xC4\xB0STANBUL</p>"), "istanbul");
 }
 
 // Nested fifty tables deep, below the parser's depth cap: the browser gave "cell\nafter".
