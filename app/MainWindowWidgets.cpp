@@ -1,5 +1,7 @@
 #include "MainWindowWidgets.h"
 
+#include <QAbstractScrollArea>
+#include <QFrame>
 #include <QHeaderView>
 
 #include "ProgressDisplay.h"
@@ -49,6 +51,29 @@ QTableView* MakeList(QWidget& parent, const char* name, const char* tooltip, QRe
     return list;
 }
 
+// At fractional display scales (125 %, 150 %) a scroll area's own children (viewport, header,
+// scroll bars) are rounded to whole device pixels and cover parts of the one-pixel frame it
+// draws around them, so a list would lose its right or top border. The frame is therefore
+// drawn by a plain frame behind the list, in the list's place, and the list sits frameless
+// inside it: nothing the list paints can reach the frame's pixels. The frame's object name is
+// the list's with "Frame" added.
+void DrawFrameBehind(QWidget& parent, QAbstractScrollArea& list) {
+    auto* frame = new QFrame(&parent);
+    frame->setObjectName(list.objectName() + QStringLiteral("Frame"));
+    // A plain box's line is as wide as one logical pixel at every scale; the style's own
+    // panel frame is a one-device-pixel line that can fall between whole pixels and vanish.
+    frame->setFrameStyle(QFrame::Box | QFrame::Plain);
+    frame->setLineWidth(1);
+    QPalette outline = frame->palette();
+    outline.setColor(QPalette::WindowText, parent.palette().color(QPalette::Window).darker(130));
+    frame->setPalette(outline);
+    frame->setGeometry(list.geometry());
+    frame->lower();
+    const int width = list.frameWidth();
+    list.setFrameShape(QFrame::NoFrame);
+    list.setGeometry(list.geometry().adjusted(width, width, -width, -width));
+}
+
 QGroupBox* MakeGroup(QWidget& parent, const char* name, const char* caption, QRect twips) {
     auto* group = new QGroupBox(QString::fromUtf8(caption), &parent);
     group->setObjectName(QString::fromUtf8(name));
@@ -85,6 +110,7 @@ MainWindowWidgets BuildMainWindowWidgets(QWidget& window) {
                            "Drag and drop files here. Double-click item to remove it. Move | line to right "
                            "and out of window to reveal full names.",
                            TwipsRect(120, 630, 7800, 1815));
+    DrawFrameBehind(window, *w.inputList);
     w.addFiles = MakeButton(window, "PushButton6", "Add Text / HTML File(s)", TwipsRect(120, 2530, 3840, 405));
     w.addFolder = MakeButton(window, "PushButton1", "Add All File(s) In Folder", TwipsRect(4080, 2530, 3840, 405));
     w.clearInputs = MakeButton(window, "PushButton7", "Clear List", TwipsRect(120, 3040, 3840, 405));
@@ -110,6 +136,7 @@ MainWindowWidgets BuildMainWindowWidgets(QWidget& window) {
                             "Double-click item to remove it. Move | line to right and out of window to "
                             "reveal full names.",
                             TwipsRect(120, 6300, 7800, 2295));
+    DrawFrameBehind(window, *w.resultList);
     w.saveText = MakeButton(window, "PushButton2", "Save Results As Text File", TwipsRect(120, 8670, 3840, 405));
     w.saveSpreadsheet =
         MakeButton(window, "PushButton12", "Save Results As Excel File", TwipsRect(4080, 8670, 3840, 405));

@@ -40,15 +40,21 @@ TEST(ApplicationTitleTest, CutsBackWordByWord) {
               QStringLiteral("Aaaaaaaaaa Bbbbbbbbbb Cccccccccc"));
 }
 
-TEST(HelpTextTest, EndsWithTheContactPageAndUsesCarriageReturnsOnly) {
-    const QString help = HelpText();
-    EXPECT_TRUE(help.startsWith(QStringLiteral(
-        "This software is designed to work with US contacts with known state abbreviations in them.\r\r"
-        "The algorithm for this software is:\r\r1. Search inside all files")));
-    EXPECT_TRUE(help.endsWith(QStringLiteral("Questions? Please contact Team Marrowfen at "
-                                             "https://www.marrowfen.example/contact")));
-    EXPECT_FALSE(help.contains(QLatin1Char('\n')));
-    EXPECT_EQ(help.count(QLatin1Char('\r')), 13);
+TEST(HelpTextTest, IsTheWholeTextWithCarriageReturnsOnly) {
+    // Written out whole: the help box is read by users and quoted in support mail.
+    EXPECT_EQ(HelpText(),
+              QStringLiteral(
+                  "This software is designed to work with US contacts with known state abbreviations in them.\r\r"
+                  "The algorithm for this software is:\r\r"
+                  "1. Search inside all files for two letters surrounded by a space on both sides.\r"
+                  "2. If these two letters are known US state abbreviations (NH, MA, etc.) then remember this line "
+                  "number.\r"
+                  "3. Extract X number of lines above the 'state abbreviation line'.\r"
+                  "4. Extract Y number of lines below the 'state abbreviation line'.\r\r"
+                  "In other words, your files need to contain state abbreviations in order to extract.\r\r"
+                  "If you are working with HTML files, this software may run slowly and freeze but you just need to "
+                  "wait patiently. You can convert the HTML files to text files if the software runs too slow.\r\r"
+                  "Questions? Please contact Team Marrowfen at https://www.marrowfen.example/contact"));
 }
 
 }  // namespace

@@ -22,7 +22,9 @@ TEST(StartUpTest, FirstStartShowsDefaultsAndStoresThem) {
     EXPECT_EQ(h.messages.applicationTitle, QStringLiteral("Tallistro"));
     EXPECT_EQ(form.size(), QSize(536, 645));
     EXPECT_EQ(h.Button("PushButton3")->geometry(), QRect(8, 351, 520, 27));
-    EXPECT_EQ(h.Find<QTableView>("ListView2")->geometry(), QRect(8, 420, 520, 153));
+    // The list's box: its frame holds the place, the list sits inside the one-pixel border.
+    EXPECT_EQ(h.Find<QWidget>("ListView2Frame")->geometry(), QRect(8, 420, 520, 153));
+    EXPECT_EQ(h.Find<QTableView>("ListView2")->geometry(), QRect(9, 421, 518, 151));
     EXPECT_EQ(h.Button("PushButton18")->font().pointSizeF(), 11.25);
 
     QComboBox* mode = h.Combo("Combo1");

@@ -41,8 +41,8 @@ int main(int argc, char** argv) {
 
     int status = 1;
     QObject::connect(&window.Run(), &ExtractionRun::Finished, &window, [&] {
-        // One turn of the loop first, so the last rows are painted.
-        QTimer::singleShot(0, &window, [&] {
+        // A moment first, so the views' delayed layout (scroll bars) and last rows are painted.
+        QTimer::singleShot(200, &window, [&] {
             status = window.grab().save(args[2], "PNG") ? 0 : 1;
             if (status != 0) {
                 std::fprintf(stderr, "cannot write %s\n", qPrintable(args[2]));

@@ -1,0 +1,107 @@
+// What the Qt platform services promise that the window's tests cannot see through the
+// fakes: where settings live and under which group, which cached workbooks are removed, and
+// how the program's CR line breaks reach a message box.
+
+#include <gtest/gtest.h>
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include "QtMessageBoxes.h"
+#include "QtSettingsStore.h"
+#include "WorkbookFolder.h"
+
+namespace tallistro {
+namespace {
+
+// Sets an environment variable for one scope and puts the old value back.
+class ScopedEnvironment {
+public:
+    ScopedEnvironment(const char* name, const QByteArray& value)
+        : m_name(name), m_had(qEnvironmentVariableIsSet(name)), m_old(qgetenv(name)) {
+        qputenv(name, value);
+    }
+    ~ScopedEnvironment() {
+        if (m_had) {
+            qputenv(m_name, m_old);
+        } else {
+            qunsetenv(m_name);
+        }
+    }
+
+private:
+    const char* m_name;
+    bool m_had;
+    QByteArray m_old;
+};
+
+TEST(SettingsStoreTest, LivesUnderTheConfigHomeOrTheDefault) {
+    const ScopedEnvironment home("HOME", "/home/ann");
+    struct Case {
+        const char* configHome;
+        const char* file;
+    };
+    for (const Case& c : {Case{"/srv/config", "/srv/config/Marrowfen/Tallistro.conf"},
+                          Case{"", "/home/ann/.config/Marrowfen/Tallistro.conf"},
+                          Case{"relative/config", "/home/ann/.config/Marrowfen/Tallistro.conf"}}) {
+        SCOPED_TRACE(c.configHome);
+        const ScopedEnvironment config("XDG_CONFIG_HOME", c.configHome);
+        EXPECT_EQ(QtSettingsStore::DefaultFilePath(), QString::fromUtf8(c.file));
+    }
+}
+
+TEST(SettingsStoreTest, KeysLiveInTheTallistroGroupAndAreWrittenAtOnce) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("Tallistro.conf"));
+    QtSettingsStore store(path);
+    store.Write(QStringLiteral("Extension"), QStringLiteral("txt"));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << "written before the store is gone";
+    EXPECT_EQ(file.readAll(), QByteArray("[Tallistro]\nExtension=txt\n"));
+    EXPECT_EQ(store.Read(QStringLiteral("Extension"), QString()), QStringLiteral("txt"));
+    EXPECT_EQ(store.Read(QStringLiteral("Missing"), QStringLiteral("fallback")), QStringLiteral("fallback"));
+}
+
+TEST(WorkbookFolderTest, RemovesOnlyWorkbooksOlderThanADay) {
+    QTemporaryDir dir;
+    const WorkbookFolder folder(dir.path());
+    const QDateTime now = QDateTime::currentDateTime();
+    struct Case {
+        const char* name;
+        QDateTime modified;
+        bool kept;
+    };
+    const Case cases[] = {
+        {"Results-old.xlsx", now.addDays(-2), false},
+        {"Results-day-and-a-minute.xlsx", now.addDays(-1).addSecs(-60), false},
+        {"Results-hour.xlsx", now.addSecs(-3600), true},
+        {"notes-old.txt", now.addDays(-3), true},  // only workbooks are the folder's own
+    };
+    for (const Case& c : cases) {
+        QFile file(dir.filePath(QString::fromUtf8(c.name)));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(file.setFileTime(c.modified, QFileDevice::FileModificationTime));
+    }
+    folder.RemoveOldWorkbooks();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(QFile::exists(dir.filePath(QString::fromUtf8(c.name))), c.kept);
+    }
+}
+
+TEST(MessageBoxTextTest, CarriageReturnsBecomeLineBreaks) {
+    struct Case {
+        const char* text;
+        const char* shown;
+    };
+    for (const Case& c : {Case{"a\r\nb", "a\nb"}, Case{"a\rb", "a\nb"}, Case{"a\r\rb", "a\n\nb"},
+                          Case{"a\r\r\nb", "a\n\nb"}, Case{"a\nb", "a\nb"}, Case{"no break", "no break"}}) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(ToDisplayLineBreaks(QString::fromUtf8(c.text)), QString::fromUtf8(c.shown));
+    }
+}
+
+}  // namespace
+}  // namespace tallistro
