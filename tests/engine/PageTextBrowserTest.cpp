@@ -6,8 +6,10 @@
 // document.body.innerText and printed it with --dump-dom. The pages hold no scripts, the
 // frame loads nothing from the network and no style sheet is involved, so the text is
 // that of the page as loaded. Scripting was on in the frame, as for our rule that a
-// <noscript> stays hidden. The browser's LF line ends are written as CR LF here, as the
-// extractor gives them. Rows taken otherwise say so.
+// <noscript> stays hidden; taken again with scripting off (a sandboxed frame), every row
+// gave the same text except HiddenContentDropped, Noscript and Canvas, where the browser
+// then shows the <noscript> content and the canvas fallback. The browser's LF line ends
+// are written as CR LF here, as the extractor gives them. Rows taken otherwise say so.
 
 #include <gtest/gtest.h>
 
