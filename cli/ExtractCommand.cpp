@@ -7,15 +7,23 @@
 #include <set>
 #include <thread>
 
+#include <unistd.h>
+
+#include <cerrno>
+
 #include "AlignedTextExport.h"
+#include "AtomicFile.h"
 #include "CheckedOutput.h"
 #include "DocumentReader.h"
 #include "FileBytes.h"
 #include "ExtractionMode.h"
 #include "FolderTree.h"
 #include "OrderedParallelMap.h"
+#include "PlacedRows.h"
 #include "PrintableText.h"
 #include "ProgramVersion.h"
+#include "RecordOutput.h"
+#include "TextDecoder.h"
 #include "ResultRows.h"
 #include "RowScanner.h"
 #include "RowsListSource.h"
@@ -50,8 +58,15 @@ private:
 // Gathered rows of a file may take as much room as its text, and at least this much.
 constexpr std::size_t kMinimumGatheredBytes = std::size_t{1} << 20;
 
+// One document's blocks with their places, for the ordered part of --unique.
+struct PlacedDocument {
+    std::string name;
+    PlacedRows placed;
+};
+
 struct FileOutcome {
-    std::string lines;        // rows each followed by LF, for stdout
+    std::string lines;        // rows each followed by LF (or formatted records), for stdout
+    std::vector<PlacedDocument> documents;  // --unique: left to the delivering thread
     // Documents (an archive holds many) whose rows are streamed on delivery, after `lines`.
     std::vector<std::string> streamedTexts;
     RowArena rows;            // rows kept for the file outputs
@@ -84,14 +99,39 @@ bool TakeValue(const std::vector<std::string>& args, std::size_t& i, std::string
     return false;
 }
 
+// How the worker treats each document's blocks.
+struct ScanPlan {
+    BlockWindow window;
+    bool keepRows = false;  // rows kept for --output (text) and --xlsx
+    bool streamOut = true;  // rows or records written to stdout or the csv/jsonl file
+    bool records = false;   // blocks filtered or formatted (--format, --strict, --unique)
+    RecordSettings settings;
+};
+
 // Scans each document of a file (an archive holds many) on its own, as it is read.
 class ScanningSink final : public DocumentSink {
 public:
-    ScanningSink(BlockWindow window, bool keepRows, FileOutcome& outcome)
-        : m_window(window), m_keepRows(keepRows), m_outcome(outcome) {}
-    void Text(const std::string&, std::string text) override {
+    ScanningSink(const ScanPlan& plan, FileOutcome& outcome)
+        : m_window(plan.window), m_keepRows(plan.keepRows), m_plan(plan), m_outcome(outcome) {}
+    void Text(const std::string& name, std::string text) override {
+        if (m_plan.records) {
+            PlacedRows placed;
+            ScanRows(text, m_window, placed, *m_plan.settings.codes);
+            if (m_plan.settings.unique) {
+                placed.ShrinkToFit();
+                m_outcome.documents.push_back({name, std::move(placed)});
+            } else {
+                if (m_keepRows) {
+                    AppendPassingRows(m_plan.settings, placed, m_outcome.rows);
+                }
+                if (m_plan.streamOut) {
+                    AppendPassingBlocks(m_plan.settings, name, placed, m_outcome.lines);
+                }
+            }
+            return;
+        }
         if (m_keepRows) {
-            ScanRows(text, m_window, m_outcome.rows);
+            ScanRows(text, m_window, m_outcome.rows, *m_plan.settings.codes);
             return;
         }
         if (!m_outcome.streamedTexts.empty()) {
@@ -100,7 +140,7 @@ public:
         }
         CappedLineBuffer buffer(std::max(text.size(), kMinimumGatheredBytes));
         try {
-            ScanRows(text, m_window, buffer);
+            ScanRows(text, m_window, buffer, *m_plan.settings.codes);
             m_outcome.lines += buffer.text();
         } catch (const CappedLineBuffer::LimitReached&) {
             m_outcome.streamedTexts.push_back(std::move(text));
@@ -111,14 +151,61 @@ public:
 private:
     BlockWindow m_window;
     bool m_keepRows;
+    const ScanPlan& m_plan;
     FileOutcome& m_outcome;
 };
 
-FileOutcome ExtractFile(const std::string& path, BlockWindow window, bool keepRows) {
+// Standard input, read to its end.
+std::string ReadStandardInput() {
+    std::string bytes;
+    char buffer[65536];
+    for (;;) {
+        const ssize_t got = ::read(STDIN_FILENO, buffer, sizeof buffer);
+        if (got < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            throw LoadError(DescribeSystemError("standard input", errno));
+        }
+        if (got == 0) {
+            return bytes;
+        }
+        bytes.append(buffer, static_cast<std::size_t>(got));
+    }
+}
+
+// The paths of a --files-from list: one a line (a CR before the LF is dropped, as lists
+// written on Windows have it) or NUL-separated with -0; empty entries are skipped.
+std::vector<std::string> SplitPathList(std::string_view list, bool nulSeparated) {
+    std::vector<std::string> paths;
+    const char separator = nulSeparated ? '\0' : '\n';
+    std::size_t start = 0;
+    while (start < list.size()) {
+        std::size_t end = list.find(separator, start);
+        if (end == std::string_view::npos) {
+            end = list.size();
+        }
+        std::string_view entry = list.substr(start, end - start);
+        if (!nulSeparated && !entry.empty() && entry.back() == '\r') {
+            entry.remove_suffix(1);
+        }
+        if (!entry.empty()) {
+            paths.emplace_back(entry);
+        }
+        start = end + 1;
+    }
+    return paths;
+}
+
+FileOutcome ExtractFile(const std::string& path, const ScanPlan& plan) {
     FileOutcome outcome;
     try {
-        ScanningSink sink(window, keepRows, outcome);
-        ReadDocument(path, sink, LoadControl{});
+        ScanningSink sink(plan, outcome);
+        if (path == "-") {
+            sink.Text(path, DecodeText(ReadStandardInput()));
+        } else {
+            ReadDocument(path, sink, LoadControl{});
+        }
         outcome.rows.ShrinkToFit();
     } catch (const ToolMissing& missing) {
         outcome = FileOutcome();
@@ -144,7 +231,8 @@ void PrintError(std::FILE* err, std::string_view message) {
 
 std::string ExtractUsage() {
     std::string usage =
-        "Usage: tallistro-extract [--mode N] [--above X] [--below Y] [--ext EXT] PATH...\n"
+        "Usage: tallistro-extract [OPTION]... PATH...\n"
+        "       tallistro-extract [OPTION]... --files-from LIST [-0] [PATH]...\n"
         "\n"
         "Prints every state line of the given files with the lines around it, one line of\n"
         "output per line taken and an empty line after each block, in input order, as UTF-8.\n"
@@ -157,7 +245,7 @@ std::string ExtractUsage() {
         "         body text; archives (.zip .tar .tgz .tar.gz .tar.xz .tar.bz2 .tar.zst .7z)\n"
         "         are read entry by entry, each by its own name, as ARCHIVE!/ENTRY. Other\n"
         "         files whose extension holds \"htm\" are read as HTML pages, all others as\n"
-        "         text.\n"
+        "         text. A PATH of - reads standard input as one text file.\n"
         "--mode N the extraction mode, 0 to 9 (default 0):\n";
     for (std::size_t i = 0; i < kExtractionModes.size(); ++i) {
         usage += "           " + std::to_string(i) + "  " + std::string(kExtractionModes[i].caption) + "\n";
@@ -170,6 +258,27 @@ std::string ExtractUsage() {
         "         cells padded and followed by a tab, CR LF line ends, UTF-8) instead of stdout\n"
         "--xlsx FILE    write the rows to FILE as a spreadsheet workbook instead of stdout\n"
         "         (both may be given; files are replaced only once completely written)\n"
+        "--format text|csv|jsonl  what is written (default text: the rows as above).\n"
+        "         jsonl: one JSON object per block with file, line (of the state line),\n"
+        "         block (its number in the file), city, state, zip, zip4 (null when\n"
+        "         absent), flags and lines; non-ASCII characters are escaped.\n"
+        "         csv: RFC 4180, UTF-8, one row per block with the header\n"
+        "         file,line,block,city,state,zip,zip4,flags,text; flags joined by ';', the\n"
+        "         block's lines joined by LF in one quoted cell. A cell that begins with =,\n"
+        "         +, -, @, tab or CR gets a leading ' so a spreadsheet shows it as text\n"
+        "         and never runs it as a formula.\n"
+        "         Flags: no_zip (no ZIP after the code), zip_state_mismatch (the ZIP's\n"
+        "         first three digits are not the code's), capitals (no ZIP and mostly\n"
+        "         words in capitals: likely prose).\n"
+        "--unique leave out a block whose lines equal an earlier block's, ignoring case,\n"
+        "         runs of blanks and the characters . , #; in csv and jsonl the first copy\n"
+        "         carries count and also (the file:line of the other copies)\n"
+        "--strict only blocks whose state line has a ZIP that matches its state\n"
+        "--military  AA, AE and AP (APO/FPO/DPO addresses) count as codes too\n"
+        "--files-from LIST  read the paths from the file LIST, one a line (- reads them\n"
+        "         from standard input); they come after the PATHs given\n"
+        "-0       the LIST is separated by NUL bytes (as find -print0 writes)\n"
+        "--output FILE  with --format csv or jsonl, writes that format to FILE\n"
         "--help   show this text\n"
         "--version  show the program's name and version\n"
         "\n"
@@ -202,6 +311,12 @@ std::optional<ExtractOptions> ParseExtractArguments(const std::vector<std::strin
             options.version = true;
             continue;
         }
+        if (arg == "--unique" || arg == "--strict" || arg == "--military" || arg == "-0") {
+            (arg == "--unique" ? options.unique : arg == "--strict" ? options.strict
+                                              : arg == "--military" ? options.military
+                                                                    : options.nulSeparated) = true;
+            continue;
+        }
         std::optional<std::string> value;
         if (TakeValue(args, i, "--mode", value, error)) {
             std::int32_t mode = -1;
@@ -227,6 +342,16 @@ std::optional<ExtractOptions> ParseExtractArguments(const std::vector<std::strin
                 error = "--xlsx needs a file name";
             }
             options.workbookOutput = value;
+        } else if (TakeValue(args, i, "--format", value, error)) {
+            if (error.empty() && (!value || (*value != "text" && *value != "csv" && *value != "jsonl"))) {
+                error = "--format must be text, csv or jsonl";
+            }
+            options.format = value.value_or("text");
+        } else if (TakeValue(args, i, "--files-from", value, error)) {
+            if (error.empty() && (!value || value->empty())) {
+                error = "--files-from needs a file name (- for standard input)";
+            }
+            options.filesFrom = value;
         } else if (TakeValue(args, i, "--ext", value, error)) {
             if (error.empty() && (!value || value->empty())) {
                 error = "--ext needs an extension";
@@ -239,8 +364,17 @@ std::optional<ExtractOptions> ParseExtractArguments(const std::vector<std::strin
             return std::nullopt;
         }
     }
-    if (!options.help && !options.version && options.paths.empty()) {
+    if (!options.help && !options.version && options.paths.empty() && !options.filesFrom) {
         error = "no PATH given";
+        return std::nullopt;
+    }
+    if (options.nulSeparated && !options.filesFrom) {
+        error = "-0 goes with --files-from";
+        return std::nullopt;
+    }
+    if (options.filesFrom == "-" &&
+        std::find(options.paths.begin(), options.paths.end(), "-") != options.paths.end()) {
+        error = "standard input cannot be both the --files-from list and a PATH";
         return std::nullopt;
     }
     return options;
@@ -274,10 +408,23 @@ int RunExtractCommand(const std::vector<std::string>& args, std::FILE* out, std:
     const BlockWindow window = WindowFor(mode, options->above, options->below);
     const std::string pattern = options->extension ? "*." + *options->extension : "*.*";
 
+    std::vector<std::string> paths = options->paths;
+    if (options->filesFrom) {
+        try {
+            const std::string list =
+                *options->filesFrom == "-" ? ReadStandardInput() : ReadFileBytes(*options->filesFrom);
+            std::vector<std::string> listed = SplitPathList(list, options->nulSeparated);
+            paths.insert(paths.end(), std::make_move_iterator(listed.begin()), std::make_move_iterator(listed.end()));
+        } catch (const LoadError& failure) {
+            PrintError(err, failure.what());
+            return 1;
+        }
+    }
+
     PosixFileSystem fileSystem;
     std::vector<std::string> files;
-    for (const std::string& path : options->paths) {
-        if (fileSystem.IsFolderPath(path)) {
+    for (const std::string& path : paths) {
+        if (path != "-" && fileSystem.IsFolderPath(path)) {
             std::vector<std::string> tree = ListFolderTree(path, pattern, fileSystem);
             files.insert(files.end(), std::make_move_iterator(tree.begin()),
                          std::make_move_iterator(tree.end()));
@@ -286,15 +433,52 @@ int RunExtractCommand(const std::vector<std::string>& args, std::FILE* out, std:
         }
     }
 
+    ScanPlan plan;
+    plan.window = window;
+    plan.settings.format = options->format == "csv"     ? RecordFormat::Csv
+                           : options->format == "jsonl" ? RecordFormat::Jsonl
+                                                        : RecordFormat::Text;
+    plan.settings.unique = options->unique;
+    plan.settings.strict = options->strict;
+    plan.settings.codes = &CodeTableFor(options->military);
+    const bool textFormat = plan.settings.format == RecordFormat::Text;
+    plan.records = !textFormat || options->unique || options->strict;
+    // Rows are kept for the aligned text file and the workbook; csv and jsonl still stream.
+    const bool keepRows = options->workbookOutput || (textFormat && options->textOutput);
+    plan.keepRows = keepRows;
+    const bool streamOut = !textFormat || !keepRows;
+    plan.streamOut = streamOut;
+
+    // csv and jsonl with --output go to that file, whole or not at all.
+    AtomicFile recordFile;
+    std::string recordFileError;
+    const bool toRecordFile = !textFormat && options->textOutput;
+    if (toRecordFile && !recordFile.Open(*options->textOutput, recordFileError)) {
+        PrintError(err, recordFileError);
+        return 1;
+    }
+    CheckedOutput output(out);
+    bool recordFileFailed = false;
+    const UniqueRecordOutput::Write write = [&](std::string_view bytes) {
+        if (!toRecordFile) {
+            return output.Write(bytes);
+        }
+        recordFileFailed = recordFileFailed || !recordFile.Write(bytes, recordFileError);
+        return !recordFileFailed;
+    };
+    UniqueRecordOutput unique(plan.settings);
+    if (streamOut && !write(RecordHeader(plan.settings))) {
+        PrintError(err, toRecordFile ? recordFileError : output.FailureMessage());
+        return 1;
+    }
+
     bool allRead = true;
     std::set<std::string> saidOnce;  // notes that are the same for every file (a missing tool)
-    const bool keepRows = options->textOutput || options->workbookOutput;
     ResultRows kept;
-    CheckedOutput output(out);
     const unsigned threads = std::max(1u, std::thread::hardware_concurrency());
     OrderedParallelMap<FileOutcome>::Run(
         files.size(), threads, 4 * static_cast<std::size_t>(threads),
-        [&](std::size_t i) { return ExtractFile(files[i], window, keepRows); },
+        [&](std::size_t i) { return ExtractFile(files[i], plan); },
         [&](std::size_t i, FileOutcome& outcome) {
             for (const LoadNote& note : outcome.notes) {
                 allRead = allRead && !note.contentLost;
@@ -307,17 +491,29 @@ int RunExtractCommand(const std::vector<std::string>& args, std::FILE* out, std:
                 PrintError(err, outcome.error);
                 return true;
             }
-            if (keepRows) {
-                kept.Append(std::move(outcome.rows));
+            if (plan.records && plan.settings.unique) {
+                RowArena rows;
+                for (const PlacedDocument& document : outcome.documents) {
+                    if (!unique.Add(document.name, document.placed, write, keepRows ? &rows : nullptr)) {
+                        return false;
+                    }
+                }
+                kept.Append(std::move(rows));
                 return true;
             }
-            if (!output.Write(outcome.lines)) {
+            if (keepRows) {
+                kept.Append(std::move(outcome.rows));
+                if (!streamOut) {
+                    return true;
+                }
+            }
+            if (!write(outcome.lines)) {
                 return false;
             }
             try {
                 OutputRowSink sink(output);
                 for (const std::string& text : outcome.streamedTexts) {
-                    ScanRows(text, window, sink);
+                    ScanRows(text, window, sink, *plan.settings.codes);
                 }
             } catch (const OutputWriteError&) {
                 return false;
@@ -327,18 +523,28 @@ int RunExtractCommand(const std::vector<std::string>& args, std::FILE* out, std:
             }
             return true;
         });
-    if (!keepRows) {
-        if (!output.Finish()) {
+    bool allWritten = true;
+    if (!output.failed() && !recordFileFailed && plan.settings.unique && streamOut && !textFormat) {
+        allWritten = unique.Finish(write);
+    }
+    if (streamOut) {
+        if (toRecordFile) {
+            if (recordFileFailed || !allWritten || !recordFile.Commit(recordFileError)) {
+                PrintError(err, recordFileError);
+                return 1;
+            }
+        } else if (!output.Finish()) {
             PrintError(err, output.FailureMessage());
             return 1;
         }
+    }
+    if (!keepRows) {
         return allRead ? 0 : 1;
     }
 
     const RowsListSource list(kept, "Results");
-    bool allWritten = true;
     std::string writeError;
-    if (options->textOutput && !SaveListviewProperlySpaced(list, *options->textOutput, nullptr, writeError)) {
+    if (textFormat && options->textOutput && !SaveListviewProperlySpaced(list, *options->textOutput, nullptr, writeError)) {
         PrintError(err, writeError);
         allWritten = false;
     }

@@ -1,0 +1,195 @@
+// tallistro-extract's record options: --format csv|jsonl, --unique, --strict, --military,
+// --files-from with -0, and - for standard input.
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "ExtractCommand.h"
+#include "TempDir.h"
+
+namespace tallistro {
+namespace {
+
+struct Outcome {
+    int status;
+    std::string out;
+    std::string err;
+};
+
+std::string Drain(std::FILE* file) {
+    std::rewind(file);
+    std::string text;
+    char buffer[4096];
+    std::size_t got;
+    while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0) {
+        text.append(buffer, got);
+    }
+    std::fclose(file);
+    return text;
+}
+
+Outcome RunCommand(const std::vector<std::string>& args) {
+    std::FILE* out = std::tmpfile();
+    std::FILE* err = std::tmpfile();
+    const int status = RunExtractCommand(args, out, err);
+    return {status, Drain(out), Drain(err)};
+}
+
+// Runs the command with the file at path as its standard input.
+Outcome RunWithInput(const std::vector<std::string>& args, const std::string& path) {
+    const int saved = ::dup(STDIN_FILENO);
+    const int input = ::open(path.c_str(), O_RDONLY);
+    ::dup2(input, STDIN_FILENO);
+    ::close(input);
+    Outcome outcome = RunCommand(args);
+    ::dup2(saved, STDIN_FILENO);
+    ::close(saved);
+    return outcome;
+}
+
+// Two files of scraped pages: the same address twice (spelled differently), prose in
+// capitals, a ZIP of another state and a formula-like line.
+struct Corpus {
+    test::TempDir dir;
+    std::string first = dir.Write("a.txt",
+                                  "Jane Doe\r\n12 Main St.\r\nConcord, NH 03301\r\n\r\n"
+                                  "PLEASE RSVP IN ADVANCE OR CALL ME\r\n=cmd\r\nBeverly Hills NH 90210\r\n");
+    std::string second = dir.Write("b.txt", "JANE DOE\r\n12  Main St\r\nConcord NH  03301\r\n");
+};
+
+TEST(RecordOptionsTest, CsvOfDistinctMatchingAddressesWithFileAndLine) {
+    Corpus corpus;
+    const Outcome outcome =
+        RunCommand({"--format", "csv", "--unique", "--strict", "--mode", "3", corpus.first, corpus.second});
+    EXPECT_EQ(outcome.status, 0);
+    EXPECT_EQ(outcome.err, "");
+    EXPECT_EQ(outcome.out,
+              "file,line,block,city,state,zip,zip4,flags,text,count,also\r\n" + corpus.first +
+                  ",3,1,Concord,NH,03301,,,\"Jane Doe\n12 Main St.\nConcord, NH 03301\",2," + corpus.second + ":3\r\n");
+}
+
+TEST(RecordOptionsTest, EachFormatWithoutFilters) {
+    Corpus corpus;
+    const std::string& a = corpus.first;
+    const std::string& b = corpus.second;
+    struct Case {
+        const char* name;
+        std::vector<std::string> options;
+        std::string out;
+    };
+    const std::vector<Case> cases = {
+        {"CsvEveryBlock",
+         {"--format=csv", "--mode", "1"},
+         "file,line,block,city,state,zip,zip4,flags,text\r\n" + a + ",3,1,Concord,NH,03301,,,\"Concord, NH 03301\"\r\n" +
+             a + ",5,2,PLEASE RSVP,IN,,,no_zip;capitals,PLEASE RSVP IN ADVANCE OR CALL ME\r\n" + a +
+             ",7,3,Beverly Hills,NH,90210,,zip_state_mismatch,Beverly Hills NH 90210\r\n" + b +
+             ",3,1,Concord,NH,03301,,,Concord NH  03301\r\n"},
+        {"JsonlStrict",
+         {"--format", "jsonl", "--strict", "--mode", "1"},
+         "{\"file\":\"" + a +
+             "\",\"line\":3,\"block\":1,\"city\":\"Concord\",\"state\":\"NH\",\"zip\":\"03301\",\"zip4\":null,"
+             "\"flags\":[],\"lines\":[\"Concord, NH 03301\"]}\n"
+             "{\"file\":\"" +
+             b +
+             "\",\"line\":3,\"block\":1,\"city\":\"Concord\",\"state\":\"NH\",\"zip\":\"03301\",\"zip4\":null,"
+             "\"flags\":[],\"lines\":[\"Concord NH  03301\"]}\n"},
+        {"TextUniqueKeepsTheFirstCopy",
+         {"--unique", "--mode", "3"},
+         "Jane Doe\n12 Main St.\nConcord, NH 03301\n\nConcord, NH 03301\nPLEASE RSVP IN ADVANCE OR CALL ME\n\n"
+         "PLEASE RSVP IN ADVANCE OR CALL ME\n=cmd\nBeverly Hills NH 90210\n\n"},
+        {"TextStrict", {"--strict", "--mode", "1"}, "Concord, NH 03301\n\nConcord NH  03301\n\n"},
+        {"CsvFormulaGuard",
+         {"--format", "csv", "--mode", "0", "--above", "1", "--below", "0"},
+         "file,line,block,city,state,zip,zip4,flags,text\r\n" + a +
+             ",3,1,Concord,NH,03301,,,\"12 Main St.\nConcord, NH 03301\"\r\n" + a +
+             ",5,2,PLEASE RSVP,IN,,,no_zip;capitals,PLEASE RSVP IN ADVANCE OR CALL ME\r\n" + a +
+             ",7,3,Beverly Hills,NH,90210,,zip_state_mismatch,\"'=cmd\nBeverly Hills NH 90210\"\r\n" + b +
+             ",3,1,Concord,NH,03301,,,\"12  Main St\nConcord NH  03301\"\r\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::string> args = c.options;
+        args.push_back(a);
+        args.push_back(b);
+        const Outcome outcome = RunCommand(args);
+        EXPECT_EQ(outcome.status, 0);
+        EXPECT_EQ(outcome.err, "");
+        EXPECT_EQ(outcome.out, c.out);
+    }
+}
+
+TEST(RecordOptionsTest, OutputFileGetsTheChosenFormat) {
+    Corpus corpus;
+    const std::string target = (corpus.dir.path() / "out.jsonl").string();
+    const Outcome outcome =
+        RunCommand({"--format", "jsonl", "--strict", "--mode", "1", "--output", target, corpus.second});
+    EXPECT_EQ(outcome.status, 0);
+    EXPECT_EQ(outcome.out, "");
+    EXPECT_EQ(test::ReadAll(target),
+              "{\"file\":\"" + corpus.second +
+                  "\",\"line\":3,\"block\":1,\"city\":\"Concord\",\"state\":\"NH\",\"zip\":\"03301\",\"zip4\":null,"
+                  "\"flags\":[],\"lines\":[\"Concord NH  03301\"]}\n");
+}
+
+TEST(RecordOptionsTest, MilitaryCodesOnlyWhenAsked) {
+    test::TempDir dir;
+    const std::string file = dir.Write("apo.txt", "Unit 2050\r\nAPO AE 09012-2050\r\n");
+    EXPECT_EQ(RunCommand({"--mode", "1", file}).out, "");
+    EXPECT_EQ(RunCommand({"--mode", "1", "--military", "--format", "csv", file}).out,
+              "file,line,block,city,state,zip,zip4,flags,text\r\n" + file +
+                  ",2,1,APO,AE,09012,2050,,APO AE 09012-2050\r\n");
+}
+
+TEST(RecordOptionsTest, PathsFromAListOrStandardInput) {
+    Corpus corpus;
+    const std::string expected = "Concord, NH 03301\n\nPLEASE RSVP IN ADVANCE OR CALL ME\n\nBeverly Hills NH 90210\n\n"
+                                 "Concord NH  03301\n\n";
+    struct Case {
+        const char* name;
+        std::string list;
+        std::vector<std::string> options;
+    };
+    const std::vector<Case> cases = {
+        {"Lines", corpus.first + "\n" + corpus.second + "\n", {}},
+        {"CrLfLinesAndBlankLines", corpus.first + "\r\n\r\n" + corpus.second, {}},
+        {"NulSeparated", corpus.first + std::string(1, '\0') + corpus.second + std::string(1, '\0'), {"-0"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string list = corpus.dir.Write("list", c.list);
+        std::vector<std::string> args = {"--mode", "1", "--files-from", list};
+        args.insert(args.end(), c.options.begin(), c.options.end());
+        const Outcome fromFile = RunCommand(args);
+        EXPECT_EQ(fromFile.status, 0);
+        EXPECT_EQ(fromFile.out, expected);
+        args[3] = "-";
+        const Outcome fromInput = RunWithInput(args, list);
+        EXPECT_EQ(fromInput.status, 0);
+        EXPECT_EQ(fromInput.out, expected);
+    }
+    const Outcome text = RunWithInput({"--mode", "1", "--format", "csv", "-"}, corpus.second);
+    EXPECT_EQ(text.status, 0);
+    EXPECT_EQ(text.out, "file,line,block,city,state,zip,zip4,flags,text\r\n'-,3,1,Concord,NH,03301,,,Concord NH  03301\r\n");
+
+    const Outcome missing = RunCommand({"--files-from", (corpus.dir.path() / "no-such-list").string()});
+    EXPECT_EQ(missing.status, 1);
+    EXPECT_NE(missing.err.find("no-such-list"), std::string::npos) << missing.err;
+}
+
+TEST(RecordOptionsTest, UsageErrors) {
+    const std::vector<std::vector<std::string>> cases = {
+        {"--format", "xml", "x"}, {"-0", "x"}, {"--files-from", "-", "-"}, {"--files-from"}};
+    for (const auto& args : cases) {
+        SCOPED_TRACE(testing::PrintToString(args));
+        EXPECT_EQ(RunCommand(args).status, 2);
+    }
+}
+
+}  // namespace
+}  // namespace tallistro
