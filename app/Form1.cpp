@@ -131,7 +131,7 @@ void Form1::ConnectControls() {
         trap.Run(110, [&] { m_widgets.linesAbove->setCurrentIndex(2); });
         trap.Run(112, [&] { m_widgets.linesBelow->setCurrentIndex(1); });
     });
-    new InputListDropTarget(*m_widgets.inputList, m_inputs, m_services.fileSystem);
+    new InputListDropTarget(*m_widgets.inputList, m_inputs, m_services.fileSystem, m_services.messages);
     new ReorderGesture(*m_widgets.inputList, m_inputs, m_services.programFolder + QStringLiteral("/drag.ico"));
     connect(m_widgets.clearInputs, &QPushButton::clicked, this, [this] {
         ErrorTrap(m_services.messages, kForm, QStringLiteral("PushButton7_Click"))

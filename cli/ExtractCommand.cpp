@@ -240,10 +240,11 @@ std::string ExtractUsage() {
         "\n"
         "PATH     a file, or a folder whose whole tree is read (breadth first, names sorted\n"
         "         case-insensitively; symbolic links to folders are not followed; hidden\n"
-        "         files and names starting with ~ are skipped). Files ending in .pdf are\n"
-        "         converted by pdftotext (package poppler-utils); .docx and .odt give their\n"
-        "         body text; archives (.zip .tar .tgz .tar.gz .tar.xz .tar.bz2 .tar.zst .7z)\n"
-        "         are read entry by entry, each by its own name, as ARCHIVE!/ENTRY. Other\n"
+        "         files and names starting with ~ are skipped; system folders such as /proc\n"
+        "         and /sys are not entered). Only regular files are read. Files ending in\n"
+        "         .pdf are converted by pdftotext (package poppler-utils); .docx and .odt give\n"
+        "         their body text; archives (.zip .tar .tgz .tar.gz .tar.xz .tar.bz2 .tar.zst\n"
+        "         .7z) are read entry by entry, each by its own name, as ARCHIVE!/ENTRY. Other\n"
         "         files whose extension holds \"htm\" are read as HTML pages, all others as\n"
         "         text. A PATH of - reads standard input as one text file.\n"
         "--mode N the extraction mode, 0 to 9 (default 0):\n";
@@ -284,8 +285,9 @@ std::string ExtractUsage() {
         "\n"
         "Errors and notes (a PDF without text, an archive cut short) name the file and the\n"
         "reason on stderr; the other files are still read.\n"
-        "Exit status: 0 all files read, 1 some file (or archive entry) could not be read or\n"
-        "was cut short, 2 usage error.\n";
+        "Exit status: 0 all files read, 1 some file or folder (or archive entry) could not\n"
+        "be read, was cut short or was left out for another reason than the rules above,\n"
+        "or an output could not be written; 2 usage error.\n";
     return usage;
 }
 
@@ -421,15 +423,28 @@ int RunExtractCommand(const std::vector<std::string>& args, std::FILE* out, std:
         }
     }
 
+    // The work in argument order: files to read, and what a walk left out, reported in turn
+    // (a folder's left-out entries come before its files).
+    struct InputFile {
+        std::string path;
+        std::string leftOut;  // the message when the walk left this out
+    };
     PosixFileSystem fileSystem;
-    std::vector<std::string> files;
+    std::vector<InputFile> files;
     for (const std::string& path : paths) {
         if (path != "-" && fileSystem.IsFolderPath(path)) {
-            std::vector<std::string> tree = ListFolderTree(path, pattern, fileSystem);
-            files.insert(files.end(), std::make_move_iterator(tree.begin()),
-                         std::make_move_iterator(tree.end()));
+            // Names are bytes here: every name is read, whatever it holds.
+            std::vector<LeftOutEntry> leftOut;
+            std::vector<std::string> tree =
+                ListFolderTree(path, pattern, fileSystem, {}, WalkOptions{true, &leftOut});
+            for (const LeftOutEntry& entry : leftOut) {
+                files.push_back({entry.path, DescribeLeftOut(entry)});
+            }
+            for (std::string& file : tree) {
+                files.push_back({std::move(file), {}});
+            }
         } else {
-            files.push_back(path);  // a missing file is reported when it is read
+            files.push_back({path, {}});  // a missing file is reported when it is read
         }
     }
 
@@ -478,7 +493,14 @@ int RunExtractCommand(const std::vector<std::string>& args, std::FILE* out, std:
     const unsigned threads = std::max(1u, std::thread::hardware_concurrency());
     OrderedParallelMap<FileOutcome>::Run(
         files.size(), threads, 4 * static_cast<std::size_t>(threads),
-        [&](std::size_t i) { return ExtractFile(files[i], plan); },
+        [&](std::size_t i) {
+            if (!files[i].leftOut.empty()) {
+                FileOutcome outcome;
+                outcome.error = files[i].leftOut;
+                return outcome;
+            }
+            return ExtractFile(files[i].path, plan);
+        },
         [&](std::size_t i, FileOutcome& outcome) {
             for (const LoadNote& note : outcome.notes) {
                 allRead = allRead && !note.contentLost;
@@ -519,7 +541,7 @@ int RunExtractCommand(const std::vector<std::string>& args, std::FILE* out, std:
                 return false;
             } catch (const std::bad_alloc&) {
                 allRead = false;
-                PrintError(err, DescribeOutOfMemory(files[i]));
+                PrintError(err, DescribeOutOfMemory(files[i].path));
             }
             return true;
         });

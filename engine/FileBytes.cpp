@@ -1,6 +1,7 @@
 #include "FileBytes.h"
 
 #include "AllocatorTuning.h"
+#include "SystemFileSystem.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -39,9 +40,13 @@ std::string DescribeSystemError(const std::string& path, int error) {
 
 std::string DescribeOutOfMemory(const std::string& path) { return path + ": not enough memory"; }
 
+std::string DescribeNotRegularFile(const std::string& path) { return path + ": not a regular file"; }
+
 std::string ReadFileBytes(const std::string& path) try {
     KeepLargeBlocksForReuse();
-    FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    // Not blocking on open: a FIFO without a writer would wait here for ever. Only regular
+    // files are read; pipes, devices and the kernel's pseudo files may never end.
+    FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
     if (fd.get() < 0) {
         throw LoadError(DescribeSystemError(path, errno));
     }
@@ -52,9 +57,12 @@ std::string ReadFileBytes(const std::string& path) try {
     if (S_ISDIR(info.st_mode)) {
         throw LoadError(DescribeSystemError(path, EISDIR));
     }
+    if (!S_ISREG(info.st_mode) || IsOnSystemFileSystem(fd.get())) {
+        throw LoadError(DescribeNotRegularFile(path));
+    }
     std::string bytes;
-    // The size is a hint only: the file may grow or shrink while it is read, and special
-    // files report 0. Read until end of file either way.
+    // The size is a hint only: the file may grow or shrink while it is read. Read until end
+    // of file either way.
     std::size_t capacity = info.st_size > 0 ? static_cast<std::size_t>(info.st_size) + 1 : 65536;
     bytes.resize(capacity);
     std::size_t filled = 0;

@@ -12,6 +12,7 @@
 
 #include "ErrorReport.h"
 #include "FolderTree.h"
+#include "PrintableText.h"
 
 namespace tallistro {
 
@@ -57,10 +58,38 @@ QString FolderPatternFor(const QString& extensionAnswer) {
     return QStringLiteral("*.") + extension;
 }
 
+QString UnshowableNamesText(const std::vector<std::string>& paths) {
+    if (paths.empty()) {
+        return {};
+    }
+    constexpr std::size_t kNamesShown = 3;
+    QStringList shown;
+    for (std::size_t i = 0; i < paths.size() && i < kNamesShown; ++i) {
+        shown << QString::fromStdString(PrintableText(paths[i]));
+    }
+    QString text = QStringLiteral("%1 file(s) or folder(s) were left out because their names are not valid "
+                                  "UTF-8 or hold control characters:\r\r%2")
+                       .arg(paths.size())
+                       .arg(shown.join(QStringLiteral("\r")));
+    if (paths.size() > kNamesShown) {
+        text += QStringLiteral("\r(and %1 more)").arg(paths.size() - kNamesShown);
+    }
+    return text;
+}
+
 std::size_t ImportFolderTree(InputListModel& list, const QString& folder, const QString& pattern,
-                             FileSystem& fileSystem, const std::function<void()>& yield) {
-    const std::vector<std::string> files =
-        ListFolderTree(QFile::encodeName(folder).toStdString(), pattern.toStdString(), fileSystem, yield);
+                             FileSystem& fileSystem, const std::function<void()>& yield,
+                             std::vector<std::string>* unshowable) {
+    std::vector<LeftOutEntry> leftOut;
+    const std::vector<std::string> files = ListFolderTree(QFile::encodeName(folder).toStdString(),
+                                                          pattern.toStdString(), fileSystem, yield,
+                                                          WalkOptions{false, &leftOut});
+    for (LeftOutEntry& entry : leftOut) {
+        // Only names matter here: the window skips whatever else it cannot read silently.
+        if (unshowable != nullptr && entry.reason == LeftOutEntry::Reason::OddName) {
+            unshowable->push_back(std::move(entry.path));
+        }
+    }
     std::vector<QString> rows;
     rows.reserve(files.size());
     for (const std::string& file : files) {
@@ -71,10 +100,10 @@ std::size_t ImportFolderTree(InputListModel& list, const QString& folder, const 
 }
 
 void DropPaths(InputListModel& list, const QStringList& paths, FileSystem& fileSystem,
-               const std::function<void()>& yield) {
+               const std::function<void()>& yield, std::vector<std::string>* unshowable) {
     for (const QString& path : paths) {
         if (fileSystem.IsFolderPath(QFile::encodeName(path).toStdString())) {
-            ImportFolderTree(list, path, QStringLiteral("*.*"), fileSystem, yield);
+            ImportFolderTree(list, path, QStringLiteral("*.*"), fileSystem, yield, unshowable);
         } else {
             list.Append(path);
         }
@@ -98,6 +127,7 @@ void FolderImport::AddAllFilesInFolder() {
     const QString pattern = FolderPatternFor(extension);
     std::size_t added = 0;
     bool walked = false;
+    std::vector<std::string> unshowable;
     {
         const BusyPointer::Hold busy = m_parts.busy.Take();
         // The folder expander reports its own failures under its own location.
@@ -105,16 +135,20 @@ void FolderImport::AddAllFilesInFolder() {
                            QString::fromUtf8(kFolderExpanderLocationPrefix))
                      .Run(100, [&] {
                          added = ImportFolderTree(m_parts.list, folder, pattern, m_parts.fileSystem,
-                                                  ThrottledEventLoopTurn());
+                                                  ThrottledEventLoopTurn(), &unshowable);
                      });
+    }
+    if (walked && !unshowable.empty()) {
+        m_parts.messages.Inform(UnshowableNamesText(unshowable));
     }
     if (walked && added == 0) {
         m_parts.messages.Inform(QStringLiteral("No files matching %1 were found in %2.").arg(pattern, folder));
     }
 }
 
-InputListDropTarget::InputListDropTarget(QAbstractItemView& view, InputListModel& list, FileSystem& fileSystem)
-    : QObject(&view), m_list(list), m_fileSystem(fileSystem) {
+InputListDropTarget::InputListDropTarget(QAbstractItemView& view, InputListModel& list, FileSystem& fileSystem,
+                                         MessageBoxes& messages)
+    : QObject(&view), m_list(list), m_fileSystem(fileSystem), m_messages(messages) {
     view.setAcceptDrops(true);
     view.viewport()->setAcceptDrops(true);
     view.setDropIndicatorShown(false);
@@ -137,10 +171,17 @@ bool InputListDropTarget::eventFilter(QObject* watched, QEvent* event) {
             auto* drop = static_cast<QDropEvent*>(event);
             if (const auto paths = DroppedPaths(drop->mimeData())) {
                 drop->acceptProposedAction();
+                std::vector<std::string> unshowable;
                 try {
-                    DropPaths(m_list, *paths, m_fileSystem, ThrottledEventLoopTurn());
+                    DropPaths(m_list, *paths, m_fileSystem, ThrottledEventLoopTurn(), &unshowable);
                 } catch (const std::exception&) {
                     // A drop never ends the program; what was added stays.
+                }
+                if (!unshowable.empty()) {
+                    // After the drop has finished: the drag source waits for it.
+                    QMetaObject::invokeMethod(
+                        this, [this, text = UnshowableNamesText(unshowable)] { m_messages.Inform(text); },
+                        Qt::QueuedConnection);
                 }
             } else {
                 drop->ignore();

@@ -5,6 +5,8 @@
 #include <QObject>
 #include <QStringList>
 #include <functional>
+#include <string>
+#include <vector>
 
 #include "BusyPointer.h"
 #include "FileDialogs.h"
@@ -27,13 +29,20 @@ inline constexpr char kChooseFolderTitle[] = "Please select folder:";
 QString FolderPatternFor(const QString& extensionAnswer);
 
 // Appends every accepted file below folder matching pattern, in the walk's order, and returns
-// how many were appended. yield is called once per folder and subfolder.
+// how many were appended. yield is called once per folder and subfolder. Folders that refuse
+// access are skipped silently; the paths of files and folders whose names a row cannot show
+// are added to unshowable when given.
 std::size_t ImportFolderTree(InputListModel& list, const QString& folder, const QString& pattern,
-                             FileSystem& fileSystem, const std::function<void()>& yield = {});
+                             FileSystem& fileSystem, const std::function<void()>& yield = {},
+                             std::vector<std::string>* unshowable = nullptr);
 
 // Dropped paths in order: folders imported whole with "*.*", anything else appended unchanged.
 void DropPaths(InputListModel& list, const QStringList& paths, FileSystem& fileSystem,
-               const std::function<void()>& yield = {});
+               const std::function<void()>& yield = {}, std::vector<std::string>* unshowable = nullptr);
+
+// The one message at the end of an import that left out names a row cannot show: how many,
+// and the first few, escaped. Empty when there were none.
+QString UnshowableNamesText(const std::vector<std::string>& paths);
 
 class FolderImport {
 public:
@@ -58,7 +67,8 @@ private:
 class InputListDropTarget final : public QObject {
     Q_OBJECT
 public:
-    InputListDropTarget(QAbstractItemView& view, InputListModel& list, FileSystem& fileSystem);
+    InputListDropTarget(QAbstractItemView& view, InputListModel& list, FileSystem& fileSystem,
+                        MessageBoxes& messages);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -66,6 +76,7 @@ protected:
 private:
     InputListModel& m_list;
     FileSystem& m_fileSystem;
+    MessageBoxes& m_messages;
 };
 
 // Lets the event loop run, at most every few milliseconds, during long work on the UI thread.

@@ -1,6 +1,8 @@
 #include "FolderTree.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 
 #include "TextDecoder.h"
 
@@ -115,26 +117,58 @@ std::vector<std::string> ListFilesInFolder(const std::string& folder, std::strin
     return names;
 }
 
+std::string DescribeLeftOut(const LeftOutEntry& entry) {
+    switch (entry.reason) {
+        case LeftOutEntry::Reason::CannotList:
+            return entry.path + ": " + std::strerror(entry.error != 0 ? entry.error : EACCES);
+        case LeftOutEntry::Reason::PathTooLong:
+            return entry.path + ": " + std::strerror(ENAMETOOLONG);
+        case LeftOutEntry::Reason::OddName:
+            return entry.path + ": the name is not valid UTF-8 or holds control characters";
+        case LeftOutEntry::Reason::NotRegularFile:
+            return entry.path + ": not a regular file";
+        case LeftOutEntry::Reason::SystemFolder:
+            return entry.path + ": a system folder, not read";
+    }
+    return entry.path;
+}
+
 std::vector<std::string> ListFolderTree(const std::string& folder, std::string_view pattern,
-                                        FileSystem& fileSystem, const WalkYield& yield) {
+                                        FileSystem& fileSystem, const WalkYield& yield,
+                                        const WalkOptions& options) {
     auto tick = [&] {
         if (yield) {
             yield();
         }
     };
+    auto leaveOut = [&](std::string path, LeftOutEntry::Reason reason, int error = 0) {
+        if (options.leftOut != nullptr) {
+            options.leftOut->push_back({std::move(path), reason, error});
+        }
+    };
+    auto oddName = [&](std::string_view name) { return !options.keepOddNames && HasOddCharacters(name); };
 
     // Expand level by level; a folder that cannot be listed leaves the collection.
     std::vector<ListedFolder> collection;
     std::vector<std::string> level{folder};
+    if (fileSystem.IsSystemFolder(folder)) {
+        leaveOut(folder, LeftOutEntry::Reason::SystemFolder);
+        level.clear();
+    }
     while (!level.empty()) {
         std::vector<std::string> nextLevel;
         for (std::string& path : level) {
             ListedFolder listed{std::move(path), {}};
-            if (fileSystem.IsFolderPath(listed.path) && listed.path.size() < kMaxPathLength) {
+            if (listed.path.size() >= kMaxPathLength) {
+                leaveOut(listed.path, LeftOutEntry::Reason::PathTooLong);
+                continue;
+            }
+            if (fileSystem.IsFolderPath(listed.path)) {
                 tick();
                 auto entries = fileSystem.ListFolder(listed.path);
                 if (!entries) {
-                    continue;  // refused or vanished: dropped without a message
+                    leaveOut(listed.path, LeftOutEntry::Reason::CannotList, errno);  // refused or vanished
+                    continue;
                 }
                 std::sort(entries->begin(), entries->end(),
                           [](const FolderEntry& a, const FolderEntry& b) {
@@ -145,8 +179,11 @@ std::vector<std::string> ListFolderTree(const std::string& folder, std::string_v
                         continue;
                     }
                     tick();
-                    if (!HasOddCharacters(entry.name)) {
-                        nextLevel.push_back(Join(listed.path, entry.name));
+                    std::string child = Join(listed.path, entry.name);
+                    if (oddName(entry.name)) {
+                        leaveOut(CollapseSeparators(child), LeftOutEntry::Reason::OddName);
+                    } else if (!fileSystem.IsSystemFolder(child)) {
+                        nextLevel.push_back(std::move(child));
                     }
                 }
                 listed.entries = std::move(*entries);
@@ -162,8 +199,21 @@ std::vector<std::string> ListFolderTree(const std::string& folder, std::string_v
         for (const FolderEntry& entry : listed.entries) {
             // Hidden and archived (attribute mask exactly 34) means a hidden regular file here.
             if (entry.isFolder || entry.name.empty() || entry.name.front() == '~' ||
-                HasOddCharacters(entry.name) || !MatchesPattern(entry.name, pattern) || !entry.canOpen ||
+                !MatchesPattern(entry.name, pattern) ||
                 entry.attributes == (FileAttribute::Archive | FileAttribute::Hidden)) {
+                continue;
+            }
+            const bool hidden = entry.name.front() == '.';
+            if (oddName(entry.name)) {
+                if (!hidden) {
+                    leaveOut(CollapseSeparators(Join(listed.path, entry.name)), LeftOutEntry::Reason::OddName);
+                }
+                continue;
+            }
+            if (!entry.canOpen) {
+                if (!hidden) {
+                    leaveOut(CollapseSeparators(Join(listed.path, entry.name)), LeftOutEntry::Reason::NotRegularFile);
+                }
                 continue;
             }
             files.push_back(CollapseSeparators(Join(listed.path, entry.name)));

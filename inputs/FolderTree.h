@@ -5,11 +5,15 @@
 // every run).
 //
 // Rules: a symbolic link to a folder is never descended into (it could loop or list a
-// tree twice); a folder whose path reaches kMaxPathLength is listed but not descended into;
-// folders that refuse access or vanish are dropped silently; names that cannot be shown
-// (not valid UTF-8, or holding control characters) are skipped; files whose name starts
-// with "~", that are not regular files, or that are hidden and archived (attribute mask
-// exactly 34) are skipped.
+// tree twice); the system folders (the kernel's pseudo file systems, such as /proc) are
+// never entered; a folder whose path reaches kMaxPathLength is not read; folders that
+// refuse access or vanish are dropped; names that cannot be shown (not valid UTF-8, or
+// holding control characters) are skipped unless the caller keeps them; files whose name
+// starts with "~", that are not regular files, or that are hidden and archived (attribute
+// mask exactly 34) are skipped.
+//
+// What the filters (hidden, "~", the pattern, links to folders, system folders) leave out
+// is meant; everything else left out can be reported to the caller.
 
 #include <functional>
 #include <string>
@@ -25,10 +29,29 @@ inline constexpr std::size_t kMaxPathLength = 4096;
 // Called once per folder and subfolder, so a caller on the UI thread can keep the window live.
 using WalkYield = std::function<void()>;
 
+// A folder or file the walk left out for a reason other than its filters.
+struct LeftOutEntry {
+    enum class Reason { CannotList, PathTooLong, OddName, NotRegularFile, SystemFolder };
+    std::string path;  // the bytes the file system gave
+    Reason reason = Reason::CannotList;
+    int error = 0;  // the system's reason for CannotList
+};
+
+// "PATH: reason", the path as it was given (escape it before showing it).
+std::string DescribeLeftOut(const LeftOutEntry& entry);
+
+struct WalkOptions {
+    // Paths are bytes here: the command reads any name; the window's rows cannot show some.
+    bool keepOddNames = false;
+    // When set, receives what was left out, in walk order.
+    std::vector<LeftOutEntry>* leftOut = nullptr;
+};
+
 // Every accepted path of files under the folder (which may end with "/") matching the
 // pattern, in row order.
 std::vector<std::string> ListFolderTree(const std::string& folder, std::string_view pattern,
-                                        FileSystem& fileSystem, const WalkYield& yield = {});
+                                        FileSystem& fileSystem, const WalkYield& yield = {},
+                                        const WalkOptions& options = {});
 
 // The files directly in one folder that match the pattern and can be opened, names only,
 // sorted like the walk; none when the folder is missing or refuses access.

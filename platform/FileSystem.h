@@ -36,9 +36,14 @@ public:
     virtual ~FileSystem() = default;
 
     // The folder's entries except "." and "..", in no particular order; nothing when the
-    // folder refuses access, is missing or is not a folder. Each entry carries its open test
-    // and attributes, so a walk over many files asks the system once per entry.
+    // folder refuses access, is missing or is not a folder, with errno telling why. Each entry
+    // carries its open test and attributes, so a walk over many files asks the system once
+    // per entry.
     virtual std::optional<std::vector<FolderEntry>> ListFolder(const std::string& folder) = 0;
+
+    // True for a folder of the kernel's pseudo file systems (see SystemFileSystem.h), which
+    // walks never enter.
+    virtual bool IsSystemFolder(const std::string&) { return false; }
 
     // True when the path's attributes can be read and it is a folder (links followed).
     virtual bool IsFolderPath(const std::string& path) = 0;
@@ -57,6 +62,7 @@ public:
     bool IsFolderPath(const std::string& path) override;
     bool CanOpenFile(const std::string& path) override;
     std::uint32_t Attributes(const std::string& path) override;
+    bool IsSystemFolder(const std::string& path) override;
 };
 
 }  // namespace tallistro

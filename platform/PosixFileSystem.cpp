@@ -1,9 +1,11 @@
 #include <dirent.h>
 #include <sys/stat.h>
 
+#include <cerrno>
 #include <memory>
 
 #include "FileSystem.h"
+#include "SystemFileSystem.h"
 
 namespace tallistro {
 
@@ -27,11 +29,19 @@ std::string BaseName(const std::string& path) {
 std::optional<std::vector<FolderEntry>> PosixFileSystem::ListFolder(const std::string& folder) {
     std::unique_ptr<DIR, DirCloser> dir(::opendir(folder.c_str()));
     if (!dir) {
-        return std::nullopt;
+        return std::nullopt;  // errno tells why
     }
     std::vector<FolderEntry> entries;
     const std::string prefix = folder.empty() || folder.back() == '/' ? folder : folder + '/';
-    while (const dirent* entry = ::readdir(dir.get())) {
+    for (;;) {
+        errno = 0;
+        const dirent* entry = ::readdir(dir.get());
+        if (entry == nullptr) {
+            if (errno != 0) {
+                return std::nullopt;  // a listing cut short is no listing: errno tells why
+            }
+            break;
+        }
         const std::string_view name = entry->d_name;
         if (name == "." || name == "..") {
             continue;
@@ -59,6 +69,8 @@ std::optional<std::vector<FolderEntry>> PosixFileSystem::ListFolder(const std::s
     }
     return entries;
 }
+
+bool PosixFileSystem::IsSystemFolder(const std::string& path) { return IsSystemFileSystemPath(path); }
 
 bool PosixFileSystem::IsFolderPath(const std::string& path) {
     struct stat info {};

@@ -91,6 +91,26 @@ TEST(FolderButtonTest, AWalkThatAddsNothingSaysSo) {
     EXPECT_FALSE(form.Busy().IsOn());
 }
 
+TEST(FolderButtonTest, NamesARowCannotShowAreReportedOnceAtTheEnd) {
+    FormHarness h;
+    Form1& form = h.Start();
+    const QString tree = QString::fromStdString(h.programFolder.MakeFolder("tree"));
+    h.programFolder.Write("tree/good.txt", "x");
+    h.programFolder.Write("tree/odd\xff.txt", "x");
+    h.programFolder.Write("tree/esc\x1b[31m.txt", "x");
+    h.programFolder.Write("tree/line\nbreak.txt", "x");
+    h.programFolder.Write("tree/tab\there/inner.txt", "x");
+    h.inputBoxes.answers = {QStringLiteral("*")};
+    h.dialogs.folderAnswers = {tree};
+    h.Button("PushButton1")->click();
+    EXPECT_EQ(test::InputRows(form.Inputs()), QStringList{tree + "/good.txt"});
+    EXPECT_EQ(h.messages.Informed(),
+              QStringList{"4 file(s) or folder(s) were left out because their names are not valid UTF-8 or hold "
+                          "control characters:\r\r" +
+                          tree + "/tab\\there\r" + tree + "/esc\\e[31m.txt\r" + tree +
+                          "/line\\nbreak.txt\r(and 1 more)"});
+}
+
 void Drop(QWidget* target, QMimeData* data, bool* accepted) {
     const QPoint at(10, 10);
     QDragEnterEvent enter(at, Qt::CopyAction, data, Qt::LeftButton, Qt::NoModifier);

@@ -2,10 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -259,6 +261,31 @@ TEST(ExtractCommandTest, MessagesShowControlCharactersEscaped) {
               "tallistro-extract: " + dir.path().string() + "/a\\e[31mb\\nc\\xFF: No such file or directory\n");
     const Outcome usage = RunCommand({"--bogus\x1b]0;x\a"});
     EXPECT_EQ(usage.err.substr(0, usage.err.find('\n')), "tallistro-extract: unknown option --bogus\\e]0;x\\x07");
+}
+
+TEST(ExtractCommandTest, ReadsEveryNameAndReportsWhatItCannotRead) {
+    test::TempDir dir;
+    const std::string top = dir.MakeFolder("top");
+    dir.Write("top/odd\xff.txt", "Reno NV 89501");
+    dir.Write("top/esc\x1b[1m.txt", "Dover DE 19901");
+    dir.Write("top/.hidden", "Hidden NH 03301");
+    const std::string fifo = top + "/pipe.txt";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    std::filesystem::create_symlink("nowhere.txt", top + "/dangling.txt");
+    std::filesystem::create_symlink("/proc", top + "/proc-link");
+
+    const Outcome walked = RunCommand({"--mode", "1", top});
+    EXPECT_EQ(walked.status, 1);
+    EXPECT_EQ(walked.out, "Dover DE 19901\n\nReno NV 89501\n\n") << "names of any bytes are read";
+    EXPECT_EQ(walked.err, "tallistro-extract: " + top + "/dangling.txt: not a regular file\n"
+                          "tallistro-extract: " + top + "/pipe.txt: not a regular file\n");
+
+    // Given directly, files that never end are refused at once instead of waited on.
+    const Outcome direct = RunCommand({fifo, "/proc/self/status", "/proc"});
+    EXPECT_EQ(direct.status, 1);
+    EXPECT_EQ(direct.err, "tallistro-extract: " + fifo + ": not a regular file\n"
+                          "tallistro-extract: /proc/self/status: not a regular file\n"
+                          "tallistro-extract: /proc: a system folder, not read\n");
 }
 
 }  // namespace

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cerrno>
+
 #include <filesystem>
 #include <map>
 #include <string>
@@ -71,11 +73,17 @@ public:
     std::map<std::string, std::vector<FolderEntry>> folders;
     std::vector<std::string> refused;
 
+    std::vector<std::string> systemFolders;
+
     std::optional<std::vector<FolderEntry>> ListFolder(const std::string& folder) override {
         if (std::find(refused.begin(), refused.end(), folder) != refused.end()) {
+            errno = EACCES;
             return std::nullopt;
         }
         return folders.at(folder);
+    }
+    bool IsSystemFolder(const std::string& path) override {
+        return std::find(systemFolders.begin(), systemFolders.end(), path) != systemFolders.end();
     }
     bool IsFolderPath(const std::string& path) override { return folders.count(path) != 0; }
     bool CanOpenFile(const std::string& path) override { return folders.count(path) == 0; }
@@ -83,7 +91,66 @@ public:
 
     static FolderEntry File(const char* name) { return {name, false, false, true, FileAttribute::Archive}; }
     static FolderEntry Folder(const char* name) { return {name, true, false, false, FileAttribute::Directory}; }
+    static FolderEntry Special(const char* name) { return {name, false, false, false, 0}; }
 };
+
+TEST(FolderTreeScriptedTest, ReportsWhatItLeavesOutBeyondItsFilters) {
+    ScriptedFileSystem fs;
+    const std::string deep = "/r/" + std::string(4100, 'd');
+    fs.folders["/r"] = {ScriptedFileSystem::File("a.txt"),
+                        ScriptedFileSystem::File("odd\xff.txt"),
+                        ScriptedFileSystem::File("line\nbreak.txt"),
+                        ScriptedFileSystem::Special("pipe.txt"),
+                        ScriptedFileSystem::Special(".hidden-pipe.txt"),
+                        ScriptedFileSystem::Special("pipe.doc"),
+                        ScriptedFileSystem::File("~lock.txt"),
+                        ScriptedFileSystem::Folder("locked"),
+                        ScriptedFileSystem::Folder("proc"),
+                        ScriptedFileSystem::Folder("odd\x1b[1m"),
+                        ScriptedFileSystem::Folder(std::string(4100, 'd').c_str())};
+    fs.folders["/r/locked"] = {ScriptedFileSystem::File("secret.txt")};
+    fs.folders["/r/proc"] = {ScriptedFileSystem::File("kmsg")};
+    fs.folders["/r/odd\x1b[1m"] = {ScriptedFileSystem::File("in-odd.txt")};
+    fs.folders[deep] = {ScriptedFileSystem::File("deep.txt")};
+    fs.refused = {"/r/locked"};
+    fs.systemFolders = {"/r/proc"};
+
+    struct Case {
+        const char* name;
+        bool keepOddNames;
+        std::vector<std::string> files;
+        std::vector<std::string> leftOut;
+    };
+    const Case cases[] = {
+        {"names kept (the command)",
+         true,
+         {"/r/a.txt", "/r/line\nbreak.txt", "/r/odd\xff.txt", "/r/odd\x1b[1m/in-odd.txt"},
+         {deep + ": File name too long", "/r/locked: Permission denied", "/r/pipe.txt: not a regular file"}},
+        {"names that cannot be shown left out (the window)",
+         false,
+         {"/r/a.txt"},
+         {"/r/odd\x1b[1m: the name is not valid UTF-8 or holds control characters",
+          deep + ": File name too long", "/r/locked: Permission denied",
+          "/r/line\nbreak.txt: the name is not valid UTF-8 or holds control characters",
+          "/r/odd\xff.txt: the name is not valid UTF-8 or holds control characters",
+          "/r/pipe.txt: not a regular file"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<LeftOutEntry> leftOut;
+        EXPECT_EQ(ListFolderTree("/r", "*.txt", fs, {}, WalkOptions{c.keepOddNames, &leftOut}), c.files);
+        std::vector<std::string> described;
+        for (const LeftOutEntry& entry : leftOut) {
+            described.push_back(DescribeLeftOut(entry));
+        }
+        EXPECT_EQ(described, c.leftOut);
+    }
+
+    std::vector<LeftOutEntry> leftOut;
+    EXPECT_TRUE(ListFolderTree("/r/proc", "*.*", fs, {}, WalkOptions{true, &leftOut}).empty());
+    ASSERT_EQ(leftOut.size(), 1u);
+    EXPECT_EQ(DescribeLeftOut(leftOut[0]), "/r/proc: a system folder, not read") << "named on its own, it is said";
+}
 
 TEST(FolderTreeScriptedTest, RefusedFoldersAreSkippedSilently) {
     ScriptedFileSystem fs;
