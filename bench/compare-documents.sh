@@ -1,0 +1,58 @@
+#!/usr/bin/env bash
+# Times document reading in one session: tallistro-extract over 200 PDFs against running
+# pdftotext on the same files one after another; tallistro-extract over 200 DOCX files, as
+# megabytes of document XML per second; and tallistro-extract over the 2,000-file corpus
+# zipped against the same files unpacked. Runs alternate so both sides see the same load;
+# prints the medians and their ratios. The documents are generated on first use (made from
+# corpus-like text by bench/make-documents.py; nothing beyond Python is needed).
+#
+# Usage: bench/compare-documents.sh [BUILD_DIR] [RUNS]
+set -euo pipefail
+here="$(cd "$(dirname "$0")" && pwd)"
+# shellcheck source=bench/common.sh
+source "$here/common.sh"
+handle_script_options "$@"
+build="${1:-$here/../build}"
+runs="${2:-3}"
+extract="$build/tallistro-extract"
+command -v pdftotext >/dev/null || { echo "pdftotext is needed: apt-get install poppler-utils" >&2; exit 1; }
+[ -x "$extract" ] || { echo "build first: $extract is missing" >&2; exit 1; }
+ensure_corpus
+docs="${TALLISTRO_DOCUMENTS:-${TMPDIR:-/tmp}/tallistro-documents}"
+if [ ! -f "$docs/corpus.zip" ]; then
+  echo "generating the documents in $docs ..." >&2
+  python3 "$here/make-documents.py" "$docs" 200 "$corpus"
+fi
+cat "$docs"/pdf/* "$docs"/docx/* "$docs/corpus.zip" >/dev/null
+
+pdftotext_each() {
+  local f
+  for f in "$docs"/pdf/*.pdf; do pdftotext -enc UTF-8 -eol unix "$f" - >/dev/null; done
+}
+
+pdf_ours=(); pdf_theirs=(); docx=(); zipped=(); unpacked=()
+for ((i = 0; i < runs; i++)); do
+  pdf_ours+=("$(time_of "$extract" --mode 8 "$docs/pdf")")
+  pdf_theirs+=("$(time_of pdftotext_each)")
+  docx+=("$(time_of "$extract" --mode 8 "$docs/docx")")
+  zipped+=("$(time_of "$extract" --mode 8 "$docs/corpus.zip")")
+  unpacked+=("$(time_of "$extract" --mode 8 "$corpus")")
+done
+t_pdf=$(printf '%s\n' "${pdf_ours[@]}" | median)
+t_pdftotext=$(printf '%s\n' "${pdf_theirs[@]}" | median)
+t_docx=$(printf '%s\n' "${docx[@]}" | median)
+t_zip=$(printf '%s\n' "${zipped[@]}" | median)
+t_unpacked=$(printf '%s\n' "${unpacked[@]}" | median)
+xml_mb=$(echo "$(cat "$docs/docx-xml-bytes") / 1048576" | bc -l)
+zip_mb=$(echo "$(stat -c %s "$docs/corpus.zip") / 1048576" | bc -l)
+
+# The same rows either way, or the times compare different work.
+cmp -s <("$extract" --mode 8 "$docs/corpus.zip") <("$extract" --mode 8 "$corpus") ||
+  { echo "the zipped corpus gives other rows than the unpacked one" >&2; exit 1; }
+
+printf 'cores: %s\n' "$(nproc)"
+printf 'PDFs (200):     tallistro-extract %.3f s   pdftotext one after another %.3f s   ratio: %.2fx (goal >= 1.7x)\n' \
+  "$t_pdf" "$t_pdftotext" "$(echo "$t_pdftotext / $t_pdf" | bc -l)"
+printf 'DOCX (200):     %.3f s for %.1f MB of document XML: %.0f MB/s\n' "$t_docx" "$xml_mb" "$(echo "$xml_mb / $t_docx" | bc -l)"
+printf 'corpus (2000):  zipped (%.0f MB) %.3f s   unpacked %.3f s   ratio (unpacked time / zipped time): %.2fx (goal >= 0.8x)\n' \
+  "$zip_mb" "$t_zip" "$t_unpacked" "$(echo "$t_unpacked / $t_zip" | bc -l)"

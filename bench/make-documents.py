@@ -1,0 +1,73 @@
+#!/usr/bin/env python3
+"""Writes the document benchmark's inputs into DIR: COUNT PDFs and COUNT DOCX files made
+from text like the corpus's (address blocks among prose), and, when a corpus folder is
+given, CORPUS.zip holding its files. Deterministic; standard library only (the PDFs come
+from the fixture writer in tests/fixtures/documents).
+
+Usage: make-documents.py DIR [COUNT] [CORPUS_DIR]"""
+import importlib.util
+import os
+import random
+import sys
+import zipfile
+from xml.sax.saxutils import escape
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+spec = importlib.util.spec_from_file_location(
+    "fixtures", os.path.join(HERE, "..", "tests", "fixtures", "documents", "make-fixtures.py"))
+fixtures = importlib.util.module_from_spec(spec)
+spec.loader.exec_module(fixtures)
+corpus_spec = importlib.util.spec_from_file_location("corpus", os.path.join(HERE, "make-corpus.py"))
+corpus = importlib.util.module_from_spec(corpus_spec)
+corpus_spec.loader.exec_module(corpus)
+
+LINES_PER_PAGE = 55
+
+
+def text_lines(rng, size):
+    return corpus.make_file(rng, size).decode("ascii").split("\r\n")
+
+
+def pdf_from_lines(lines):
+    pages = []
+    for start in range(0, len(lines), LINES_PER_PAGE):
+        chunk = lines[start:start + LINES_PER_PAGE]
+        pages.append([(56, 760 - 13 * k, line[:95]) for k, line in enumerate(chunk) if line])
+    return fixtures.make_pdf(pages or [[]])
+
+
+def docx_from_lines(lines):
+    body = "".join(f'<w:p><w:r><w:t xml:space="preserve">{escape(line)}</w:t></w:r></w:p>' for line in lines)
+    document = (f'<?xml version="1.0" encoding="UTF-8" standalone="yes"?>\n<w:document {fixtures.W}>'
+                f"<w:body>{body}</w:body></w:document>")
+    return fixtures.zip_bytes([("word/document.xml", document)]), len(document.encode())
+
+
+def main():
+    if len(sys.argv) < 2:
+        sys.exit("usage: make-documents.py DIR [COUNT] [CORPUS_DIR]")
+    folder = sys.argv[1]
+    count = int(sys.argv[2]) if len(sys.argv) > 2 else 200
+    rng = random.Random(2027)
+    os.makedirs(os.path.join(folder, "pdf"), exist_ok=True)
+    os.makedirs(os.path.join(folder, "docx"), exist_ok=True)
+    xml_bytes = 0
+    for i in range(count):
+        lines = text_lines(rng, 24 * 1024)
+        with open(os.path.join(folder, "pdf", f"list{i:03d}.pdf"), "wb") as out:
+            out.write(pdf_from_lines(lines))
+        data, size = docx_from_lines(text_lines(rng, 96 * 1024))
+        xml_bytes += size
+        with open(os.path.join(folder, "docx", f"list{i:03d}.docx"), "wb") as out:
+            out.write(data)
+    with open(os.path.join(folder, "docx-xml-bytes"), "w") as out:
+        out.write(f"{xml_bytes}\n")
+    if len(sys.argv) > 3:
+        source = sys.argv[3]
+        with zipfile.ZipFile(os.path.join(folder, "corpus.zip"), "w", zipfile.ZIP_DEFLATED) as archive:
+            for name in sorted(os.listdir(source)):
+                archive.write(os.path.join(source, name), "corpus/" + name)
+
+
+if __name__ == "__main__":
+    main()
