@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "AllocatorTuning.h"
 #include "ArchiveEntries.h"
 #include "DocumentText.h"
 #include "FileKind.h"
@@ -191,6 +192,7 @@ std::string Utf8LinesToText(const std::string& lines) {
 }
 
 void ReadDocument(const std::string& path, DocumentSink& sink, const LoadControl& control) {
+    KeepLargeBlocksForReuse();  // archive entries come and go in large blocks too
     Reader(sink, control).File(path);
 }
 

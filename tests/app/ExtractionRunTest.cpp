@@ -8,6 +8,8 @@
 #include <QTableView>
 
 #include "ExtractionRun.h"
+#include "FileSystem.h"
+#include "FolderImport.h"
 #include "FakeMessageBoxes.h"
 #include "FakePdfConverter.h"
 #include "FormHarness.h"
@@ -230,6 +232,24 @@ TEST_F(ExtractionRunTest, DocumentsAndArchivesGiveTheRowsOfTheirTextsAndNotesCom
     EXPECT_EQ(m_messages.Informed(),
               (QStringList{QStringLiteral("2 notes on the files read:\n") + scanned + QStringLiteral("\n") + scanned,
                            QStringLiteral("Done.")}));
+}
+
+TEST_F(ExtractionRunTest, ADroppedFolderOfPdfsGivesTheRowsOfTheirTexts) {
+    const std::string pdf = test::ReadAll(kFixtures + "/labels.pdf");
+    m_dir.Write("drop/b/second.PDF", pdf);
+    m_dir.Write("drop/a.pdf", pdf);
+    PosixFileSystem fileSystem;
+    DropPaths(m_inputs, {QString::fromStdString((m_dir.path() / "drop").string())}, fileSystem, [] {});
+    ASSERT_EQ(m_inputs.Count(), 2);
+    RunToEnd();
+    const std::vector<std::string> fromPdfs = Rows();
+    m_results.Clear();
+    m_inputs.Clear();
+    m_inputs.Append(Fixture("labels.txt"));
+    m_inputs.Append(Fixture("labels.txt"));
+    RunToEnd();
+    EXPECT_EQ(fromPdfs, Rows());
+    EXPECT_EQ(fromPdfs.size(), 2u * 6u * 3u);  // per label: the line above, the state line, a gap
 }
 
 TEST_F(ExtractionRunTest, ManyNotesShowTheirCountAndTheFirstFewAndAMissingConverterIsSaidOnce) {
