@@ -4,7 +4,8 @@ from text like the corpus's (address blocks among prose), and, when a corpus fol
 given, CORPUS.zip holding its files. Deterministic; standard library only (the PDFs come
 from the fixture writer in tests/fixtures/documents).
 
-Usage: make-documents.py DIR [COUNT] [CORPUS_DIR]"""
+Usage: make-documents.py DIR [COUNT] [CORPUS_DIR]   (--help for more)"""
+import argparse
 import importlib.util
 import os
 import random
@@ -44,15 +45,22 @@ def docx_from_lines(lines):
 
 
 def main():
-    if len(sys.argv) < 2:
-        sys.exit("usage: make-documents.py DIR [COUNT] [CORPUS_DIR]")
-    folder = sys.argv[1]
-    count = int(sys.argv[2]) if len(sys.argv) > 2 else 200
+    parser = argparse.ArgumentParser(
+        description="Writes COUNT PDFs and COUNT DOCX files made from corpus-like text into DIR/pdf "
+                    "and DIR/docx, and, given a corpus folder, DIR/corpus.zip holding its files.")
+    parser.add_argument("folder", metavar="DIR", help="the folder to fill (made if missing)")
+    parser.add_argument("count", metavar="COUNT", type=int, nargs="?", default=200)
+    parser.add_argument("corpus", metavar="CORPUS_DIR", nargs="?", help="the text corpus to zip")
+    args = parser.parse_args()
+    for name in (args.folder, args.corpus or ""):
+        if name.startswith("-"):
+            parser.error(f"a folder name that starts with '-' is taken for an option: {name}")
+    folder = args.folder
     rng = random.Random(2027)
     os.makedirs(os.path.join(folder, "pdf"), exist_ok=True)
     os.makedirs(os.path.join(folder, "docx"), exist_ok=True)
     xml_bytes = 0
-    for i in range(count):
+    for i in range(args.count):
         lines = text_lines(rng, 24 * 1024)
         with open(os.path.join(folder, "pdf", f"list{i:03d}.pdf"), "wb") as out:
             out.write(pdf_from_lines(lines))
@@ -62,11 +70,10 @@ def main():
             out.write(data)
     with open(os.path.join(folder, "docx-xml-bytes"), "w") as out:
         out.write(f"{xml_bytes}\n")
-    if len(sys.argv) > 3:
-        source = sys.argv[3]
+    if args.corpus:
         with zipfile.ZipFile(os.path.join(folder, "corpus.zip"), "w", zipfile.ZIP_DEFLATED) as archive:
-            for name in sorted(os.listdir(source)):
-                archive.write(os.path.join(source, name), "corpus/" + name)
+            for name in sorted(os.listdir(args.corpus)):
+                archive.write(os.path.join(args.corpus, name), "corpus/" + name)
 
 
 if __name__ == "__main__":
