@@ -34,21 +34,43 @@ std::string NativePath(const QString& path) { return QFile::encodeName(path).toS
 ExtractionRun::ExtractionRun(Parts parts, QObject* parent)
     : QObject(parent),
       m_parts(parts),
-      m_trap(parts.messages, QStringLiteral("Form1"), QStringLiteral("PushButton3_Click")),
-      m_cancel(std::make_shared<std::atomic<bool>>(false)) {}
+      m_trap(parts.messages, QStringLiteral("Form1"), QStringLiteral("PushButton3_Click")) {}
 
 ExtractionRun::~ExtractionRun() {
-    CancelLoads();  // the window is closing: no converter outlives it
+    CancelJobsAfter(0);
     m_jobs.clear();
     m_pool.clear();  // files prepared ahead and not yet started are not needed any more
 }
 
-void ExtractionRun::CancelLoads() { m_cancel->store(true); }
+void ExtractionRun::CancelLoads() { CancelJobsAfter(0); }
+
+void ExtractionRun::CancelJobsAfter(int i) {
+    for (auto& [number, job] : m_jobs) {
+        if (number > i) {
+            job.cancel->store(true, std::memory_order_relaxed);
+        }
+    }
+}
+
+void ExtractionRun::Abandon() {
+    m_abandoned = true;
+    CancelJobsAfter(0);
+    m_next = nullptr;
+    m_busy.Release();
+}
+
+void ExtractionRun::Stop() {
+    if (!m_inProgress || m_stopRequested || m_fileCount == 0) {
+        return;
+    }
+    m_stopRequested = true;
+    CancelJobsAfter(m_current);  // the file in hand is read to its end
+}
 
 bool ExtractionRun::HasWorkInFlight() const { return m_pool.activeThreadCount() > 0; }
 
 void ExtractionRun::Start() {
-    if (m_inProgress) {  // 100
+    if (m_inProgress || m_abandoned) {  // 100
         return;
     }
     m_inProgress = true;  // 102
@@ -59,9 +81,10 @@ void ExtractionRun::Start() {
         return;
     }
     m_fileCount = m_parts.inputs.Count();  // 108
-    m_cancel = std::make_shared<std::atomic<bool>>(false);
     m_notes.clear();
     m_noteCount = 0;
+    m_stopRequested = false;
+    emit RunningChanged(true);
     m_sinceAppend.start();
     m_sinceYield.start();
     m_yieldFirst = true;
@@ -69,6 +92,9 @@ void ExtractionRun::Start() {
 }
 
 void ExtractionRun::Then(std::function<void()> next) {
+    if (m_abandoned) {
+        return;
+    }
     m_next = std::move(next);
     if (m_pumping) {
         return;  // the running Pump picks it up
@@ -101,6 +127,11 @@ QString ExtractionRun::ProgressText(const char* lead, int i) const {
 }
 
 void ExtractionRun::StartFile(int i) {
+    if (m_stopRequested) {
+        FinishStopped(i - 1);
+        return;
+    }
+    m_current = i;
     QString path;
     const bool haveRow = m_trap.Run(110, [&] {
         if (i > m_parts.inputs.Count()) {
@@ -148,14 +179,19 @@ std::optional<BlockWindow> ExtractionRun::ChooseWindow(QString& failure) const {
 }
 
 ExtractionRun::Job& ExtractionRun::EnsureJob(int i, const std::string& path,
-                                             std::optional<BlockWindow> window) {
+                                             std::optional<BlockWindow> window, bool ahead) {
     auto found = m_jobs.find(i);
     if (found != m_jobs.end() && found->second.path == path && found->second.window == window) {
         return found->second;
     }
+    if (found != m_jobs.end()) {
+        found->second.cancel->store(true, std::memory_order_relaxed);
+    }
     auto done = std::make_shared<std::promise<void>>();
-    Job job{path, window, std::make_shared<QFutureWatcher<FileOutcome>>(), done->get_future().share()};
-    job.watcher->setFuture(QtConcurrent::run(&m_pool, [path, window, done, cancel = m_cancel]() -> FileOutcome {
+    auto cancel = std::make_shared<std::atomic<bool>>(false);
+    Job job{path, window, ahead, cancel, std::make_shared<QFutureWatcher<FileOutcome>>(),
+            done->get_future().share()};
+    job.watcher->setFuture(QtConcurrent::run(&m_pool, [path, window, done, cancel]() -> FileOutcome {
         // Signals completion on every path out, after the work (the result follows at once).
         struct SignalDone {
             std::promise<void>& promise;
@@ -164,6 +200,11 @@ ExtractionRun::Job& ExtractionRun::EnsureJob(int i, const std::string& path,
         FileOutcome outcome;
         LoadControl control;
         control.cancel = cancel.get();
+        if (control.Cancelled()) {
+            outcome.cancelled = true;  // a stopped run reads no further file
+            return outcome;
+        }
+        outcome.identity = StatFileIdentity(path);
         try {
             if (window) {
                 outcome.rows = ExtractFileRows(path, *window, control, &outcome.notes);
@@ -183,6 +224,9 @@ ExtractionRun::Job& ExtractionRun::EnsureJob(int i, const std::string& path,
         } catch (const ToolMissing& missing) {
             outcome.rows.Clear();
             outcome.notes.push_back(LoadNote{missing.what(), true, true});  // said once, with the notes
+        } catch (const LoadCancelled&) {
+            outcome.rows.Clear();
+            outcome.cancelled = true;
         } catch (const std::exception& failure) {
             outcome.loadError = QString::fromUtf8(failure.what());
         }
@@ -197,7 +241,7 @@ void ExtractionRun::Prefetch(int after, std::optional<BlockWindow> window) {
     for (int j = after + 1; j <= last; ++j) {
         // Files already being prepared are checked against the list when their turn comes.
         if (m_jobs.find(j) == m_jobs.end()) {
-            EnsureJob(j, NativePath(m_parts.inputs.Text(j - 1)), window);
+            EnsureJob(j, NativePath(m_parts.inputs.Text(j - 1)), window, true);
         }
     }
 }
@@ -218,11 +262,13 @@ void ExtractionRun::ContinueFile(int i, const QString& path) {
 
     QString dispatchFailure;
     const std::optional<BlockWindow> window = ChooseWindow(dispatchFailure);
-    Job& job = EnsureJob(i, NativePath(path), window);
-    Prefetch(i, window);
+    Job& job = EnsureJob(i, NativePath(path), window, false);
+    if (!m_stopRequested) {
+        Prefetch(i, window);
+    }
 
     auto watcher = job.watcher;
-    auto ready = [this, i, html, dispatchFailure] { FileReady(i, html, dispatchFailure); };
+    auto ready = [this, i, path, html, dispatchFailure] { FileReady(i, path, html, dispatchFailure); };
     // Waiting briefly here, within the time the loop may go without a turn, saves a turn
     // (and a repaint) per file when the workers are only just behind.
     const auto mayWait = std::chrono::milliseconds(std::max<qint64>(0, kYieldIntervalMs - m_sinceYield.elapsed()));
@@ -244,10 +290,19 @@ void ExtractionRun::ContinueFile(int i, const QString& path) {
     }
 }
 
-void ExtractionRun::FileReady(int i, bool html, const QString& dispatchFailure) {
+void ExtractionRun::FileReady(int i, const QString& path, bool html, const QString& dispatchFailure) {
+    if (m_abandoned) {
+        return;
+    }
     auto found = m_jobs.find(i);
     FileOutcome outcome = found->second.watcher->future().takeResult();
+    const bool preparedAhead = found->second.preparedAhead;
     m_jobs.erase(found);
+    if (preparedAhead && (outcome.cancelled || StatFileIdentity(NativePath(path)) != outcome.identity)) {
+        // Changed (or gone) since it was read ahead: read it now, as if nothing had been prepared.
+        ContinueFile(i, path);
+        return;
+    }
 
     GatherNotes(outcome.notes);
     if (!outcome.loadError.isEmpty()) {
@@ -260,7 +315,9 @@ void ExtractionRun::FileReady(int i, bool html, const QString& dispatchFailure) 
         m_pendingRows.push_back(std::move(outcome.rows));
         AppendPendingRows(false);
     }
-    if (i < m_fileCount) {
+    if (m_stopRequested && i < m_fileCount) {
+        Then([this, i] { FinishStopped(i); });
+    } else if (i < m_fileCount) {
         Then([this, i] { StartFile(i + 1); });
     } else {
         Then([this] { Finish(); });
@@ -310,9 +367,24 @@ void ExtractionRun::Finish() {
     m_trap.Run(204, [&] { m_busy.Release(); });
     m_trap.Run(202, [&] { m_parts.progress.SetValue(0); });
     m_trap.Run(206, [&] { m_parts.progress.SetText(QString::fromUtf8(kIdleProgressText)); });
+    emit RunningChanged(false);
     ShowNotes();
     m_trap.Run(208, [&] { m_parts.messages.Inform(QStringLiteral("Done.")); });
     m_inProgress = false;  // 212
+    emit Finished();
+}
+
+void ExtractionRun::FinishStopped(int lastFile) {
+    AppendPendingRows(true);
+    CancelJobsAfter(lastFile);
+    m_jobs.clear();
+    m_busy.Release();
+    m_parts.progress.SetValue(0);
+    m_parts.progress.SetText(QString::fromUtf8(kIdleProgressText));
+    emit RunningChanged(false);
+    m_parts.messages.Inform(QStringLiteral("Stopped after file %1 of %2.").arg(lastFile).arg(m_fileCount));
+    m_stopRequested = false;
+    m_inProgress = false;
     emit Finished();
 }
 

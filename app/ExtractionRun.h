@@ -13,9 +13,14 @@
 // them before the run ends. Notes on files read only in part or without text (a scanned
 // PDF, an archive cut short) are gathered and shown once, in one message before "Done.".
 //
-// Stopping: m_cancel is shared with the loads of the current run; CancelLoads() (and the
-// destructor, when the window closes) sets it, and a load stops at its next step, killing
-// a converting child process at once.
+// A file prepared ahead is used only if it is unchanged when its turn comes (one stat, see
+// FileIdentity); otherwise it is read again then.
+//
+// Stopping: every load has its own LoadControl flag (Job::cancel); setting it stops the load
+// at its next step and kills a converting child process at once. Stop() ends the run after
+// the file in hand: its rows are added, the loads of the files after it are cancelled, no
+// further file is read, and "Stopped after file N of M." takes the place of "Done.".
+// Abandon() (the window closing) and CancelLoads() cancel every load.
 
 #include <QElapsedTimer>
 #include <QFutureWatcher>
@@ -35,6 +40,7 @@
 #include "ErrorReport.h"
 #include "ExtractionChoices.h"
 #include "ExtractionMode.h"
+#include "FileIdentity.h"
 #include "InputListModel.h"
 #include "LoadControl.h"
 #include "MessageBoxes.h"
@@ -59,17 +65,26 @@ public:
     explicit ExtractionRun(Parts parts, QObject* parent = nullptr);
     ~ExtractionRun() override;
 
-    // The button's click: starts a run unless one is in progress.
+    // Starts a run unless one is in progress.
     void Start();
+    // Ends the run after the file in hand; nothing when no run is in progress.
+    void Stop();
+    // The window closes: files being read are cancelled and the run takes no further step
+    // (no message follows).
+    void Abandon();
 
     bool InProgress() const { return m_inProgress; }
-    // Tells the loads of this run to stop (their child processes are killed); a run that
-    // goes on afterwards finds them failed with "stopped".
+    // Tells every load of this run to stop (their child processes are killed).
     void CancelLoads();
     // True while a worker still loads a file (a closing window need not wait for it).
     bool HasWorkInFlight() const;
 
+    // Blocks until every file being prepared has been read. For tests.
+    void WaitForPreparedFiles() { m_pool.waitForDone(); }
+
 signals:
+    // True when a run begins; false when it ends, before its closing message.
+    void RunningChanged(bool running);
     // After the final message has been closed and the run is over.
     void Finished();
 
@@ -78,10 +93,14 @@ private:
         RowArena rows;
         QString loadError;  // empty when the file was read
         std::vector<LoadNote> notes;
+        std::optional<FileIdentity> identity;  // the file as it was before it was read
+        bool cancelled = false;
     };
     struct Job {
         std::string path;
         std::optional<BlockWindow> window;
+        bool preparedAhead = false;  // before its turn: checked against the file at its turn
+        std::shared_ptr<std::atomic<bool>> cancel;  // the worker's LoadControl flag
         std::shared_ptr<QFutureWatcher<FileOutcome>> watcher;  // wakes the event loop when done
         std::shared_future<void> done;  // lets the UI thread wait a little without a loop turn
     };
@@ -95,17 +114,19 @@ private:
 
     void StartFile(int i);
     void ContinueFile(int i, const QString& path);
-    void FileReady(int i, bool html, const QString& dispatchFailure);
+    void FileReady(int i, const QString& path, bool html, const QString& dispatchFailure);
     void GatherNotes(std::vector<LoadNote>& notes);
     void ShowNotes();
     void Finish();
+    void FinishStopped(int lastFile);
+    void CancelJobsAfter(int i);
     // Hands the rows gathered so far to the result list: in one insertion at most every
     // kAppendIntervalMs, because each insertion makes the views do work.
     void AppendPendingRows(bool force);
 
     // The window the mode dispatch chooses now, or the failure to report at its line.
     std::optional<BlockWindow> ChooseWindow(QString& failure) const;
-    Job& EnsureJob(int i, const std::string& path, std::optional<BlockWindow> window);
+    Job& EnsureJob(int i, const std::string& path, std::optional<BlockWindow> window, bool ahead);
     void Prefetch(int after, std::optional<BlockWindow> window);
     QString ProgressText(const char* lead, int i) const;
 
@@ -115,9 +136,11 @@ private:
     bool m_inProgress = false;  // RunInProgress
     BusyPointer::Hold m_busy;   // from the first file's step 118 to the end of the run
     int m_fileCount = 0;        // n, taken when the run starts
+    int m_current = 0;          // the file in hand
+    bool m_stopRequested = false;
+    bool m_abandoned = false;
     std::map<int, Job> m_jobs;  // by file number; the current file and those prepared ahead
     std::vector<RowArena> m_pendingRows;  // rows of finished files not yet in the result list
-    std::shared_ptr<std::atomic<bool>> m_cancel;  // one per run, shared with its loads
     QStringList m_notes;  // gathered for the message before "Done."
     int m_noteCount = 0;
     QElapsedTimer m_sinceAppend;

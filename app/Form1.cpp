@@ -21,7 +21,14 @@ namespace tallistro {
 
 namespace {
 const QString kForm = QStringLiteral("Form1");
+
+// The standard keys for a button's command, shown in its tooltip.
+void GiveShortcut(QPushButton& button, const QKeySequence& keys) {
+    button.setShortcut(keys);
+    button.setToolTip(button.text() + QStringLiteral(" (") + keys.toString(QKeySequence::NativeText) +
+                      QStringLiteral(")"));
 }
+}  // namespace
 
 Form1::Form1(Form1Services services, QWidget* parent)
     : QWidget(parent), m_services(std::move(services)), m_widgets(BuildMainWindowWidgets(*this)) {
@@ -140,7 +147,17 @@ void Form1::ConnectControls() {
     // Any double-click in the list removes the selected row, on an item or not.
     m_widgets.inputList->viewport()->installEventFilter(this);
     m_widgets.inputList->installEventFilter(this);
-    connect(m_widgets.start, &QPushButton::clicked, m_run.get(), &ExtractionRun::Start);
+    // "Start Extracting" reads "Stop Extracting" while a run is in progress, and stops it.
+    connect(m_widgets.start, &QPushButton::clicked, this, [this] {
+        if (m_run->InProgress()) {
+            m_run->Stop();
+        } else {
+            m_run->Start();
+        }
+    });
+    connect(m_run.get(), &ExtractionRun::RunningChanged, this, [this](bool running) {
+        m_widgets.start->setText(running ? QStringLiteral("Stop Extracting") : QStringLiteral("Start Extracting"));
+    });
     connect(m_widgets.saveText, &QPushButton::clicked, this, [this] { m_outputs->SaveAsText(); });
     connect(m_widgets.saveSpreadsheet, &QPushButton::clicked, this, [this] { m_outputs->OpenAsSpreadsheet(); });
     connect(m_widgets.copyToClipboard, &QPushButton::clicked, this, [this] { m_outputs->CopyToClipboard(); });
@@ -151,13 +168,26 @@ void Form1::ConnectControls() {
     auto* stop = new QShortcut(QKeySequence(Qt::Key_Escape), this);
     stop->setContext(Qt::WindowShortcut);
     connect(stop, &QShortcut::activated, this, &Form1::StopLongWork);
+    auto* quit = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q), this);
+    connect(quit, &QShortcut::activated, this, &QWidget::close);
+
+    GiveShortcut(*m_widgets.help, QKeySequence(Qt::Key_F1));
+    GiveShortcut(*m_widgets.addFiles, QKeySequence(Qt::CTRL | Qt::Key_O));
+    GiveShortcut(*m_widgets.saveText, QKeySequence(Qt::CTRL | Qt::Key_S));
+    GiveShortcut(*m_widgets.copyToClipboard, QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_C));
+    m_widgets.start->setToolTip(QStringLiteral("Start Extracting; while it runs, click again or press %1 to stop "
+                                               "(%1 also stops a save or copy; %2 quits)")
+                                    .arg(QKeySequence(Qt::Key_Escape).toString(QKeySequence::NativeText),
+                                         QKeySequence(Qt::CTRL | Qt::Key_Q).toString(QKeySequence::NativeText)));
 }
 
 void Form1::StopLongWork() {
+    m_run->Stop();
     m_outputs->Stop();
 }
 
 void Form1::closeEvent(QCloseEvent* event) {
+    m_run->Abandon();
     m_outputs->Abandon();
     QWidget::closeEvent(event);
 }

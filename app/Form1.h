@@ -66,8 +66,8 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
-    // Work does not outlive the window: an export is abandoned (its file removed, nothing
-    // launched) before the program ends.
+    // Work does not outlive the window: the run takes no further step and an export is
+    // abandoned (its file removed, nothing launched) before the program ends.
     void closeEvent(QCloseEvent* event) override;
 
 private:

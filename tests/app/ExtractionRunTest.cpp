@@ -4,6 +4,7 @@
 
 #include <QSignalSpy>
 #include <QTest>
+#include <filesystem>
 #include <functional>
 #include <QTableView>
 
@@ -289,6 +290,59 @@ TEST_F(ExtractionRunTest, SlowConversionsAskForPatienceAndAClosingWindowKillsThe
     EXPECT_TRUE(patience.isEmpty());
 }
 
+TEST_F(ExtractionRunTest, FilesChangedAfterPreparationAreReadAtTheirTurn) {
+    AddFile("a.txt", "first\r\nConcord NH 03301\r\n");
+    AddFile("b.txt", "old\r\nDover DE 19901\r\n");
+    const QString deleted = AddFile("c.txt", "gone\r\nErie PA 16501\r\n");
+    AddFile("d.txt", "kept\r\nReno NV 89501\r\n");
+    // When the second file's turn begins, the files after the first have been read ahead;
+    // then one is rewritten and one deleted.
+    m_progress.onText = [&](const QString& text) {
+        if (text == QStringLiteral("Please wait.. Processing file 2 of 4")) {
+            Run().WaitForPreparedFiles();
+            m_dir.Write("b.txt", "rewritten with more text\r\nNewark NJ 07102\r\n");
+            std::filesystem::remove(deleted.toStdString());
+        }
+    };
+    RunToEnd();
+    EXPECT_EQ(Rows(), (std::vector<std::string>{"first", "Concord NH 03301", "", "rewritten with more text",
+                                                "Newark NJ 07102", "", "kept", "Reno NV 89501", ""}));
+    ASSERT_EQ(m_messages.Errors().size(), 1);
+    EXPECT_TRUE(m_messages.Errors()[0].startsWith(deleted + QStringLiteral(": No such file or directory")));
+    EXPECT_TRUE(m_messages.Errors()[0].contains(QStringLiteral("at line 144")));
+    EXPECT_EQ(m_messages.Informed(), QStringList{QStringLiteral("Done.")});
+}
+
+TEST_F(ExtractionRunTest, StopEndsTheRunAfterTheFileInHand) {
+    for (int i = 1; i <= 5; ++i) {
+        AddFile("f" + std::to_string(i) + ".txt", "above\r\nTown" + std::to_string(i) + " NH 03301\r\n");
+    }
+    m_progress.onText = [&](const QString& text) {
+        if (text == QStringLiteral("Please wait.. Processing file 2 of 5")) {
+            Run().Stop();
+        }
+    };
+    bool busyDuringMessage = true;
+    m_messages.whileShown = [&](const test::FakeMessageBoxes::Shown&) { busyDuringMessage = m_busy.IsOn(); };
+    RunToEnd();
+    EXPECT_EQ(Rows(), (std::vector<std::string>{"above", "Town1 NH 03301", "", "above", "Town2 NH 03301", ""}))
+        << "the rows of the files read, in order, and of no other";
+    EXPECT_EQ(m_messages.Informed(), QStringList{QStringLiteral("Stopped after file 2 of 5.")});
+    EXPECT_EQ(m_messages.shown.back().title, m_messages.applicationTitle);
+    EXPECT_TRUE(m_messages.Errors().isEmpty());
+    EXPECT_FALSE(busyDuringMessage);
+    EXPECT_EQ(m_progress.values.back(), 0);
+    EXPECT_EQ(m_progress.texts.last(), QStringLiteral("Progress Bar"));
+    EXPECT_FALSE(Run().InProgress());
+
+    m_progress.onText = nullptr;
+    m_messages.shown.clear();
+    m_results.Clear();
+    RunToEnd();
+    EXPECT_EQ(m_results.Count(), 15u) << "a new run afterwards reads every file";
+    EXPECT_EQ(m_messages.Informed(), QStringList{QStringLiteral("Done.")});
+}
+
 // End to end through the window: the button, the list views and the progress bar.
 TEST(ExtractionRunWindowTest, StartExtractingFillsTheResultList) {
     test::FormHarness h;
@@ -307,6 +361,52 @@ TEST(ExtractionRunWindowTest, StartExtractingFillsTheResultList) {
     h.Button("PushButton9")->click();
     EXPECT_EQ(results->model()->rowCount(), 0);
     EXPECT_EQ(form.Inputs().Count(), 1) << "clearing results leaves the input list alone";
+}
+
+TEST(ExtractionRunWindowTest, TheButtonAndEscStopARun) {
+    test::FormHarness h;
+    Form1& form = h.Start();
+    for (const char* name : {"a.txt", "b.txt", "c.txt"}) {
+        form.Inputs().Append(QString::fromStdString(h.programFolder.Write(name, "John Smith\nConcord NH 03301\n")));
+    }
+    h.Combo("Combo1")->setCurrentIndex(2);  // 1 line above
+    QPushButton* start = h.Button("PushButton3");
+    EXPECT_EQ(start->text(), QStringLiteral("Start Extracting"));
+    QString captionDuringMessage;
+    h.messages.whileShown = [&](const test::FakeMessageBoxes::Shown&) { captionDuringMessage = start->text(); };
+
+    QSignalSpy finished(&form.Run(), &ExtractionRun::Finished);
+    start->click();
+    EXPECT_EQ(start->text(), QStringLiteral("Stop Extracting"));
+    start->click();  // the first file is in hand
+    ASSERT_TRUE(finished.wait(20000));
+    EXPECT_EQ(h.messages.Informed(), QStringList{QStringLiteral("Stopped after file 1 of 3.")});
+    EXPECT_EQ(captionDuringMessage, QStringLiteral("Start Extracting"));
+    EXPECT_EQ(form.Results().Count(), 3u);
+
+    form.show();
+    QApplication::setActiveWindow(&form);
+    start->click();
+    QTest::keyClick(&form, Qt::Key_Escape);
+    ASSERT_TRUE(finished.wait(20000));
+    EXPECT_EQ(h.messages.Informed().last(), QStringLiteral("Stopped after file 1 of 3."));
+    EXPECT_EQ(start->text(), QStringLiteral("Start Extracting"));
+    EXPECT_EQ(form.Results().Count(), 6u);
+    EXPECT_FALSE(form.Busy().IsOn());
+}
+
+TEST(ExtractionRunWindowTest, ClosingTheWindowEndsTheRunWithoutAWord) {
+    test::FormHarness h;
+    Form1& form = h.Start();
+    for (const char* name : {"a.txt", "b.txt"}) {
+        form.Inputs().Append(QString::fromStdString(h.programFolder.Write(name, "John Smith\nConcord NH 03301\n")));
+    }
+    h.Button("PushButton3")->click();
+    form.close();
+    QTRY_VERIFY_WITH_TIMEOUT(!form.HasWorkInFlight(), 20000);
+    QApplication::processEvents();
+    EXPECT_TRUE(h.messages.shown.empty()) << "no message after the window has closed";
+    EXPECT_FALSE(form.Busy().IsOn());
 }
 
 }  // namespace

@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QSignalSpy>
+#include <QTest>
+
 #include <QGroupBox>
 #include <QTableView>
 
@@ -155,6 +158,34 @@ TEST(StartUpTest, HelpShowsTheAlgorithm) {
     ASSERT_EQ(h.messages.Informed().size(), 1);
     EXPECT_TRUE(h.messages.Informed()[0].startsWith(QStringLiteral("This software is designed")));
     EXPECT_EQ(h.messages.shown[0].title, QStringLiteral("Tallistro"));
+}
+
+TEST(StartUpTest, StandardKeysRunTheirCommandsAndShowInTooltips) {
+    test::FormHarness h;
+    Form1& form = h.Start();
+    form.show();
+    QApplication::setActiveWindow(&form);
+    struct Key {
+        const char* button;
+        QKeySequence keys;
+        const char* shown;
+    };
+    for (const Key& key : {Key{"PushButton4", QKeySequence(Qt::Key_F1), "F1"},
+                           Key{"PushButton6", QKeySequence(Qt::CTRL | Qt::Key_O), "Ctrl+O"},
+                           Key{"PushButton2", QKeySequence(Qt::CTRL | Qt::Key_S), "Ctrl+S"},
+                           Key{"PushButton18", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_C), "Ctrl+Shift+C"}}) {
+        SCOPED_TRACE(key.button);
+        QPushButton* button = h.Button(key.button);
+        EXPECT_TRUE(button->toolTip().startsWith(button->text())) << button->toolTip().toStdString();
+        EXPECT_TRUE(button->toolTip().contains(QString::fromUtf8(key.shown))) << button->toolTip().toStdString();
+        QSignalSpy clicked(button, &QPushButton::clicked);
+        QTest::keySequence(&form, key.keys);
+        EXPECT_TRUE(clicked.count() == 1 || clicked.wait(5000));
+    }
+    EXPECT_TRUE(h.Button("PushButton3")->toolTip().contains(QStringLiteral("Esc")));
+    EXPECT_TRUE(h.Button("PushButton3")->toolTip().contains(QStringLiteral("Ctrl+Q")));
+    QTest::keySequence(&form, QKeySequence(Qt::CTRL | Qt::Key_Q));
+    EXPECT_FALSE(form.isVisible()) << "Ctrl+Q closes the window, which ends the program";
 }
 
 }  // namespace
