@@ -4,6 +4,7 @@
 #include <array>
 #include <cstdint>
 #include <cstring>
+#include <optional>
 
 #if defined(__x86_64__) || defined(_M_X64)
 #include <immintrin.h>
@@ -343,10 +344,72 @@ std::string WithCrLf(std::string text, bool loneLineFeed) {
 
 }  // namespace
 
+Utf8Census CountUtf8(std::string_view bytes) noexcept {
+    const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
+    const std::size_t n = bytes.size();
+    Utf8Census census;
+    std::size_t i = 0;
+    while (i < n) {
+        i += AsciiPrefix(p + i, n - i);
+        if (i == n) {
+            break;
+        }
+        const std::size_t len = ValidSequenceLength(p + i, n - i);
+        if (len != 0) {
+            ++census.sequences;
+            census.nonAscii += len;
+            i += len;
+        } else {
+            const std::size_t bad = InvalidPrefixLength(p + i, n - i);
+            census.invalid += bad;
+            census.nonAscii += bad;
+            i += bad;
+        }
+    }
+    return census;
+}
+
+bool IsMostlyUtf8(const Utf8Census& census) noexcept {
+    return census.sequences > 0 && census.invalid * 100 < census.nonAscii;
+}
+
+std::optional<TextEncoding> DetectUnmarkedUtf16(std::string_view bytes) noexcept {
+    const std::size_t sample = std::min<std::size_t>(bytes.size(), kUtf16SampleBytes) & ~std::size_t{1};
+    if (sample < 4 || std::memchr(bytes.data(), '\0', sample) == nullptr) {
+        return std::nullopt;
+    }
+    std::size_t evenNul = 0;
+    std::size_t oddNul = 0;
+    for (std::size_t i = 0; i < sample; i += 2) {
+        evenNul += bytes[i] == '\0' ? 1u : 0u;
+        oddNul += bytes[i + 1] == '\0' ? 1u : 0u;
+    }
+    const std::size_t units = sample / 2;
+    // Latin text has a NUL high byte in nearly every unit; a few letters beyond U+00FF
+    // (a euro sign, a curly quote) must not hide it.
+    const auto nearlyAll = [units](std::size_t count) { return count * 10 >= units * 9; };
+    const auto few = [units](std::size_t count) { return count * 10 <= units; };
+    if (nearlyAll(oddNul) && few(evenNul)) {
+        return TextEncoding::Utf16Le;
+    }
+    if (nearlyAll(evenNul) && few(oddNul)) {
+        return TextEncoding::Utf16Be;
+    }
+    return std::nullopt;
+}
+
 std::string DecodeText(std::string bytes) {
     const ByteOrderMark mark = DetectByteOrderMark(bytes);
+    std::optional<TextEncoding> known;
+    std::size_t skip = 0;
     if (mark.length != 0) {
-        std::string decoded = DecodeAs(std::string_view(bytes).substr(mark.length), mark.encoding);
+        known = mark.encoding;
+        skip = mark.length;
+    } else {
+        known = DetectUnmarkedUtf16(bytes);
+    }
+    if (known) {
+        std::string decoded = DecodeAs(std::string_view(bytes).substr(skip), *known);
         const bool loneLineFeed = ClassifyText(decoded).loneLineFeed;
         return WithCrLf(std::move(decoded), loneLineFeed);
     }
@@ -355,6 +418,10 @@ std::string DecodeText(std::string bytes) {
     const TextShape shape = ClassifyText(bytes);
     if (shape.ascii || IsValidUtf8(bytes)) {
         return WithCrLf(std::move(bytes), shape.loneLineFeed);
+    }
+    // UTF-8 with a few stray bytes (a file cut and pasted together) keeps its letters.
+    if (IsMostlyUtf8(CountUtf8(bytes))) {
+        return WithCrLf(SanitizeUtf8(bytes), shape.loneLineFeed);
     }
     return WithCrLf(Windows1252ToUtf8(bytes), shape.loneLineFeed);
 }

@@ -2,11 +2,14 @@
 // Bytes of a file to the engine's text: UTF-8 whose lines end in CR LF.
 //
 // Order of decisions: a byte-order mark (UTF-8, UTF-16 LE, UTF-16 BE) wins and is dropped;
-// without one, bytes that are valid UTF-8 are taken as UTF-8, anything else is read as
-// Windows-1252, byte by byte. Finally every LF not preceded by CR becomes CR LF, because
+// without one, a NUL in (nearly) every other byte of the first 4 KB means UTF-16 without a
+// mark; bytes that are valid UTF-8 are taken as UTF-8; text holding valid multi-byte UTF-8
+// and few invalid bytes (under 1 % of its non-ASCII bytes) is UTF-8 with U+FFFD for those;
+// anything else is read as Windows-1252, byte by byte. Finally every LF not preceded by CR becomes CR LF, because
 // the modes split on CR LF alone and files written here end lines with a bare LF. A lone
 // CR stays inside its line.
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -22,6 +25,20 @@ struct ByteOrderMark {
 ByteOrderMark DetectByteOrderMark(std::string_view bytes) noexcept;
 
 bool IsValidUtf8(std::string_view bytes) noexcept;
+
+// How much of a text is UTF-8: its non-ASCII bytes, its valid multi-byte sequences, and the
+// bytes that belong to none.
+struct Utf8Census {
+    std::size_t nonAscii = 0;
+    std::size_t sequences = 0;
+    std::size_t invalid = 0;
+};
+Utf8Census CountUtf8(std::string_view bytes) noexcept;
+bool IsMostlyUtf8(const Utf8Census& census) noexcept;
+
+// UTF-16 without a byte-order mark, told by the NUL high bytes of its first kUtf16SampleBytes.
+inline constexpr std::size_t kUtf16SampleBytes = 4096;
+std::optional<TextEncoding> DetectUnmarkedUtf16(std::string_view bytes) noexcept;
 
 // Each byte as its Windows-1252 character; the five undefined bytes map to the C1
 // controls of the same value, as Windows does.

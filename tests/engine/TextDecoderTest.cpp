@@ -49,6 +49,45 @@ INSTANTIATE_TEST_SUITE_P(
         DecodeCase{"LeadingLf", "\nx", "\r\nx"}),
     [](const auto& param) { return std::string(param.param.name); });
 
+// UTF-16 as Latin text: each character's low byte, then (little-endian) its high byte.
+std::string Utf16(std::u16string_view text, bool bigEndian) {
+    std::string out;
+    for (const char16_t unit : text) {
+        const char low = static_cast<char>(unit & 0xFF);
+        const char high = static_cast<char>(unit >> 8);
+        out += bigEndian ? std::string{high, low} : std::string{low, high};
+    }
+    return out;
+}
+
+TEST(DecodeWithoutMarkTest, TellsEncodingsWithoutAMark) {
+    std::string letters;
+    for (int i = 0; i < 30; ++i) {
+        letters += "Caf\xC3\xA9 M\xC3\xBCnchen Stra\xC3\x9F" "e ";
+    }
+    struct Case {
+        const char* name;
+        std::string bytes;
+        std::string text;
+    };
+    const Case cases[] = {
+        {"UTF-8 with one stray byte keeps its letters", letters + "\xFF" "na\xC3\xAFve",
+         letters + "\xEF\xBF\xBD" "na\xC3\xAFve"},
+        {"many stray bytes mean Windows-1252", "Caf\xC3\xA9 \xE9\xE8\xE0",
+         "Caf\xC3\x83\xC2\xA9 \xC3\xA9\xC3\xA8\xC3\xA0"},
+        {"stray bytes alone mean Windows-1252", "Caf\xE9", "Caf\xC3\xA9"},
+        {"UTF-16 LE without a mark", Utf16(u"Concord NH 03301\nJos\u00E9 \u20AC", false),
+         "Concord NH 03301\r\nJos\xC3\xA9 \xE2\x82\xAC"},
+        {"UTF-16 BE without a mark", Utf16(u"Albany NY 12207", true), "Albany NY 12207"},
+        {"one NUL is no UTF-16", std::string("A\0", 2), std::string("A\0", 2)},
+        {"NULs in both halves are no UTF-16", std::string("A\0\0BC\0\0D", 8), std::string("A\0\0BC\0\0D", 8)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(DecodeText(c.bytes), c.text);
+    }
+}
+
 TEST(SanitizeUtf8Test, ReplacesEachMaximalInvalidPrefixOnce) {
     EXPECT_EQ(SanitizeUtf8("a\xFF" "b"), "a\xEF\xBF\xBD" "b");
     EXPECT_EQ(SanitizeUtf8("\xE2\x82"), "\xEF\xBF\xBD") << "a cut sequence is one replacement";
