@@ -6,7 +6,7 @@
 namespace tallistro {
 
 bool FileExistsByDate(const QString& path) {
-    if (path.isEmpty() || path.contains(QLatin1Char('*')) || path.contains(QLatin1Char('?'))) {
+    if (path.isEmpty() || path.contains(QChar(u'\0'))) {
         return false;
     }
     const QFileInfo info(path);

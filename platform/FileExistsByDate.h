@@ -5,7 +5,8 @@
 namespace tallistro {
 
 // True when the file system reports a last-modified time for the path (a folder counts);
-// false for an empty path, wildcard characters, or any failure. Never reports an error.
+// false for an empty path or any failure. Every character but NUL may stand in a name here,
+// "?" and "*" included: they are not wildcards to this file system. Never reports an error.
 bool FileExistsByDate(const QString& path);
 
 }  // namespace tallistro
