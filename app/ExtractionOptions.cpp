@@ -1,5 +1,7 @@
 #include "ExtractionOptions.h"
 
+#include <QAbstractItemView>
+#include <QApplication>
 #include <QFocusEvent>
 #include <cmath>
 
@@ -87,13 +89,32 @@ void ExtractionOptions::RestoreMode() { Restore(m_widgets.mode, kModeKey, QStrin
 void ExtractionOptions::RestoreLinesAbove() { Restore(m_widgets.linesAbove, kAboveKey, QStringLiteral("1")); }
 void ExtractionOptions::RestoreLinesBelow() { Restore(m_widgets.linesBelow, kBelowKey, QStringLiteral("1")); }
 
+namespace {
+
+// True while the focus is on the list, inside it, or in its own drop-down.
+bool FocusStaysWithList(const QComboBox& list) {
+    const QWidget* now = QApplication::focusWidget();
+    if (now == nullptr) {
+        return false;
+    }
+    if (now == &list || list.isAncestorOf(now)) {
+        return true;
+    }
+    const QWidget* popup = list.view() != nullptr ? list.view()->window() : nullptr;
+    return popup != nullptr && popup != list.window() && (now == popup || popup->isAncestorOf(now));
+}
+
+}  // namespace
+
 bool ExtractionOptions::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::FocusOut) {
         auto* list = qobject_cast<QComboBox*>(watched);
         const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
-        // Opening the drop-down or switching windows is not leaving the list.
+        // Opening the drop-down or switching windows is not leaving the list. Opening moves the
+        // focus twice (to the popup, then to its view, with another reason), so the test is
+        // where the focus went, not only why.
         if (list != nullptr && reason != Qt::PopupFocusReason && reason != Qt::ActiveWindowFocusReason &&
-            !IsNumericEntry(list->currentText())) {
+            !FocusStaysWithList(*list) && !IsNumericEntry(list->currentText())) {
             m_messages.Inform(QStringLiteral("Must be a numeric entry."));
             list->setFocus(Qt::OtherFocusReason);
         }

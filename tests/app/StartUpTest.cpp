@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractItemView>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -110,6 +111,25 @@ TEST(StartUpTest, LeavingAnEmptyCountListAsksForANumber) {
     h.messages.shown.clear();
     above->setCurrentIndex(2);
     h.Combo("Combo3")->setFocus(Qt::TabFocusReason);
+    QApplication::processEvents();
+    EXPECT_TRUE(h.messages.shown.empty());
+}
+
+TEST(StartUpTest, OpeningAnEmptyCountListIsNotLeavingIt) {
+    FormHarness h;
+    h.settings.values[QStringLiteral("Combo2")] = QStringLiteral("8");
+    Form1& form = h.Start();
+    form.show();
+    QComboBox* above = h.Combo("Combo2");
+    ASSERT_EQ(above->currentText(), QString()) << "the stored value was no entry";
+    h.messages.shown.clear();  // the report of the stored value
+    above->setFocus(Qt::MouseFocusReason);
+    QApplication::processEvents();
+    above->showPopup();
+    QApplication::processEvents();
+    EXPECT_TRUE(above->view()->isVisible()) << "the list opens";
+    EXPECT_TRUE(h.messages.shown.empty()) << "the focus moved to the list's own drop-down";
+    above->hidePopup();
     QApplication::processEvents();
     EXPECT_TRUE(h.messages.shown.empty());
 }
