@@ -49,7 +49,7 @@ Form1::Form1(Form1Services services, QWidget* parent)
                                                                  m_services.programFolder});
     m_folderImport = std::make_unique<FolderImport>(
         FolderImport::Parts{m_inputs, m_services.inputBoxes, m_services.dialogs, m_services.settings,
-                            m_services.messages, m_busy, m_services.fileSystem});
+                            m_services.messages, m_busy, m_services.fileSystem, m_walks});
     FormLoad();
     m_services.workbooks.RemoveOldWorkbooks();
     ConnectControls();
@@ -138,7 +138,7 @@ void Form1::ConnectControls() {
         trap.Run(110, [&] { m_widgets.linesAbove->setCurrentIndex(2); });
         trap.Run(112, [&] { m_widgets.linesBelow->setCurrentIndex(1); });
     });
-    new InputListDropTarget(*m_widgets.inputList, m_inputs, m_services.fileSystem, m_services.messages);
+    new InputListDropTarget(*m_widgets.inputList, m_inputs, m_services.fileSystem, m_services.messages, m_walks);
     new ReorderGesture(*m_widgets.inputList, m_inputs, m_services.programFolder + QStringLiteral("/drag.ico"));
     connect(m_widgets.clearInputs, &QPushButton::clicked, this, [this] {
         ErrorTrap(m_services.messages, kForm, QStringLiteral("PushButton7_Click"))

@@ -59,7 +59,10 @@ public:
 
     // True while a worker still reads a file or writes an export; closing need not wait for
     // it (a closed window has abandoned its export, see closeEvent).
-    bool HasWorkInFlight() const { return m_run->HasWorkInFlight() || m_outputs->InProgress(); }
+    bool HasWorkInFlight() const {
+        return m_run->HasWorkInFlight() || m_outputs->InProgress() || m_walks.Running();
+    }
+    BackgroundWalk& Walks() { return m_walks; }
 
     // Esc: stops the run after the file in hand and ends an export with nothing written.
     void StopLongWork();
@@ -88,6 +91,7 @@ private:
     std::unique_ptr<ExtractionRun> m_run;
     std::unique_ptr<ResultOutputs> m_outputs;
     std::unique_ptr<SampleFiles> m_samples;
+    BackgroundWalk m_walks;  // before its users, so it outlives them
     std::unique_ptr<FolderImport> m_folderImport;
     QCursor m_handCursor{Qt::PointingHandCursor};
 };

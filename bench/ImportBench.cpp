@@ -1,5 +1,6 @@
-// Imports a folder tree into the input list the way the folder button does (offscreen, on the
-// UI thread with its event-loop turns) and prints the time and the longest event-loop block.
+// Imports a folder tree into the input list the way the folder button does (offscreen, the walk
+// on a worker, the rows appended on the UI thread) and prints the time and the longest
+// event-loop block.
 //
 // Usage: tallistro_import_bench FOLDER
 
@@ -8,6 +9,7 @@
 #include <QTimer>
 #include <cstdio>
 
+#include "BackgroundWalk.h"
 #include "FileSystem.h"
 #include "FolderImport.h"
 #include "InputListModel.h"
@@ -31,17 +33,26 @@ int main(int argc, char** argv) {
     QObject::connect(&heartbeat, &QTimer::timeout, [&] { longestGapMs = std::max(longestGapMs, beat.restart()); });
 
     QElapsedTimer importTime;
+    tallistro::BackgroundWalk walks;
+    const QString folder = QString::fromLocal8Bit(argv[1]);
     QTimer::singleShot(0, [&] {
         beat.start();
         heartbeat.start(5);
         importTime.start();
-        tallistro::ImportFolderTree(list, QString::fromLocal8Bit(argv[1]), QStringLiteral("*.*"), fileSystem,
-                                    tallistro::ThrottledEventLoopTurn());
-        const qint64 elapsed = importTime.elapsed();
-        longestGapMs = std::max(longestGapMs, beat.elapsed());
-        std::printf("files: %d\nimport: %.3f s\nlongest event-loop block: %lld ms\n", list.Count(),
-                    static_cast<double>(elapsed) / 1000.0, static_cast<long long>(longestGapMs));
-        QCoreApplication::quit();
+        walks.Start(
+            [&] {
+                tallistro::BackgroundWalk::Result result;
+                result.rows = tallistro::WalkRows(folder, QStringLiteral("*.*"), fileSystem);
+                return result;
+            },
+            [&](tallistro::BackgroundWalk::Result& result) {
+                list.Append(result.rows);
+                const qint64 elapsed = importTime.elapsed();
+                longestGapMs = std::max(longestGapMs, beat.elapsed());
+                std::printf("files: %d\nimport: %.3f s\nlongest event-loop block: %lld ms\n", list.Count(),
+                            static_cast<double>(elapsed) / 1000.0, static_cast<long long>(longestGapMs));
+                QCoreApplication::quit();
+            });
     });
     return application.exec();
 }

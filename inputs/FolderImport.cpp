@@ -1,7 +1,6 @@
 #include "FolderImport.h"
 
 #include <QAbstractItemView>
-#include <QCoreApplication>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QElapsedTimer>
@@ -17,8 +16,6 @@
 namespace tallistro {
 
 namespace {
-
-constexpr qint64 kTurnIntervalMs = 30;
 
 // The local paths a drag carries, or nothing when it carries anything but local files.
 std::optional<QStringList> DroppedPaths(const QMimeData* data) {
@@ -37,16 +34,6 @@ std::optional<QStringList> DroppedPaths(const QMimeData* data) {
 
 }  // namespace
 
-std::function<void()> ThrottledEventLoopTurn() {
-    auto sinceTurn = std::make_shared<QElapsedTimer>();
-    sinceTurn->start();
-    return [sinceTurn] {
-        if (sinceTurn->elapsed() >= kTurnIntervalMs) {
-            QCoreApplication::processEvents();
-            sinceTurn->restart();
-        }
-    };
-}
 
 QString FolderPatternFor(const QString& extensionAnswer) {
     QString extension = extensionAnswer;
@@ -77,12 +64,11 @@ QString UnshowableNamesText(const std::vector<std::string>& paths) {
     return text;
 }
 
-std::size_t ImportFolderTree(InputListModel& list, const QString& folder, const QString& pattern,
-                             FileSystem& fileSystem, const std::function<void()>& yield,
-                             std::vector<std::string>* unshowable) {
+std::vector<QString> WalkRows(const QString& folder, const QString& pattern, FileSystem& fileSystem,
+                              std::vector<std::string>* unshowable) {
     std::vector<LeftOutEntry> leftOut;
     const std::vector<std::string> files = ListFolderTree(QFile::encodeName(folder).toStdString(),
-                                                          pattern.toStdString(), fileSystem, yield,
+                                                          pattern.toStdString(), fileSystem, {},
                                                           WalkOptions{false, &leftOut});
     for (LeftOutEntry& entry : leftOut) {
         // Only names matter here: the window skips whatever else it cannot read silently.
@@ -95,19 +81,33 @@ std::size_t ImportFolderTree(InputListModel& list, const QString& folder, const 
     for (const std::string& file : files) {
         rows.push_back(QFile::decodeName(QByteArray::fromStdString(file)));
     }
+    return rows;
+}
+
+std::vector<QString> DropRows(const QStringList& paths, FileSystem& fileSystem,
+                              std::vector<std::string>* unshowable) {
+    std::vector<QString> rows;
+    for (const QString& path : paths) {
+        if (fileSystem.IsFolderPath(QFile::encodeName(path).toStdString())) {
+            std::vector<QString> found = WalkRows(path, QStringLiteral("*.*"), fileSystem, unshowable);
+            rows.insert(rows.end(), std::make_move_iterator(found.begin()), std::make_move_iterator(found.end()));
+        } else {
+            rows.push_back(path);
+        }
+    }
+    return rows;
+}
+
+std::size_t ImportFolderTree(InputListModel& list, const QString& folder, const QString& pattern,
+                             FileSystem& fileSystem, std::vector<std::string>* unshowable) {
+    const std::vector<QString> rows = WalkRows(folder, pattern, fileSystem, unshowable);
     list.Append(rows);
     return rows.size();
 }
 
 void DropPaths(InputListModel& list, const QStringList& paths, FileSystem& fileSystem,
-               const std::function<void()>& yield, std::vector<std::string>* unshowable) {
-    for (const QString& path : paths) {
-        if (fileSystem.IsFolderPath(QFile::encodeName(path).toStdString())) {
-            ImportFolderTree(list, path, QStringLiteral("*.*"), fileSystem, yield, unshowable);
-        } else {
-            list.Append(path);
-        }
-    }
+               std::vector<std::string>* unshowable) {
+    list.Append(DropRows(paths, fileSystem, unshowable));
 }
 
 void FolderImport::AddAllFilesInFolder() {
@@ -125,30 +125,38 @@ void FolderImport::AddAllFilesInFolder() {
     m_parts.settings.Write(QStringLiteral("LastFolder"), folder);
     // The answer is stored as typed; only the pattern is cleaned of a leading "*." or ".".
     const QString pattern = FolderPatternFor(extension);
-    std::size_t added = 0;
-    bool walked = false;
-    std::vector<std::string> unshowable;
-    {
-        const BusyPointer::Hold busy = m_parts.busy.Take();
-        // The folder expander reports its own failures under its own location.
-        walked = ErrorTrap(m_parts.messages, QStringLiteral("AddFolder"), QStringLiteral("GetSubDirectories2016"),
-                           QString::fromUtf8(kFolderExpanderLocationPrefix))
-                     .Run(100, [&] {
-                         added = ImportFolderTree(m_parts.list, folder, pattern, m_parts.fileSystem,
-                                                  ThrottledEventLoopTurn(), &unshowable);
-                     });
-    }
-    if (walked && !unshowable.empty()) {
-        m_parts.messages.Inform(UnshowableNamesText(unshowable));
-    }
-    if (walked && added == 0) {
-        m_parts.messages.Inform(QStringLiteral("No files matching %1 were found in %2.").arg(pattern, folder));
-    }
+    auto busy = std::make_shared<BusyPointer::Hold>(m_parts.busy.Take());
+    FileSystem& fileSystem = m_parts.fileSystem;
+    m_parts.walks.Start(
+        [folder, pattern, &fileSystem] {
+            BackgroundWalk::Result result;
+            result.rows = WalkRows(folder, pattern, fileSystem, &result.unshowable);
+            return result;
+        },
+        [this, busy, folder, pattern](BackgroundWalk::Result& result) {
+            // The folder expander reports its own failures under its own location.
+            const bool walked =
+                ErrorTrap(m_parts.messages, QStringLiteral("AddFolder"), QStringLiteral("GetSubDirectories2016"),
+                          QString::fromUtf8(kFolderExpanderLocationPrefix))
+                    .Run(100, [&] {
+                        if (!result.error.isEmpty()) {
+                            throw StepFailure(result.error);
+                        }
+                        m_parts.list.Append(result.rows);
+                    });
+            busy->Release();
+            if (walked && !result.unshowable.empty()) {
+                m_parts.messages.Inform(UnshowableNamesText(result.unshowable));
+            }
+            if (walked && result.rows.empty()) {
+                m_parts.messages.Inform(QStringLiteral("No files matching %1 were found in %2.").arg(pattern, folder));
+            }
+        });
 }
 
 InputListDropTarget::InputListDropTarget(QAbstractItemView& view, InputListModel& list, FileSystem& fileSystem,
-                                         MessageBoxes& messages)
-    : QObject(&view), m_list(list), m_fileSystem(fileSystem), m_messages(messages) {
+                                         MessageBoxes& messages, BackgroundWalk& walks)
+    : QObject(&view), m_list(list), m_fileSystem(fileSystem), m_messages(messages), m_walks(walks) {
     view.setAcceptDrops(true);
     view.viewport()->setAcceptDrops(true);
     view.setDropIndicatorShown(false);
@@ -171,18 +179,21 @@ bool InputListDropTarget::eventFilter(QObject* watched, QEvent* event) {
             auto* drop = static_cast<QDropEvent*>(event);
             if (const auto paths = DroppedPaths(drop->mimeData())) {
                 drop->acceptProposedAction();
-                std::vector<std::string> unshowable;
-                try {
-                    DropPaths(m_list, *paths, m_fileSystem, ThrottledEventLoopTurn(), &unshowable);
-                } catch (const std::exception&) {
-                    // A drop never ends the program; what was added stays.
-                }
-                if (!unshowable.empty()) {
-                    // After the drop has finished: the drag source waits for it.
-                    QMetaObject::invokeMethod(
-                        this, [this, text = UnshowableNamesText(unshowable)] { m_messages.Inform(text); },
-                        Qt::QueuedConnection);
-                }
+                // The walk runs on a worker, so the drag source is released at once; a failed
+                // walk adds nothing and never ends the program.
+                FileSystem& fileSystem = m_fileSystem;
+                m_walks.Start(
+                    [dropped = *paths, &fileSystem] {
+                        BackgroundWalk::Result result;
+                        result.rows = DropRows(dropped, fileSystem, &result.unshowable);
+                        return result;
+                    },
+                    [this](BackgroundWalk::Result& result) {
+                        m_list.Append(result.rows);
+                        if (!result.unshowable.empty()) {
+                            m_messages.Inform(UnshowableNamesText(result.unshowable));
+                        }
+                    });
             } else {
                 drop->ignore();
             }

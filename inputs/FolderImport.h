@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "BackgroundWalk.h"
 #include "BusyPointer.h"
 #include "FileDialogs.h"
 #include "FileSystem.h"
@@ -28,17 +29,22 @@ inline constexpr char kChooseFolderTitle[] = "Please select folder:";
 // most people write an extension (".txt", "*.txt") mean the same as "txt"; "*" means all files.
 QString FolderPatternFor(const QString& extensionAnswer);
 
-// Appends every accepted file below folder matching pattern, in the walk's order, and returns
-// how many were appended. yield is called once per folder and subfolder. Folders that refuse
+// Every accepted file below folder matching pattern, in the walk's order. Folders that refuse
 // access are skipped silently; the paths of files and folders whose names a row cannot show
-// are added to unshowable when given.
-std::size_t ImportFolderTree(InputListModel& list, const QString& folder, const QString& pattern,
-                             FileSystem& fileSystem, const std::function<void()>& yield = {},
-                             std::vector<std::string>* unshowable = nullptr);
+// are added to unshowable when given. Touches no Qt object: runs on a worker.
+std::vector<QString> WalkRows(const QString& folder, const QString& pattern, FileSystem& fileSystem,
+                              std::vector<std::string>* unshowable = nullptr);
 
-// Dropped paths in order: folders imported whole with "*.*", anything else appended unchanged.
+// Dropped paths in order: folders walked whole with "*.*", anything else kept unchanged.
+// Runs on a worker like WalkRows.
+std::vector<QString> DropRows(const QStringList& paths, FileSystem& fileSystem,
+                              std::vector<std::string>* unshowable = nullptr);
+
+// The same, appended to the list at once (on the calling thread); returns how many.
+std::size_t ImportFolderTree(InputListModel& list, const QString& folder, const QString& pattern,
+                             FileSystem& fileSystem, std::vector<std::string>* unshowable = nullptr);
 void DropPaths(InputListModel& list, const QStringList& paths, FileSystem& fileSystem,
-               const std::function<void()>& yield = {}, std::vector<std::string>* unshowable = nullptr);
+               std::vector<std::string>* unshowable = nullptr);
 
 // The one message at the end of an import that left out names a row cannot show: how many,
 // and the first few, escaped. Empty when there were none.
@@ -54,6 +60,7 @@ public:
         MessageBoxes& messages;
         BusyPointer& busy;
         FileSystem& fileSystem;
+        BackgroundWalk& walks;
     };
     explicit FolderImport(Parts parts) : m_parts(parts) {}
 
@@ -68,7 +75,7 @@ class InputListDropTarget final : public QObject {
     Q_OBJECT
 public:
     InputListDropTarget(QAbstractItemView& view, InputListModel& list, FileSystem& fileSystem,
-                        MessageBoxes& messages);
+                        MessageBoxes& messages, BackgroundWalk& walks);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -77,9 +84,8 @@ private:
     InputListModel& m_list;
     FileSystem& m_fileSystem;
     MessageBoxes& m_messages;
+    BackgroundWalk& m_walks;
 };
 
-// Lets the event loop run, at most every few milliseconds, during long work on the UI thread.
-std::function<void()> ThrottledEventLoopTurn();
 
 }  // namespace tallistro

@@ -240,7 +240,7 @@ TEST_F(ExtractionRunTest, ADroppedFolderOfPdfsGivesTheRowsOfTheirTexts) {
     m_dir.Write("drop/b/second.PDF", pdf);
     m_dir.Write("drop/a.pdf", pdf);
     PosixFileSystem fileSystem;
-    DropPaths(m_inputs, {QString::fromStdString((m_dir.path() / "drop").string())}, fileSystem, [] {});
+    DropPaths(m_inputs, {QString::fromStdString((m_dir.path() / "drop").string())}, fileSystem);
     ASSERT_EQ(m_inputs.Count(), 2);
     RunToEnd();
     const std::vector<std::string> fromPdfs = Rows();

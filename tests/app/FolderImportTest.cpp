@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QSignalSpy>
+
 #include <QMimeData>
 #include <QScrollBar>
 #include <QTableView>
@@ -17,6 +19,19 @@ namespace {
 
 using test::FormHarness;
 
+// Waits until the folder walks asked for so far have added their rows.
+void WaitForWalks(Form1& form) {
+    while (form.Walks().Running()) {
+        QSignalSpy finished(&form.Walks(), &BackgroundWalk::Finished);
+        ASSERT_TRUE(finished.wait(20000));
+    }
+}
+
+void ClickAndWait(FormHarness& h, const char* button) {
+    h.Button(button)->click();
+    WaitForWalks(*h.form);
+}
+
 TEST(FolderButtonTest, AsksForAnExtensionThenAFolderAndImportsTheTree) {
     FormHarness h;
     Form1& form = h.Start();
@@ -30,7 +45,7 @@ TEST(FolderButtonTest, AsksForAnExtensionThenAFolderAndImportsTheTree) {
     h.dialogs.folderAnswers = {tree};
     bool busyDuringWalk = false;
     QObject::connect(&form.Inputs(), &QAbstractItemModel::rowsInserted, [&] { busyDuringWalk = form.Busy().IsOn(); });
-    h.Button("PushButton1")->click();
+    ClickAndWait(h, "PushButton1");
     EXPECT_EQ(test::InputRows(form.Inputs()), (QStringList{tree + "/b.txt", tree + "/sub/c.TXT"}));
     EXPECT_TRUE(busyDuringWalk);
     EXPECT_FALSE(form.Busy().IsOn());
@@ -42,13 +57,13 @@ TEST(FolderButtonTest, AsksForAnExtensionThenAFolderAndImportsTheTree) {
 
     // Next time: the remembered answers are offered; a cancelled folder keeps the new extension.
     h.inputBoxes.answers = {QStringLiteral("htm")};
-    h.Button("PushButton1")->click();
+    ClickAndWait(h, "PushButton1");
     EXPECT_EQ(h.inputBoxes.lastDefault, QStringLiteral("txt"));
     EXPECT_EQ(h.dialogs.lastStartFolder, tree);
     EXPECT_EQ(h.settings.values[QStringLiteral("Extension")], QStringLiteral("htm"));
     EXPECT_EQ(form.Inputs().Count(), 2);
 
-    h.Button("PushButton1")->click();  // cancelled prompt
+    ClickAndWait(h, "PushButton1");  // cancelled prompt
     EXPECT_EQ(h.settings.values[QStringLiteral("Extension")], QStringLiteral("htm"));
     EXPECT_TRUE(h.messages.shown.empty());
 }
@@ -71,7 +86,7 @@ TEST(FolderButtonTest, ExtensionsWrittenWithADotOrStarMeanTheSame) {
     h.programFolder.Write("tree/b.htm", "x");
     h.inputBoxes.answers = {QStringLiteral("*.txt")};
     h.dialogs.folderAnswers = {tree};
-    h.Button("PushButton1")->click();
+    ClickAndWait(h, "PushButton1");
     EXPECT_EQ(test::InputRows(form.Inputs()), QStringList{tree + "/a.txt"});
     EXPECT_EQ(h.settings.values[QStringLiteral("Extension")], QStringLiteral("*.txt")) << "stored as typed";
     EXPECT_TRUE(h.messages.shown.empty());
@@ -84,7 +99,7 @@ TEST(FolderButtonTest, AWalkThatAddsNothingSaysSo) {
     h.programFolder.Write("tree/a.htm", "x");
     h.inputBoxes.answers = {QStringLiteral(".pdf")};
     h.dialogs.folderAnswers = {tree};
-    h.Button("PushButton1")->click();
+    ClickAndWait(h, "PushButton1");
     EXPECT_EQ(form.Inputs().Count(), 0);
     EXPECT_EQ(h.messages.Informed(), QStringList{"No files matching *.pdf were found in " + tree + "."});
     EXPECT_EQ(h.messages.shown.front().title, h.messages.applicationTitle);
@@ -102,7 +117,7 @@ TEST(FolderButtonTest, NamesARowCannotShowAreReportedOnceAtTheEnd) {
     h.programFolder.Write("tree/tab\there/inner.txt", "x");
     h.inputBoxes.answers = {QStringLiteral("*")};
     h.dialogs.folderAnswers = {tree};
-    h.Button("PushButton1")->click();
+    ClickAndWait(h, "PushButton1");
     EXPECT_EQ(test::InputRows(form.Inputs()), QStringList{tree + "/good.txt"});
     EXPECT_EQ(h.messages.Informed(),
               QStringList{"4 file(s) or folder(s) were left out because their names are not valid UTF-8 or hold "
@@ -118,6 +133,7 @@ void Drop(QWidget* target, QMimeData* data, bool* accepted) {
     *accepted = enter.isAccepted();
     QDropEvent drop(QPointF(at), Qt::CopyAction, data, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(target, &drop);
+    WaitForWalks(*dynamic_cast<Form1*>(target->window()));
 }
 
 TEST(DropTest, FilesAreAddedAsTheyAreAndFoldersWhole) {
