@@ -147,10 +147,17 @@ void ResultOutputs::OpenAsSpreadsheet() {
             }
             after.Run(106, [&] {
                 QString error;
+                m_parts.spreadsheet.SetLaunchFailureHandler(
+                    [messages = &m_parts.messages](const QString& failure) { messages->ReportError(failure); });
                 if (!m_parts.spreadsheet.OpenAsNewWorkbook(path, error)) {
                     throw StepFailure(error);
                 }
             });
+            if (outcome.report.sheets > 1) {
+                m_parts.messages.Inform(QStringLiteral("The results continue on %1 sheets, \"Results\" to "
+                                                       "\"Results (%1)\": a sheet holds 1,048,575 rows below its header.")
+                                            .arg(outcome.report.sheets));
+            }
             if (outcome.report.splitCells > 0) {
                 m_parts.messages.Inform(
                     QStringLiteral("%1 result(s) held more text than a spreadsheet cell takes (32,767 characters); "
