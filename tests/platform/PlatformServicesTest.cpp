@@ -8,9 +8,12 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <chrono>
+#include <thread>
 
 #include "QtMessageBoxes.h"
 #include "QtSettingsStore.h"
+#include "SpreadsheetLauncher.h"
 #include "WorkbookFolder.h"
 
 namespace tallistro {
@@ -101,6 +104,55 @@ TEST(MessageBoxTextTest, CarriageReturnsBecomeLineBreaks) {
         SCOPED_TRACE(c.text);
         EXPECT_EQ(ToDisplayLineBreaks(QString::fromUtf8(c.text)), QString::fromUtf8(c.shown));
     }
+}
+
+// The spreadsheet application is started with exactly these arguments (a list, never a
+// shell line), whichever name it has on the search path. Stand-in programs record them.
+TEST(SpreadsheetLauncherTest, StartsCalcWithANewDocumentFromTheFile) {
+    struct Case {
+        const char* program;
+        QStringList arguments;
+    };
+    const QString workbook = QStringLiteral("/tmp/a workbook; $(touch x).xlsx");
+    for (const Case& c : {Case{"soffice", {QStringLiteral("--calc"), QStringLiteral("-n"), workbook}},
+                          Case{"libreoffice", {QStringLiteral("--calc"), QStringLiteral("-n"), workbook}},
+                          Case{"localc", {QStringLiteral("-n"), workbook}}}) {
+        SCOPED_TRACE(c.program);
+        QTemporaryDir bin;
+        const QString record = bin.filePath(QStringLiteral("arguments"));
+        QFile program(bin.filePath(QString::fromUtf8(c.program)));
+        ASSERT_TRUE(program.open(QIODevice::WriteOnly));
+        program.write(QStringLiteral("#!/bin/sh\nprintf '%s\\n' \"$@\" > '%1.part' && /bin/mv '%1.part' '%1'\n")
+                          .arg(record)
+                          .toUtf8());
+        program.close();
+        program.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        const ScopedEnvironment path("PATH", bin.path().toUtf8());
+
+        LibreOfficeLauncher launcher;
+        EXPECT_TRUE(launcher.IsAvailable());
+        QString error;
+        ASSERT_TRUE(launcher.OpenAsNewWorkbook(workbook, error)) << error.toStdString();
+        // The program runs detached: poll for its record, up to a generous deadline.
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (!QFile::exists(record) && std::chrono::steady_clock::now() < deadline) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        ASSERT_TRUE(QFile::exists(record));
+        QFile recorded(record);
+        ASSERT_TRUE(recorded.open(QIODevice::ReadOnly));
+        EXPECT_EQ(QString::fromUtf8(recorded.readAll()), c.arguments.join(QLatin1Char('\n')) + QLatin1Char('\n'));
+    }
+}
+
+TEST(SpreadsheetLauncherTest, SaysSoWhenThereIsNone) {
+    QTemporaryDir empty;
+    const ScopedEnvironment path("PATH", empty.path().toUtf8());
+    LibreOfficeLauncher launcher;
+    EXPECT_FALSE(launcher.IsAvailable());
+    QString error;
+    EXPECT_FALSE(launcher.OpenAsNewWorkbook(QStringLiteral("/tmp/x.xlsx"), error));
+    EXPECT_FALSE(error.isEmpty());
 }
 
 }  // namespace
