@@ -89,19 +89,16 @@ std::string ReadFileBytes(const std::string& path) try {
 }
 
 int OpenRegularFile(const std::string& path) {
-    // O_NONBLOCK: opening a FIFO must not wait for a writer; it is refused just below.
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    // The same checks as ReadFileBytes, for readers that take the descriptor itself.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
     if (fd < 0) {
         throw LoadError(DescribeSystemError(path, errno));
     }
     struct stat info {};
     const int error = ::fstat(fd, &info) != 0 ? errno : S_ISDIR(info.st_mode) ? EISDIR : 0;
-    if (error != 0 || !S_ISREG(info.st_mode)) {
+    if (error != 0 || !S_ISREG(info.st_mode) || IsOnSystemFileSystem(fd)) {
         ::close(fd);
-        if (error != 0) {
-            throw LoadError(DescribeSystemError(path, error));
-        }
-        throw LoadError(path + ": not a regular file");
+        throw LoadError(error != 0 ? DescribeSystemError(path, error) : DescribeNotRegularFile(path));
     }
     return fd;
 }
