@@ -44,6 +44,8 @@ Form1::Form1(Form1Services services, QWidget* parent)
     m_outputs = std::make_unique<ResultOutputs>(
         ResultOutputs::Parts{m_results, *this, m_busy, m_services.messages, m_services.dialogs,
                              m_services.clipboard, m_services.spreadsheet, m_services.workbooks});
+    m_resultCommands = std::make_unique<ResultListCommands>(ResultListCommands::Parts{
+        m_results, *m_outputs, m_services.messages, m_services.clipboard, m_services.desktop});
     m_samples = std::make_unique<SampleFiles>(SampleFiles::Parts{m_services.settings, m_services.fileSystem,
                                                                  m_services.messages, m_services.desktop,
                                                                  m_services.programFolder});
@@ -159,6 +161,12 @@ void Form1::ConnectControls() {
         m_widgets.start->setText(running ? QStringLiteral("Stop Extracting") : QStringLiteral("Start Extracting"));
     });
     connect(m_widgets.saveText, &QPushButton::clicked, this, [this] { m_outputs->SaveAsText(); });
+    m_widgets.resultList->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(m_widgets.resultList, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
+        const QModelIndex index = m_widgets.resultList->indexAt(at);
+        QMenu* menu = m_resultCommands->MakeMenu(index.isValid() ? index.row() : -1, this);
+        menu->popup(m_widgets.resultList->viewport()->mapToGlobal(at));  // no nested loop
+    });
     connect(m_widgets.saveSpreadsheet, &QPushButton::clicked, this, [this] { m_outputs->OpenAsSpreadsheet(); });
     connect(m_widgets.copyToClipboard, &QPushButton::clicked, this, [this] { m_outputs->CopyToClipboard(); });
     connect(m_widgets.clearResults, &QPushButton::clicked, this, [this] {

@@ -21,6 +21,7 @@
 #include "MessageBoxes.h"
 #include "ProgressDisplay.h"
 #include "ResultListModel.h"
+#include "ResultListCommands.h"
 #include "ResultOutputs.h"
 #include "SampleFiles.h"
 #include "SettingsStore.h"
@@ -54,6 +55,7 @@ public:
     BusyPointer& Busy() { return m_busy; }
     ExtractionRun& Run() { return *m_run; }
     ResultOutputs& Outputs() { return *m_outputs; }
+    ResultListCommands& ResultCommands() { return *m_resultCommands; }
     const QCursor& HandCursor() const { return m_handCursor; }
     const MainWindowWidgets& Widgets() const { return m_widgets; }
 
@@ -90,6 +92,7 @@ private:
     std::unique_ptr<ExtractionOptions> m_options;
     std::unique_ptr<ExtractionRun> m_run;
     std::unique_ptr<ResultOutputs> m_outputs;
+    std::unique_ptr<ResultListCommands> m_resultCommands;
     std::unique_ptr<SampleFiles> m_samples;
     BackgroundWalk m_walks;  // before its users, so it outlives them
     std::unique_ptr<FolderImport> m_folderImport;

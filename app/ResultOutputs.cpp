@@ -6,6 +6,7 @@
 #include "ClipboardText.h"
 #include "ErrorReport.h"
 #include "FileExistsByDate.h"
+#include "RecordsCsvExport.h"
 #include "RowsListSource.h"
 #include "WorkbookExport.h"
 
@@ -88,6 +89,46 @@ void ResultOutputs::SaveAsText() {
             } else if (!outcome.ok) {
                 // One report naming the file and the reason; the old file, if any, is untouched.
                 ErrorTrap(m_parts.messages, QStringLiteral("Main"), QStringLiteral("SaveListviewProperlySpaced"))
+                    .Report(108, QString::fromStdString(outcome.error));
+            } else {
+                m_parts.messages.Inform(QStringLiteral("Done."));
+            }
+        });
+}
+
+void ResultOutputs::SaveAsCsv() {
+    if (InProgress()) {
+        return;
+    }
+    ErrorTrap trap(m_parts.messages, kForm, QStringLiteral("SaveResultsAsCsvFile"));
+    QString path;
+    trap.Run(100, [&] {
+        path = m_parts.dialogs.SaveFile(QString::fromUtf8(kSaveTextTitle), QString::fromUtf8(kSaveCsvFilter));
+    });
+    if (path.isEmpty()) {
+        return;
+    }
+    if (FileExistsByDate(path) &&
+        !m_parts.messages.Ask(QStringLiteral("Are you sure you wish to overwrite ") + path + QStringLiteral(" ?"))) {
+        return;
+    }
+    if (InProgress()) {
+        return;
+    }
+    const std::string target = QFile::encodeName(path).toStdString();
+    // The blocks' records come from the batches themselves, so the work keeps its own snapshot.
+    auto rows = std::make_shared<ResultRowsSnapshot>(m_parts.results.Snapshot());
+    StartExport(
+        [target, rows](const ListSource&, ExportProgress&) {
+            ExportOutcome outcome;
+            outcome.ok = SaveRecordsCsv(*rows, target, outcome.error);
+            return outcome;
+        },
+        [this](ExportOutcome& outcome) {
+            if (outcome.stopped) {
+                m_parts.messages.Inform(QString::fromUtf8(kExportStoppedText));
+            } else if (!outcome.ok) {
+                ErrorTrap(m_parts.messages, QStringLiteral("Main"), QStringLiteral("SaveRecordsCsv"))
                     .Report(108, QString::fromStdString(outcome.error));
             } else {
                 m_parts.messages.Inform(QStringLiteral("Done."));

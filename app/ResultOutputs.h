@@ -25,6 +25,7 @@ namespace tallistro {
 
 inline constexpr char kSaveTextTitle[] = "Save";
 inline constexpr char kSaveTextFilter[] = "Text Files (*.txt);;All Files (*)";
+inline constexpr char kSaveCsvFilter[] = "CSV Files (*.csv);;All Files (*)";
 inline constexpr char kExportStoppedText[] = "Stopped. Nothing was saved.";
 inline constexpr int kClipboardAttempts = 1000;
 
@@ -43,6 +44,7 @@ public:
     explicit ResultOutputs(Parts parts) : m_parts(parts), m_export(parts.progress) {}
 
     void SaveAsText();         // PushButton2_Click
+    void SaveAsCsv();          // the result list's "Save Results As CSV File…"
     void OpenAsSpreadsheet();  // PushButton12_Click
     void CopyToClipboard();    // PushButton18_Click
 

@@ -10,7 +10,10 @@ RowArena ExtractFileRows(const std::string& path, BlockWindow window, const Load
     class ScanningSink final : public DocumentSink {
     public:
         ScanningSink(BlockWindow window, std::vector<LoadNote>* notes) : m_window(window), m_notes(notes) {}
-        void Text(const std::string&, std::string text) override { ScanRows(text, m_window, m_rows); }
+        void Text(const std::string& name, std::string text) override {
+            m_rows.BeginDocument(name);
+            ScanRows(text, m_window, m_rows);
+        }
         void Note(LoadNote note) override {
             if (m_notes != nullptr) {
                 m_notes->push_back(std::move(note));

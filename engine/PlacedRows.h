@@ -11,17 +11,11 @@
 #include <string_view>
 #include <vector>
 
+#include "BlockPlace.h"
 #include "RowArena.h"
 #include "RowSink.h"
 
 namespace tallistro {
-
-struct BlockPlace {
-    std::uint32_t firstRow = 0;  // within the batch; a batch never nears 4 G rows (32 GB of offsets)
-    std::uint32_t stateRow = 0;
-    std::uint64_t line = 0;
-};
-static_assert(sizeof(BlockPlace) == 16, "the records' memory goal is 16 bytes a block");
 
 // One block as the record writers see it; views into the rows and the file name.
 struct BlockRecordView {
@@ -84,16 +78,6 @@ public:
             record.lines.push_back(text);
         }
         return record;
-    }
-
-    // CR LF pairs in text[from, to); from is a line start, so no pair straddles it.
-    static std::uint64_t CountLineBreaks(std::string_view text, std::size_t from, std::size_t to) {
-        std::uint64_t count = 0;
-        const char* t = text.data();
-        for (std::size_t i = from == 0 ? 1 : from; i < to; ++i) {
-            count += static_cast<std::uint64_t>(t[i] == '\n' && t[i - 1] == '\r');
-        }
-        return count;
     }
 
 private:

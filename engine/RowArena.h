@@ -4,12 +4,16 @@
 // pattern for millions of rows, and rows stay addressable by index.
 //
 // Invariant: m_ends is non-decreasing and m_ends.back() == m_text.size().
+//
+// A batch started with BeginDocument also keeps where each block came from (BlockSources):
+// 16 bytes a block, paid only by the result list's batches.
 
 #include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "BlockSources.h"
 #include "RowSink.h"
 
 namespace tallistro {
@@ -20,6 +24,27 @@ public:
         m_text.append(row);
         m_ends.push_back(m_text.size());
     }
+
+    // Records the blocks that follow as coming from the named document.
+    void BeginDocument(std::string_view name) {
+        m_recording = true;
+        m_sources.BeginDocument(name);
+    }
+
+    void MarkStateLine(std::string_view text, std::size_t lineStart) override {
+        if (!m_recording) {
+            return;
+        }
+        // The block's rows so far are the non-empty rows after the last empty one.
+        std::size_t firstRow = m_ends.size();
+        while (firstRow > 0 && !Row(firstRow - 1).empty()) {
+            --firstRow;
+        }
+        m_sources.Mark(text, lineStart, firstRow, m_ends.size());
+    }
+
+    const BlockSources& sources() const { return m_sources; }
+    BlockSources& sources() { return m_sources; }
 
     std::size_t size() const { return m_ends.size(); }
     bool empty() const { return m_ends.empty(); }
@@ -33,21 +58,26 @@ public:
     void ShrinkToFit() {
         m_text.shrink_to_fit();
         m_ends.shrink_to_fit();
+        m_sources.ShrinkToFit();
     }
 
     void Clear() {
         std::string().swap(m_text);
         std::vector<std::uint64_t>().swap(m_ends);
+        m_sources = BlockSources();
+        m_recording = false;
     }
 
     // Bytes held, for memory accounting.
     std::size_t CapacityBytes() const {
-        return m_text.capacity() + m_ends.capacity() * sizeof(std::uint64_t);
+        return m_text.capacity() + m_ends.capacity() * sizeof(std::uint64_t) + m_sources.CapacityBytes();
     }
 
 private:
     std::string m_text;
     std::vector<std::uint64_t> m_ends;
+    BlockSources m_sources;
+    bool m_recording = false;
 };
 
 }  // namespace tallistro

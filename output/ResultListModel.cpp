@@ -14,8 +14,27 @@ QVariant ResultListModel::data(const QModelIndex& index, int role) const {
         (role != Qt::DisplayRole && role != Qt::ToolTipRole)) {
         return {};
     }
-    const std::string_view row = m_rows.Row(static_cast<std::size_t>(index.row()));
-    return QString::fromUtf8(row.data(), static_cast<qsizetype>(row.size()));
+    const std::size_t rowIndex = static_cast<std::size_t>(index.row());
+    const std::string_view row = m_rows.Row(rowIndex);
+    QString text = QString::fromUtf8(row.data(), static_cast<qsizetype>(row.size()));
+    if (role == Qt::ToolTipRole && !row.empty()) {
+        const BlockRecordView record = m_rows.RecordOfRow(rowIndex);
+        if (!record.lines.empty()) {
+            text += QStringLiteral("\n") + QString::fromUtf8(record.file.data(), static_cast<qsizetype>(record.file.size())) +
+                    QStringLiteral(", line ") + QString::number(record.line);
+        }
+    }
+    return text;
+}
+
+BlockRecordView ResultListModel::RecordOfRow(std::size_t row) const {
+    return row < m_rows.size() ? m_rows.RecordOfRow(row) : BlockRecordView{};
+}
+
+void ResultListModel::ReplaceRows(ResultRows rows) {
+    beginResetModel();
+    m_rows = std::move(rows);
+    endResetModel();
 }
 
 QVariant ResultListModel::headerData(int section, Qt::Orientation orientation, int role) const {

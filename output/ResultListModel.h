@@ -32,6 +32,10 @@ public:
     void AppendRows(std::vector<RowArena>&& batches);  // one insertion for all of them
     void AppendRows(std::vector<SharedRowBatch>&& batches);  // shared as they are, not copied
     void Clear();  // a snapshot taken before keeps its rows
+    // The whole list at once (after blocks were removed); views are reset.
+    void ReplaceRows(ResultRows rows);
+    // The record of the block holding the row; no lines when the row has no known source.
+    BlockRecordView RecordOfRow(std::size_t row) const;
 
     // The rows as they are now, for a writer on another thread (see ResultRows).
     ResultRowsSnapshot Snapshot() const { return m_rows; }

@@ -7,4 +7,6 @@ namespace tallistro {
 
 void QtDesktopServices::OpenFolder(const QString& path) { QDesktopServices::openUrl(QUrl::fromLocalFile(path)); }
 
+void QtDesktopServices::OpenFile(const QString& path) { QDesktopServices::openUrl(QUrl::fromLocalFile(path)); }
+
 }  // namespace tallistro

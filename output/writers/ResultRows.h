@@ -17,6 +17,7 @@
 #include <string_view>
 #include <vector>
 
+#include "PlacedRows.h"
 #include "RowArena.h"
 
 namespace tallistro {
@@ -54,6 +55,68 @@ public:
         return m_batches[batch]->Row(row - m_firstRows[batch]);
     }
 
+    // The record of the block holding the row (its lines, file, line and number), or a
+    // record with no lines when the row belongs to no block.
+    BlockRecordView RecordOfRow(std::size_t row) const {
+        const std::size_t batch = BatchOfRow(row);
+        const BlockSources& sources = m_batches[batch]->sources();
+        const std::size_t block = sources.BlockOfRow(row - m_firstRows[batch]);
+        if (block == sources.BlockCount()) {
+            return {};
+        }
+        return RecordIn(batch, block);
+    }
+
+    // Calls visit(record) for every block with a known source, in row order.
+    template <typename Visit>
+    void ForEachRecord(Visit&& visit) const {
+        for (std::size_t batch = 0; batch < m_batches.size(); ++batch) {
+            for (std::size_t block = 0; block < m_batches[batch]->sources().BlockCount(); ++block) {
+                visit(RecordIn(batch, block));
+            }
+        }
+    }
+
+    // The rows of the blocks keep(record) accepts; rows that belong to no block stay. The
+    // kept batches are new; this list is unchanged. removed counts the blocks left out.
+    template <typename Keep>
+    ResultRows KeepBlocks(Keep&& keep, std::size_t& removed) const {
+        ResultRows kept;
+        removed = 0;
+        for (std::size_t batch = 0; batch < m_batches.size(); ++batch) {
+            const RowArena& rows = *m_batches[batch];
+            const BlockSources& sources = rows.sources();
+            if (sources.empty()) {
+                kept.Append(m_batches[batch]);
+                continue;
+            }
+            RowArena copy;
+            const std::size_t firstBlockRow = sources.Place(0).firstRow;
+            for (std::size_t row = 0; row < firstBlockRow; ++row) {
+                copy.AppendRow(rows.Row(row));
+            }
+            for (std::size_t block = 0; block < sources.BlockCount(); ++block) {
+                if (!keep(RecordIn(batch, block))) {
+                    ++removed;
+                    continue;
+                }
+                const BlockPlace& place = sources.Place(block);
+                const std::size_t end =
+                    block + 1 < sources.BlockCount() ? sources.Place(block + 1).firstRow : rows.size();
+                BlockPlace moved = place;
+                moved.firstRow = static_cast<std::uint32_t>(copy.size());
+                moved.stateRow = static_cast<std::uint32_t>(copy.size() + (place.stateRow - place.firstRow));
+                copy.sources().AddPlace(moved, sources.DocumentOfBlock(block), sources.NumberInDocument(block));
+                for (std::size_t row = place.firstRow; row < end; ++row) {
+                    copy.AppendRow(rows.Row(row));
+                }
+            }
+            copy.ShrinkToFit();
+            kept.Append(std::move(copy));
+        }
+        return kept;
+    }
+
     std::size_t BatchCount() const { return m_batches.size(); }
     const SharedRowBatch& Batch(std::size_t index) const { return m_batches[index]; }
 
@@ -76,6 +139,25 @@ public:
     }
 
 private:
+    std::size_t BatchOfRow(std::size_t row) const {
+        std::size_t batch = m_lastBatch;
+        if (batch >= m_batches.size() || row < m_firstRows[batch] ||
+            row - m_firstRows[batch] >= m_batches[batch]->size()) {
+            const auto after = std::upper_bound(m_firstRows.begin(), m_firstRows.end(), row);
+            batch = static_cast<std::size_t>(after - m_firstRows.begin()) - 1;
+            m_lastBatch = batch;
+        }
+        return batch;
+    }
+
+    BlockRecordView RecordIn(std::size_t batch, std::size_t block) const {
+        const RowArena& rows = *m_batches[batch];
+        const BlockSources& sources = rows.sources();
+        BlockRecordView record = PlacedRows::RecordOf(rows, sources.places(), block, sources.DocumentOfBlock(block));
+        record.block = sources.NumberInDocument(block);
+        return record;
+    }
+
     std::vector<SharedRowBatch> m_batches;
     std::vector<std::size_t> m_firstRows;
     std::size_t m_count = 0;

@@ -67,7 +67,9 @@ public:
 class FakeDesktop final : public DesktopServices {
 public:
     void OpenFolder(const QString& path) override { opened << path; }
+    void OpenFile(const QString& path) override { openedFiles << path; }
     QStringList opened;
+    QStringList openedFiles;
 };
 
 }  // namespace tallistro::test

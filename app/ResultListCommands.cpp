@@ -1,0 +1,83 @@
+#include "ResultListCommands.h"
+
+#include <QFileInfo>
+
+#include "StateLineFields.h"
+#include "UniqueBlocks.h"
+
+namespace tallistro {
+
+namespace {
+
+QString Caption(const char* text) { return QString::fromUtf8(text); }
+
+}  // namespace
+
+QMenu* ResultListCommands::MakeMenu(int row, QWidget* parent) {
+    auto* menu = new QMenu(parent);
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    const bool hasRows = m_parts.results.Count() > 0;
+    menu->addAction(Caption(kSaveCsvAction), [this] { SaveAsCsv(); })->setEnabled(hasRows);
+    menu->addAction(Caption(kRemoveDuplicatesAction), [this] { RemoveDuplicateBlocks(); })->setEnabled(hasRows);
+    menu->addAction(Caption(kRemoveUnmatchedAction), [this] { RemoveBlocksWithoutMatchingZip(); })
+        ->setEnabled(hasRows);
+    menu->addSeparator();
+    const bool hasSource = !SourceOf(row).isEmpty();
+    menu->addAction(Caption(kOpenSourceAction), [this, row] { OpenSourceFile(row); })->setEnabled(hasSource);
+    menu->addAction(Caption(kCopySourceAction), [this, row] { CopySourcePath(row); })->setEnabled(hasSource);
+    return menu;
+}
+
+void ResultListCommands::RemoveDuplicateBlocks() {
+    UniqueBlocks seen;
+    std::size_t removed = 0;
+    ResultRows kept = m_parts.results.Snapshot().KeepBlocks(
+        [&](const BlockRecordView& record) { return seen.Add(record.lines).first; }, removed);
+    if (removed > 0) {
+        m_parts.results.ReplaceRows(std::move(kept));
+    }
+    m_parts.messages.Inform(QString::number(removed) + QStringLiteral(" duplicate block(s) removed."));
+}
+
+void ResultListCommands::RemoveBlocksWithoutMatchingZip() {
+    std::size_t removed = 0;
+    ResultRows kept = m_parts.results.Snapshot().KeepBlocks(
+        [](const BlockRecordView& record) { return HasMatchingZip(ParseStateLine(record.lines[record.stateIndex])); },
+        removed);
+    if (removed > 0) {
+        m_parts.results.ReplaceRows(std::move(kept));
+    }
+    m_parts.messages.Inform(QString::number(removed) +
+                            QStringLiteral(" block(s) without a matching ZIP code removed."));
+}
+
+QString ResultListCommands::SourceOf(int row) const {
+    if (row < 0) {
+        return {};
+    }
+    const BlockRecordView record = m_parts.results.RecordOfRow(static_cast<std::size_t>(row));
+    return record.lines.empty() ? QString()
+                                : QString::fromUtf8(record.file.data(), static_cast<qsizetype>(record.file.size()));
+}
+
+void ResultListCommands::OpenSourceFile(int row) {
+    QString path = SourceOf(row);
+    if (path.isEmpty()) {
+        return;
+    }
+    // An archive's entry has no file of its own: open the archive.
+    const qsizetype entry = path.indexOf(QStringLiteral("!/"));
+    if (entry > 0 && !QFileInfo::exists(path)) {
+        path.truncate(entry);
+    }
+    m_parts.desktop.OpenFile(path);
+}
+
+void ResultListCommands::CopySourcePath(int row) {
+    const QString path = SourceOf(row);
+    if (!path.isEmpty() && !SetClipboardText(m_parts.clipboard, path)) {
+        m_parts.messages.Inform(QStringLiteral("The clipboard is busy. Nothing was copied."));
+    }
+}
+
+}  // namespace tallistro

@@ -1,0 +1,53 @@
+#pragma once
+// The result list's context menu: save the blocks as CSV, remove repeated blocks or blocks
+// without a matching ZIP code, and open or copy the source of the block under the pointer.
+//
+// Removing builds new batches from a snapshot and swaps them in at once (the old batches stay
+// with any export still writing them). UI thread only.
+
+#include <QMenu>
+#include <QPoint>
+#include <QString>
+#include <QTableView>
+
+#include "Clipboard.h"
+#include "DesktopServices.h"
+#include "MessageBoxes.h"
+#include "ResultListModel.h"
+#include "ResultOutputs.h"
+
+namespace tallistro {
+
+inline constexpr char kSaveCsvAction[] = "Save Results As CSV File\u2026";
+inline constexpr char kRemoveDuplicatesAction[] = "Remove Duplicate Blocks";
+inline constexpr char kRemoveUnmatchedAction[] = "Remove Blocks Without a Matching ZIP Code";
+inline constexpr char kOpenSourceAction[] = "Open Source File";
+inline constexpr char kCopySourceAction[] = "Copy Source Path";
+
+class ResultListCommands {
+public:
+    struct Parts {
+        ResultListModel& results;
+        ResultOutputs& outputs;
+        MessageBoxes& messages;
+        Clipboard& clipboard;
+        DesktopServices& desktop;
+    };
+    explicit ResultListCommands(Parts parts) : m_parts(parts) {}
+
+    // The menu for the row under the pointer (-1: none); its actions are named by caption.
+    QMenu* MakeMenu(int row, QWidget* parent);
+
+    void SaveAsCsv() { m_parts.outputs.SaveAsCsv(); }
+    void RemoveDuplicateBlocks();
+    void RemoveBlocksWithoutMatchingZip();
+    void OpenSourceFile(int row);
+    void CopySourcePath(int row);
+
+private:
+    QString SourceOf(int row) const;
+
+    Parts m_parts;
+};
+
+}  // namespace tallistro

@@ -1,0 +1,103 @@
+#pragma once
+// Where the blocks of one batch of rows came from: for each block its first row, its state
+// line's row and that line's number, and for each document (a file, or an archive's entry)
+// the name and its first block. 16 bytes a block; names once per document.
+//
+// Invariants: places are in row order and name the rows of the batch that holds them;
+// documents are in block order and the first one starts at block 0 when there are any.
+
+#include <algorithm>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "BlockPlace.h"
+
+namespace tallistro {
+
+class BlockSources {
+public:
+    struct Document {
+        std::size_t firstBlock = 0;
+        std::string name;
+        std::uint64_t firstNumber = 1;  // the number of its first block within the document
+    };
+
+    bool empty() const { return m_places.empty(); }
+    std::size_t BlockCount() const { return m_places.size(); }
+    const BlockPlace& Place(std::size_t block) const { return m_places[block]; }
+    const std::vector<BlockPlace>& places() const { return m_places; }
+    const std::vector<Document>& documents() const { return m_documents; }
+
+    // Starts a document; its line numbers count from its own first line.
+    void BeginDocument(std::string_view name) {
+        m_documents.push_back({m_places.size(), std::string(name), 1});
+        m_text = nullptr;
+        m_countedTo = 0;
+        m_lineNumber = 1;
+    }
+
+    void Mark(std::string_view text, std::size_t lineStart, std::size_t firstRow, std::size_t stateRow) {
+        if (text.data() != m_text || lineStart < m_countedTo) {
+            m_text = text.data();
+            m_countedTo = 0;
+            m_lineNumber = 1;
+        }
+        m_lineNumber += CountLineBreaks(text, m_countedTo, lineStart);
+        m_countedTo = lineStart;
+        m_places.push_back({static_cast<std::uint32_t>(firstRow), static_cast<std::uint32_t>(stateRow), m_lineNumber});
+    }
+
+    // Adds a block copied from another batch, keeping its document and its number there.
+    void AddPlace(const BlockPlace& place, std::string_view document, std::uint64_t number) {
+        const bool continues = !m_documents.empty() && m_documents.back().name == document &&
+                               number == m_documents.back().firstNumber + (m_places.size() - m_documents.back().firstBlock);
+        if (!continues) {  // a new document, or a gap where blocks were left out
+            m_documents.push_back({m_places.size(), std::string(document), number});
+        }
+        m_places.push_back(place);
+    }
+
+    // The block holding the row, or BlockCount() when none does (rows before the first
+    // block, and a block's closing empty row belongs to that block).
+    std::size_t BlockOfRow(std::size_t row) const {
+        const auto after = std::upper_bound(m_places.begin(), m_places.end(), row,
+                                            [](std::size_t r, const BlockPlace& p) { return r < p.firstRow; });
+        return after == m_places.begin() ? m_places.size() : static_cast<std::size_t>(after - m_places.begin()) - 1;
+    }
+
+    std::string_view DocumentOfBlock(std::size_t block) const {
+        const auto after = std::upper_bound(m_documents.begin(), m_documents.end(), block,
+                                            [](std::size_t b, const Document& d) { return b < d.firstBlock; });
+        return after == m_documents.begin() ? std::string_view() : std::string_view((after - 1)->name);
+    }
+    // The 1-based number of the block within its document.
+    std::uint64_t NumberInDocument(std::size_t block) const {
+        const auto after = std::upper_bound(m_documents.begin(), m_documents.end(), block,
+                                            [](std::size_t b, const Document& d) { return b < d.firstBlock; });
+        return after == m_documents.begin() ? block + 1 : block - (after - 1)->firstBlock + (after - 1)->firstNumber;
+    }
+
+    void ShrinkToFit() {
+        m_places.shrink_to_fit();
+        m_documents.shrink_to_fit();
+    }
+
+    std::size_t CapacityBytes() const {
+        std::size_t bytes = m_places.capacity() * sizeof(BlockPlace) + m_documents.capacity() * sizeof(Document);
+        for (const Document& document : m_documents) {
+            bytes += document.name.capacity();
+        }
+        return bytes;
+    }
+
+private:
+    std::vector<BlockPlace> m_places;
+    std::vector<Document> m_documents;
+    const char* m_text = nullptr;  // the text being counted; compared, never read
+    std::size_t m_countedTo = 0;
+    std::uint64_t m_lineNumber = 1;
+};
+
+}  // namespace tallistro
