@@ -8,8 +8,7 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
-#include <chrono>
-#include <thread>
+#include <QTest>
 
 #include "QtMessageBoxes.h"
 #include "QtSettingsStore.h"
@@ -107,7 +106,8 @@ TEST(MessageBoxTextTest, CarriageReturnsBecomeLineBreaks) {
 }
 
 // The spreadsheet application is started with exactly these arguments (a list, never a
-// shell line), whichever name it has on the search path. Stand-in programs record them.
+// shell line), whichever name it has on the search path. Stand-in programs record them and
+// then fail, so the launch's watch reports the failure, naming the program and its status.
 TEST(SpreadsheetLauncherTest, StartsCalcWithANewDocumentFromTheFile) {
     struct Case {
         const char* program;
@@ -120,25 +120,23 @@ TEST(SpreadsheetLauncherTest, StartsCalcWithANewDocumentFromTheFile) {
         SCOPED_TRACE(c.program);
         QTemporaryDir bin;
         const QString record = bin.filePath(QStringLiteral("arguments"));
-        QFile program(bin.filePath(QString::fromUtf8(c.program)));
+        const QString programPath = bin.filePath(QString::fromUtf8(c.program));
+        QFile program(programPath);
         ASSERT_TRUE(program.open(QIODevice::WriteOnly));
-        program.write(QStringLiteral("#!/bin/sh\nprintf '%s\\n' \"$@\" > '%1.part' && /bin/mv '%1.part' '%1'\n")
-                          .arg(record)
-                          .toUtf8());
+        program.write(QStringLiteral("#!/bin/sh\nprintf '%s\\n' \"$@\" > '%1'\nexit 3\n").arg(record).toUtf8());
         program.close();
         program.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         const ScopedEnvironment path("PATH", bin.path().toUtf8());
 
         LibreOfficeLauncher launcher;
+        QStringList failures;
+        launcher.SetLaunchFailureHandler([&](const QString& text) { failures << text; });
         EXPECT_TRUE(launcher.IsAvailable());
         QString error;
         ASSERT_TRUE(launcher.OpenAsNewWorkbook(workbook, error)) << error.toStdString();
-        // The program runs detached: poll for its record, up to a generous deadline.
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-        while (!QFile::exists(record) && std::chrono::steady_clock::now() < deadline) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
-        ASSERT_TRUE(QFile::exists(record));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !failures.isEmpty(); }, 20000));
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);  // the finished process
+        EXPECT_EQ(failures, QStringList{programPath + QStringLiteral(" ended with exit status 3 while opening the workbook.")});
         QFile recorded(record);
         ASSERT_TRUE(recorded.open(QIODevice::ReadOnly));
         EXPECT_EQ(QString::fromUtf8(recorded.readAll()), c.arguments.join(QLatin1Char('\n')) + QLatin1Char('\n'));
