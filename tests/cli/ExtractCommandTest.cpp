@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "CommandRun.h"
 #include "ExtractCommand.h"
 #include "ProgramVersion.h"
 #include "TempDir.h"
@@ -18,30 +19,8 @@
 namespace tallistro {
 namespace {
 
-struct Outcome {
-    int status;
-    std::string out;
-    std::string err;
-};
-
-std::string Drain(std::FILE* file) {
-    std::rewind(file);
-    std::string text;
-    char buffer[4096];
-    std::size_t got;
-    while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0) {
-        text.append(buffer, got);
-    }
-    std::fclose(file);
-    return text;
-}
-
-Outcome RunCommand(const std::vector<std::string>& args) {
-    std::FILE* out = std::tmpfile();
-    std::FILE* err = std::tmpfile();
-    const int status = RunExtractCommand(args, out, err);
-    return {status, Drain(out), Drain(err)};
-}
+using Outcome = test::CommandOutcome;
+using test::RunCommand;
 
 const char kList[] = "John Smith\r\n12 Main St\r\nConcord NH 03301\r\n\r\nJane Doe\r\nPO Box 5\r\nAlbany NY 12207";
 
@@ -228,7 +207,7 @@ TEST(ExtractCommandTest, AFailedOutputEndsWithAnErrorAndStatusOne) {
         const int status = RunExtractCommand(c.args, full, err);
         std::fclose(full);
         EXPECT_EQ(status, 1);
-        EXPECT_EQ(Drain(err), "tallistro-extract: cannot write the output: No space left on device\n");
+        EXPECT_EQ(test::DrainAndClose(err), "tallistro-extract: cannot write the output: No space left on device\n");
     }
 }
 

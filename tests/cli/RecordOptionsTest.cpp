@@ -10,36 +10,15 @@
 #include <string>
 #include <vector>
 
+#include "CommandRun.h"
 #include "ExtractCommand.h"
 #include "TempDir.h"
 
 namespace tallistro {
 namespace {
 
-struct Outcome {
-    int status;
-    std::string out;
-    std::string err;
-};
-
-std::string Drain(std::FILE* file) {
-    std::rewind(file);
-    std::string text;
-    char buffer[4096];
-    std::size_t got;
-    while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0) {
-        text.append(buffer, got);
-    }
-    std::fclose(file);
-    return text;
-}
-
-Outcome RunCommand(const std::vector<std::string>& args) {
-    std::FILE* out = std::tmpfile();
-    std::FILE* err = std::tmpfile();
-    const int status = RunExtractCommand(args, out, err);
-    return {status, Drain(out), Drain(err)};
-}
+using Outcome = test::CommandOutcome;
+using test::RunCommand;
 
 // Runs the command with the file at path as its standard input.
 Outcome RunWithInput(const std::vector<std::string>& args, const std::string& path) {
