@@ -57,24 +57,29 @@ bool ResultOutputs::StartExport(std::function<ExportOutcome(const ListSource&, E
     return started;
 }
 
+QString ResultOutputs::AskForSaveTarget(const QString& procedure, const char* filter) {
+    ErrorTrap trap(m_parts.messages, kForm, procedure);
+    QString path;
+    trap.Run(100, [&] {
+        path = m_parts.dialogs.SaveFile(QString::fromUtf8(kSaveTextTitle), QString::fromUtf8(filter));
+    });
+    if (path.isEmpty()) {
+        return {};
+    }
+    if (FileExistsByDate(path) &&
+        !m_parts.messages.Ask(QStringLiteral("Are you sure you wish to overwrite ") + path + QStringLiteral(" ?"))) {
+        return {};
+    }
+    return path;
+}
+
 void ResultOutputs::SaveAsText() {
     if (InProgress()) {
         return;
     }
-    ErrorTrap trap(m_parts.messages, kForm, QStringLiteral("PushButton2_Click"));
-    QString path;
-    trap.Run(100, [&] {
-        path = m_parts.dialogs.SaveFile(QString::fromUtf8(kSaveTextTitle), QString::fromUtf8(kSaveTextFilter));
-    });
-    if (path.isEmpty()) {
-        return;
-    }
-    if (FileExistsByDate(path) &&
-        !m_parts.messages.Ask(QStringLiteral("Are you sure you wish to overwrite ") + path + QStringLiteral(" ?"))) {
-        return;
-    }
-    if (InProgress()) {
-        return;  // another output began while the dialog was open
+    const QString path = AskForSaveTarget(QStringLiteral("PushButton2_Click"), kSaveTextFilter);
+    if (path.isEmpty() || InProgress()) {
+        return;  // cancelled, or another output began while the dialog was open
     }
     const std::string target = QFile::encodeName(path).toStdString();
     StartExport(
@@ -100,19 +105,8 @@ void ResultOutputs::SaveAsCsv() {
     if (InProgress()) {
         return;
     }
-    ErrorTrap trap(m_parts.messages, kForm, QStringLiteral("SaveResultsAsCsvFile"));
-    QString path;
-    trap.Run(100, [&] {
-        path = m_parts.dialogs.SaveFile(QString::fromUtf8(kSaveTextTitle), QString::fromUtf8(kSaveCsvFilter));
-    });
-    if (path.isEmpty()) {
-        return;
-    }
-    if (FileExistsByDate(path) &&
-        !m_parts.messages.Ask(QStringLiteral("Are you sure you wish to overwrite ") + path + QStringLiteral(" ?"))) {
-        return;
-    }
-    if (InProgress()) {
+    const QString path = AskForSaveTarget(QStringLiteral("SaveResultsAsCsvFile"), kSaveCsvFilter);
+    if (path.isEmpty() || InProgress()) {
         return;
     }
     const std::string target = QFile::encodeName(path).toStdString();

@@ -57,6 +57,9 @@ public:
     BackgroundExport& Export() { return m_export; }
 
 private:
+    // The save dialog, then the overwrite question for an existing file; empty when either is
+    // declined. Failures of the dialog are reported at line 100 of procedure.
+    QString AskForSaveTarget(const QString& procedure, const char* filter);
     // Starts work over a snapshot of the list; done runs on the UI thread with the busy
     // pointer still held, and the bar is idle again afterwards.
     bool StartExport(std::function<ExportOutcome(const ListSource&, ExportProgress&)> work,

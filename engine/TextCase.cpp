@@ -1,5 +1,7 @@
 #include "TextCase.h"
 
+#include "Utf8Append.h"
+
 namespace tallistro {
 
 namespace {
@@ -19,24 +21,6 @@ char32_t Decode(std::string_view text, std::size_t& at) {
     }
     at += extra + 1;
     return cp;
-}
-
-void Encode(std::string& out, char32_t cp) {
-    if (cp < 0x80) {
-        out.push_back(static_cast<char>(cp));
-    } else if (cp < 0x800) {
-        out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
-        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-    } else if (cp < 0x10000) {
-        out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
-        out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-    } else {
-        out.push_back(static_cast<char>(0xF0 | (cp >> 18)));
-        out.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-    }
 }
 
 // Latin Extended-A pairs upper/lower as even/odd code points in two runs, and odd/even in one.
@@ -147,7 +131,7 @@ void AppendTransformed(std::string& out, std::string_view piece, TextTransform t
         } else if (mapped == cp) {
             out.append(piece.substr(start, at - start));
         } else {
-            Encode(out, mapped);
+            AppendUtf8(out, mapped);
         }
     }
 }

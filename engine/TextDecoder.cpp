@@ -6,6 +6,8 @@
 #include <cstring>
 #include <optional>
 
+#include "Utf8Append.h"
+
 #if defined(__x86_64__) || defined(_M_X64)
 #include <immintrin.h>
 #define TALLISTRO_SSE2 1
@@ -14,24 +16,6 @@
 namespace tallistro {
 
 namespace {
-
-void AppendCodePoint(std::uint32_t cp, std::string& out) {
-    if (cp < 0x80) {
-        out.push_back(static_cast<char>(cp));
-    } else if (cp < 0x800) {
-        out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
-        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-    } else if (cp < 0x10000) {
-        out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
-        out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-    } else {
-        out.push_back(static_cast<char>(0xF0 | (cp >> 18)));
-        out.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-    }
-}
 
 constexpr std::uint32_t kReplacement = 0xFFFD;
 
@@ -175,7 +159,7 @@ std::string SanitizeUtf8(std::string_view bytes) {
             out.append(bytes.data() + i, len);
             i += len;
         } else {
-            AppendCodePoint(kReplacement, out);
+            AppendUtf8(out, static_cast<char32_t>(kReplacement));
             i += InvalidPrefixLength(p + i, n - i);
         }
     }
@@ -190,9 +174,9 @@ std::string Windows1252ToUtf8(std::string_view bytes) {
         if (b < 0x80) {
             out.push_back(c);
         } else if (b < 0xA0) {
-            AppendCodePoint(kWindows1252High[b - 0x80u], out);
+            AppendUtf8(out, static_cast<char32_t>(kWindows1252High[b - 0x80u]));
         } else {
-            AppendCodePoint(b, out);
+            AppendUtf8(out, static_cast<char32_t>(b));
         }
     }
     return out;
@@ -213,15 +197,15 @@ std::string Utf16ToUtf8(std::string_view bytes, bool bigEndian) {
         if (u >= 0xD800 && u <= 0xDBFF && k + 1 < units) {
             const std::uint32_t low = unit(k + 1);
             if (low >= 0xDC00 && low <= 0xDFFF) {
-                AppendCodePoint(0x10000 + ((u - 0xD800) << 10) + (low - 0xDC00), out);
+                AppendUtf8(out, static_cast<char32_t>(0x10000 + ((u - 0xD800) << 10) + (low - 0xDC00)));
                 ++k;
                 continue;
             }
         }
-        AppendCodePoint(u >= 0xD800 && u <= 0xDFFF ? kReplacement : u, out);
+        AppendUtf8(out, static_cast<char32_t>(u >= 0xD800 && u <= 0xDFFF ? kReplacement : u));
     }
     if (bytes.size() % 2 != 0) {
-        AppendCodePoint(kReplacement, out);
+        AppendUtf8(out, static_cast<char32_t>(kReplacement));
     }
     return out;
 }
