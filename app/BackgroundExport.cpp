@@ -14,7 +14,9 @@ constexpr qint64 kProgressIntervalMs = 50;
 // Lives and is used on the worker thread only.
 class WorkerProgress final : public ExportProgress {
 public:
-    WorkerProgress(BackgroundExport& owner, StopFlag& stop) : m_owner(owner), m_stop(stop) { m_sinceSent.start(); }
+    WorkerProgress(BackgroundExport& owner, StopFlag& stop) : m_owner(owner), m_stop(stop) {
+        m_sinceSent.start();
+    }
 
     void SetPosition(double percent) override {
         m_position = percent;
@@ -56,14 +58,15 @@ private:
 BackgroundExport::BackgroundExport(ProgressDisplay& display, QObject* parent)
     : QObject(parent), m_display(display) {
     m_pool.setMaxThreadCount(1);
-    connect(this, &BackgroundExport::ProgressChanged, this, [this](double percent, const QString& text) {
-        if (m_running && !m_abandoned) {
-            m_display.SetValue(percent);
-            if (!text.isEmpty()) {
-                m_display.SetText(text);
-            }
-        }
-    });
+    connect(this, &BackgroundExport::ProgressChanged, this,
+            [this](double percent, const QString& text) {
+                if (m_running && !m_abandoned) {
+                    m_display.SetValue(percent);
+                    if (!text.isEmpty()) {
+                        m_display.SetText(text);
+                    }
+                }
+            });
     connect(&m_watcher, &QFutureWatcherBase::finished, this, &BackgroundExport::WorkerDone);
 }
 

@@ -33,7 +33,8 @@ ExtractionOptions::ExtractionOptions(Widgets widgets, SettingsStore& settings,
         counts->setCurrentIndex(-1);
         counts->installEventFilter(this);
     }
-    connect(&m_widgets.mode, &QComboBox::currentIndexChanged, this, &ExtractionOptions::OnModeSelected);
+    connect(&m_widgets.mode, &QComboBox::currentIndexChanged, this,
+            &ExtractionOptions::OnModeSelected);
     connect(&m_widgets.linesAbove, &QComboBox::currentIndexChanged, this, [this](int index) {
         if (index >= 0) {
             m_settings.Write(kAboveKey, QString::number(index));
@@ -52,7 +53,8 @@ void ExtractionOptions::AddMode(int index) {
     // neither be stored nor leave the list with a selection before the restore.
     const QSignalBlocker quiet(&m_widgets.mode);
     const int selected = m_widgets.mode.currentIndex();
-    m_widgets.mode.addItem(QString::fromUtf8(mode.caption.data(), static_cast<qsizetype>(mode.caption.size())));
+    m_widgets.mode.addItem(
+        QString::fromUtf8(mode.caption.data(), static_cast<qsizetype>(mode.caption.size())));
     m_widgets.mode.setCurrentIndex(selected);
 }
 
@@ -72,10 +74,11 @@ void ExtractionOptions::Restore(QComboBox& list, const QString& key, const QStri
     const double value = stored.trimmed().toDouble(&ok);
     const double index = ok ? std::nearbyint(value) : -1;
     if (!ok || index < 0 || index >= list.count()) {
-        throw StepFailure(QStringLiteral("The stored setting \"%1\" has the value \"%2\", which is not an "
-                                         "entry of the list (0 to %3).")
-                              .arg(key, stored)
-                              .arg(list.count() - 1));
+        throw StepFailure(
+            QStringLiteral("The stored setting \"%1\" has the value \"%2\", which is not an "
+                           "entry of the list (0 to %3).")
+                .arg(key, stored)
+                .arg(list.count() - 1));
     }
     const int wanted = static_cast<int>(index);
     if (list.currentIndex() == wanted) {
@@ -85,9 +88,15 @@ void ExtractionOptions::Restore(QComboBox& list, const QString& key, const QStri
     }
 }
 
-void ExtractionOptions::RestoreMode() { Restore(m_widgets.mode, kModeKey, QStringLiteral("0")); }
-void ExtractionOptions::RestoreLinesAbove() { Restore(m_widgets.linesAbove, kAboveKey, QStringLiteral("1")); }
-void ExtractionOptions::RestoreLinesBelow() { Restore(m_widgets.linesBelow, kBelowKey, QStringLiteral("1")); }
+void ExtractionOptions::RestoreMode() {
+    Restore(m_widgets.mode, kModeKey, QStringLiteral("0"));
+}
+void ExtractionOptions::RestoreLinesAbove() {
+    Restore(m_widgets.linesAbove, kAboveKey, QStringLiteral("1"));
+}
+void ExtractionOptions::RestoreLinesBelow() {
+    Restore(m_widgets.linesBelow, kBelowKey, QStringLiteral("1"));
+}
 
 namespace {
 
@@ -113,8 +122,9 @@ bool ExtractionOptions::eventFilter(QObject* watched, QEvent* event) {
         // Opening the drop-down or switching windows is not leaving the list. Opening moves the
         // focus twice (to the popup, then to its view, with another reason), so the test is
         // where the focus went, not only why.
-        if (list != nullptr && reason != Qt::PopupFocusReason && reason != Qt::ActiveWindowFocusReason &&
-            !FocusStaysWithList(*list) && !IsNumericEntry(list->currentText())) {
+        if (list != nullptr && reason != Qt::PopupFocusReason &&
+            reason != Qt::ActiveWindowFocusReason && !FocusStaysWithList(*list) &&
+            !IsNumericEntry(list->currentText())) {
             m_messages.Inform(QStringLiteral("Must be a numeric entry."));
             list->setFocus(Qt::OtherFocusReason);
         }

@@ -29,7 +29,9 @@ std::optional<std::int32_t> ConvertCount(const QString& text) {
 
 }  // namespace
 
-std::string NativePath(const QString& path) { return QFile::encodeName(path).toStdString(); }
+std::string NativePath(const QString& path) {
+    return QFile::encodeName(path).toStdString();
+}
 
 ExtractionRun::ExtractionRun(Parts parts, QObject* parent)
     : QObject(parent),
@@ -42,7 +44,9 @@ ExtractionRun::~ExtractionRun() {
     m_pool.clear();  // files prepared ahead and not yet started are not needed any more
 }
 
-void ExtractionRun::CancelLoads() { CancelJobsAfter(0); }
+void ExtractionRun::CancelLoads() {
+    CancelJobsAfter(0);
+}
 
 void ExtractionRun::CancelJobsAfter(int i) {
     for (auto& [number, job] : m_jobs) {
@@ -67,13 +71,15 @@ void ExtractionRun::Stop() {
     CancelJobsAfter(m_current);  // the file in hand is read to its end
 }
 
-bool ExtractionRun::HasWorkInFlight() const { return m_pool.activeThreadCount() > 0; }
+bool ExtractionRun::HasWorkInFlight() const {
+    return m_pool.activeThreadCount() > 0;
+}
 
 void ExtractionRun::Start() {
     if (m_inProgress || m_abandoned) {  // 100
         return;
     }
-    m_inProgress = true;  // 102
+    m_inProgress = true;                // 102
     if (m_parts.inputs.Count() <= 0) {  // 106
         m_trap.Run(210, [&] { m_parts.messages.Inform(QStringLiteral("No files added.")); });
         m_inProgress = false;  // 212
@@ -142,7 +148,8 @@ void ExtractionRun::StartFile(int i) {
     m_trap.Run(112, [&] {
         m_parts.progress.SetValue(static_cast<double>(i) / m_parts.inputs.Count() * 100.0);
     });
-    m_trap.Run(114, [&] { m_parts.progress.SetText(ProgressText("Please wait.. Processing file ", i)); });
+    m_trap.Run(
+        114, [&] { m_parts.progress.SetText(ProgressText("Please wait.. Processing file ", i)); });
     // 116: the event loop's turn (see Then), then go on with this file.
     Then([this, i, path, haveRow] {
         if (haveRow) {
@@ -157,7 +164,8 @@ void ExtractionRun::StartFile(int i) {
 
 std::optional<BlockWindow> ExtractionRun::ChooseWindow(QString& failure) const {
     // 146 to 184: the mode whose caption equals the list's text, read now.
-    const std::optional<ExtractionMode> mode = FindModeByCaption(m_parts.choices.ModeText().toStdString());
+    const std::optional<ExtractionMode> mode =
+        FindModeByCaption(m_parts.choices.ModeText().toStdString());
     if (!mode) {
         return std::nullopt;  // no mode selected: nothing is extracted from this file
     }
@@ -169,7 +177,8 @@ std::optional<BlockWindow> ExtractionRun::ChooseWindow(QString& failure) const {
     const std::optional<std::int32_t> above = ConvertCount(aboveText);
     const std::optional<std::int32_t> below = ConvertCount(belowText);
     if (!above || !below) {
-        failure = QStringLiteral("The number of lines %1 (\"%2\") is not a number; choose one in the %3 list.")
+        failure = QStringLiteral(
+                      "The number of lines %1 (\"%2\") is not a number; choose one in the %3 list.")
                       .arg(!above ? QStringLiteral("above") : QStringLiteral("below"),
                            !above ? aboveText : belowText,
                            !above ? QStringLiteral("X") : QStringLiteral("Y"));
@@ -189,49 +198,55 @@ ExtractionRun::Job& ExtractionRun::EnsureJob(int i, const std::string& path,
     }
     auto done = std::make_shared<std::promise<void>>();
     auto cancel = std::make_shared<std::atomic<bool>>(false);
-    Job job{path, window, ahead, cancel, std::make_shared<QFutureWatcher<FileOutcome>>(),
+    Job job{path,
+            window,
+            ahead,
+            cancel,
+            std::make_shared<QFutureWatcher<FileOutcome>>(),
             done->get_future().share()};
-    job.watcher->setFuture(QtConcurrent::run(&m_pool, [path, window, done, cancel]() -> FileOutcome {
-        // Signals completion on every path out, after the work (the result follows at once).
-        struct SignalDone {
-            std::promise<void>& promise;
-            ~SignalDone() { promise.set_value(); }
-        } signalDone{*done};
-        FileOutcome outcome;
-        LoadControl control;
-        control.cancel = cancel.get();
-        if (control.Cancelled()) {
-            outcome.cancelled = true;  // a stopped run reads no further file
-            return outcome;
-        }
-        outcome.identity = StatFileIdentity(path);
-        try {
-            if (window) {
-                outcome.rows = ExtractFileRows(path, *window, control, &outcome.notes);
-            } else {
-                // Still read, so a file that cannot be read is reported.
-                class Discard final : public DocumentSink {
-                public:
-                    explicit Discard(std::vector<LoadNote>& notes) : m_notes(notes) {}
-                    void Text(const std::string&, std::string) override {}
-                    void Note(LoadNote note) override { m_notes.push_back(std::move(note)); }
-
-                private:
-                    std::vector<LoadNote>& m_notes;
-                } discard(outcome.notes);
-                ReadDocument(path, discard, control);
+    job.watcher->setFuture(
+        QtConcurrent::run(&m_pool, [path, window, done, cancel]() -> FileOutcome {
+            // Signals completion on every path out, after the work (the result follows at once).
+            struct SignalDone {
+                std::promise<void>& promise;
+                ~SignalDone() { promise.set_value(); }
+            } signalDone{*done};
+            FileOutcome outcome;
+            LoadControl control;
+            control.cancel = cancel.get();
+            if (control.Cancelled()) {
+                outcome.cancelled = true;  // a stopped run reads no further file
+                return outcome;
             }
-        } catch (const ToolMissing& missing) {
-            outcome.rows.Clear();
-            outcome.notes.push_back(LoadNote{missing.what(), true, true});  // said once, with the notes
-        } catch (const LoadCancelled&) {
-            outcome.rows.Clear();
-            outcome.cancelled = true;
-        } catch (const std::exception& failure) {
-            outcome.loadError = QString::fromUtf8(failure.what());
-        }
-        return outcome;
-    }));
+            outcome.identity = StatFileIdentity(path);
+            try {
+                if (window) {
+                    outcome.rows = ExtractFileRows(path, *window, control, &outcome.notes);
+                } else {
+                    // Still read, so a file that cannot be read is reported.
+                    class Discard final : public DocumentSink {
+                    public:
+                        explicit Discard(std::vector<LoadNote>& notes) : m_notes(notes) {}
+                        void Text(const std::string&, std::string) override {}
+                        void Note(LoadNote note) override { m_notes.push_back(std::move(note)); }
+
+                    private:
+                        std::vector<LoadNote>& m_notes;
+                    } discard(outcome.notes);
+                    ReadDocument(path, discard, control);
+                }
+            } catch (const ToolMissing& missing) {
+                outcome.rows.Clear();
+                outcome.notes.push_back(
+                    LoadNote{missing.what(), true, true});  // said once, with the notes
+            } catch (const LoadCancelled&) {
+                outcome.rows.Clear();
+                outcome.cancelled = true;
+            } catch (const std::exception& failure) {
+                outcome.loadError = QString::fromUtf8(failure.what());
+            }
+            return outcome;
+        }));
     return m_jobs.insert_or_assign(i, std::move(job)).first->second;
 }
 
@@ -268,21 +283,26 @@ void ExtractionRun::ContinueFile(int i, const QString& path) {
     }
 
     auto watcher = job.watcher;
-    auto ready = [this, i, path, html, dispatchFailure] { FileReady(i, path, html, dispatchFailure); };
+    auto ready = [this, i, path, html, dispatchFailure] {
+        FileReady(i, path, html, dispatchFailure);
+    };
     // Waiting briefly here, within the time the loop may go without a turn, saves a turn
     // (and a repaint) per file when the workers are only just behind.
-    const auto mayWait = std::chrono::milliseconds(std::max<qint64>(0, kYieldIntervalMs - m_sinceYield.elapsed()));
+    const auto mayWait =
+        std::chrono::milliseconds(std::max<qint64>(0, kYieldIntervalMs - m_sinceYield.elapsed()));
     if (job.done.wait_for(mayWait) == std::future_status::ready) {
         Then(ready);
     } else {
         m_sinceYield.restart();  // waiting for the worker returns to the event loop
-        connect(watcher.get(), &QFutureWatcherBase::finished, this, ready, Qt::SingleShotConnection);
+        connect(watcher.get(), &QFutureWatcherBase::finished, this, ready,
+                Qt::SingleShotConnection);
         if (slow) {
             // 134 to 138: when the file is not ready at the first turn of the wait, say so.
             QTimer::singleShot(0, this, [this, i, watcher] {
                 if (!watcher->future().isFinished()) {
                     m_trap.Run(138, [&] {
-                        m_parts.progress.SetText(ProgressText("Please wait patiently.. Processing file ", i));
+                        m_parts.progress.SetText(
+                            ProgressText("Please wait patiently.. Processing file ", i));
                     });
                 }
             });
@@ -290,7 +310,8 @@ void ExtractionRun::ContinueFile(int i, const QString& path) {
     }
 }
 
-void ExtractionRun::FileReady(int i, const QString& path, bool html, const QString& dispatchFailure) {
+void ExtractionRun::FileReady(int i, const QString& path, bool html,
+                              const QString& dispatchFailure) {
     if (m_abandoned) {
         return;
     }
@@ -298,7 +319,8 @@ void ExtractionRun::FileReady(int i, const QString& path, bool html, const QStri
     FileOutcome outcome = found->second.watcher->future().takeResult();
     const bool preparedAhead = found->second.preparedAhead;
     m_jobs.erase(found);
-    if (preparedAhead && (outcome.cancelled || StatFileIdentity(NativePath(path)) != outcome.identity)) {
+    if (preparedAhead &&
+        (outcome.cancelled || StatFileIdentity(NativePath(path)) != outcome.identity)) {
         // Changed (or gone) since it was read ahead: read it now, as if nothing had been prepared.
         ContinueFile(i, path);
         return;
@@ -341,8 +363,9 @@ void ExtractionRun::ShowNotes() {
     if (m_noteCount == 0) {
         return;
     }
-    QString text = m_noteCount == 1 ? QStringLiteral("1 note on the files read:")
-                                    : QStringLiteral("%1 notes on the files read:").arg(m_noteCount);
+    QString text = m_noteCount == 1
+                       ? QStringLiteral("1 note on the files read:")
+                       : QStringLiteral("%1 notes on the files read:").arg(m_noteCount);
     for (const QString& note : m_notes) {
         text += QStringLiteral("\n") + note;
     }
@@ -382,7 +405,8 @@ void ExtractionRun::FinishStopped(int lastFile) {
     m_parts.progress.SetValue(0);
     m_parts.progress.SetText(QString::fromUtf8(kIdleProgressText));
     emit RunningChanged(false);
-    m_parts.messages.Inform(QStringLiteral("Stopped after file %1 of %2.").arg(lastFile).arg(m_fileCount));
+    m_parts.messages.Inform(
+        QStringLiteral("Stopped after file %1 of %2.").arg(lastFile).arg(m_fileCount));
     m_stopRequested = false;
     m_inProgress = false;
     emit Finished();

@@ -100,7 +100,7 @@ private:
         std::string path;
         std::optional<BlockWindow> window;
         bool preparedAhead = false;  // before its turn: checked against the file at its turn
-        std::shared_ptr<std::atomic<bool>> cancel;  // the worker's LoadControl flag
+        std::shared_ptr<std::atomic<bool>> cancel;             // the worker's LoadControl flag
         std::shared_ptr<QFutureWatcher<FileOutcome>> watcher;  // wakes the event loop when done
         std::shared_future<void> done;  // lets the UI thread wait a little without a loop turn
     };
@@ -141,7 +141,7 @@ private:
     bool m_abandoned = false;
     std::map<int, Job> m_jobs;  // by file number; the current file and those prepared ahead
     std::vector<RowArena> m_pendingRows;  // rows of finished files not yet in the result list
-    QStringList m_notes;  // gathered for the message before "Done."
+    QStringList m_notes;                  // gathered for the message before "Done."
     int m_noteCount = 0;
     QElapsedTimer m_sinceAppend;
     QElapsedTimer m_sinceYield;

@@ -25,8 +25,8 @@ const QString kForm = QStringLiteral("Form1");
 // The standard keys for a button's command, shown in its tooltip.
 void GiveShortcut(QPushButton& button, const QKeySequence& keys) {
     button.setShortcut(keys);
-    button.setToolTip(button.text() + QStringLiteral(" (") + keys.toString(QKeySequence::NativeText) +
-                      QStringLiteral(")"));
+    button.setToolTip(button.text() + QStringLiteral(" (") +
+                      keys.toString(QKeySequence::NativeText) + QStringLiteral(")"));
 }
 }  // namespace
 
@@ -39,19 +39,19 @@ Form1::Form1(Form1Services services, QWidget* parent)
         ExtractionOptions::Widgets{*m_widgets.mode, *m_widgets.linesAbove, *m_widgets.linesBelow,
                                    *m_widgets.aboveGroup, *m_widgets.belowGroup},
         m_services.settings, m_services.messages);
-    m_run = std::make_unique<ExtractionRun>(ExtractionRun::Parts{m_inputs, m_results, *m_options, *this,
-                                                                 m_busy, m_services.messages});
+    m_run = std::make_unique<ExtractionRun>(
+        ExtractionRun::Parts{m_inputs, m_results, *m_options, *this, m_busy, m_services.messages});
     m_outputs = std::make_unique<ResultOutputs>(
         ResultOutputs::Parts{m_results, *this, m_busy, m_services.messages, m_services.dialogs,
                              m_services.clipboard, m_services.spreadsheet, m_services.workbooks});
     m_resultCommands = std::make_unique<ResultListCommands>(ResultListCommands::Parts{
         m_results, *m_outputs, m_services.messages, m_services.clipboard, m_services.desktop});
-    m_samples = std::make_unique<SampleFiles>(SampleFiles::Parts{m_services.settings, m_services.fileSystem,
-                                                                 m_services.messages, m_services.desktop,
-                                                                 m_services.programFolder});
-    m_folderImport = std::make_unique<FolderImport>(
-        FolderImport::Parts{m_inputs, m_services.inputBoxes, m_services.dialogs, m_services.settings,
-                            m_services.messages, m_busy, m_services.fileSystem, m_walks});
+    m_samples = std::make_unique<SampleFiles>(
+        SampleFiles::Parts{m_services.settings, m_services.fileSystem, m_services.messages,
+                           m_services.desktop, m_services.programFolder});
+    m_folderImport = std::make_unique<FolderImport>(FolderImport::Parts{
+        m_inputs, m_services.inputBoxes, m_services.dialogs, m_services.settings,
+        m_services.messages, m_busy, m_services.fileSystem, m_walks});
     FormLoad();
     m_services.workbooks.RemoveOldWorkbooks();
     ConnectControls();
@@ -70,7 +70,8 @@ void Form1::FormLoad() {
         trap.Run(106, [&] {
             const QPixmap image(handPath);
             if (image.isNull()) {
-                throw StepFailure(handPath + QStringLiteral(": not a pointer image this program can read"));
+                throw StepFailure(handPath +
+                                  QStringLiteral(": not a pointer image this program can read"));
             }
             m_handCursor = QCursor(image);
         });
@@ -85,7 +86,8 @@ void Form1::FormLoad() {
     trap.Run(126, [&] { setWindowTitle(QString::fromUtf8(kProductTitle)); });
     trap.Run(126, [&] { setWindowIcon(ProgramIcon()); });
     trap.Run(126, [&] {
-        m_services.messages.SetApplicationTitle(ApplicationTitleFrom(QString::fromUtf8(kProductTitle)));
+        m_services.messages.SetApplicationTitle(
+            ApplicationTitleFrom(QString::fromUtf8(kProductTitle)));
     });
     trap.Run(128, [&] { m_inputs.SetHeaderText(QStringLiteral("Text / HTML File(s)")); });
     trap.Run(130, [&] { m_widgets.inputList->setColumnWidth(0, TwipsToPixels(7000)); });
@@ -123,16 +125,19 @@ void Form1::ApplySkin() {
 
 void Form1::ConnectControls() {
     connect(m_widgets.help, &QPushButton::clicked, this, [this] {
-        ErrorTrap(m_services.messages, kForm, QStringLiteral("PushButton4_Click"))
-            .Run(100, [&] { m_services.messages.Inform(HelpText()); });
+        ErrorTrap(m_services.messages, kForm, QStringLiteral("PushButton4_Click")).Run(100, [&] {
+            m_services.messages.Inform(HelpText());
+        });
     });
     connect(m_widgets.addFiles, &QPushButton::clicked, this, [this] {
-        ErrorTrap(m_services.messages, kForm, QStringLiteral("PushButton6_Click"))
-            .Run(100, [&] { AddFilesThroughDialog(m_services.dialogs, m_inputs); });
+        ErrorTrap(m_services.messages, kForm, QStringLiteral("PushButton6_Click")).Run(100, [&] {
+            AddFilesThroughDialog(m_services.dialogs, m_inputs);
+        });
     });
     connect(m_widgets.addFolder, &QPushButton::clicked, this, [this] {
-        ErrorTrap(m_services.messages, kForm, QStringLiteral("PushButton1_Click"))
-            .Run(100, [&] { m_folderImport->AddAllFilesInFolder(); });
+        ErrorTrap(m_services.messages, kForm, QStringLiteral("PushButton1_Click")).Run(100, [&] {
+            m_folderImport->AddAllFilesInFolder();
+        });
     });
     connect(m_widgets.loadSamples, &QPushButton::clicked, this, [this] {
         ErrorTrap trap(m_services.messages, kForm, QStringLiteral("PushButton8_Click"));
@@ -140,11 +145,14 @@ void Form1::ConnectControls() {
         trap.Run(110, [&] { m_widgets.linesAbove->setCurrentIndex(2); });
         trap.Run(112, [&] { m_widgets.linesBelow->setCurrentIndex(1); });
     });
-    new InputListDropTarget(*m_widgets.inputList, m_inputs, m_services.fileSystem, m_services.messages, m_walks);
-    new ReorderGesture(*m_widgets.inputList, m_inputs, m_services.programFolder + QStringLiteral("/drag.ico"));
+    new InputListDropTarget(*m_widgets.inputList, m_inputs, m_services.fileSystem,
+                            m_services.messages, m_walks);
+    new ReorderGesture(*m_widgets.inputList, m_inputs,
+                       m_services.programFolder + QStringLiteral("/drag.ico"));
     connect(m_widgets.clearInputs, &QPushButton::clicked, this, [this] {
-        ErrorTrap(m_services.messages, kForm, QStringLiteral("PushButton7_Click"))
-            .Run(100, [&] { ClearInputList(m_inputs, m_busy); });
+        ErrorTrap(m_services.messages, kForm, QStringLiteral("PushButton7_Click")).Run(100, [&] {
+            ClearInputList(m_inputs, m_busy);
+        });
     });
     // Any double-click in the list removes the selected row, on an item or not.
     m_widgets.inputList->viewport()->installEventFilter(this);
@@ -158,20 +166,25 @@ void Form1::ConnectControls() {
         }
     });
     connect(m_run.get(), &ExtractionRun::RunningChanged, this, [this](bool running) {
-        m_widgets.start->setText(running ? QStringLiteral("Stop Extracting") : QStringLiteral("Start Extracting"));
+        m_widgets.start->setText(running ? QStringLiteral("Stop Extracting")
+                                         : QStringLiteral("Start Extracting"));
     });
     connect(m_widgets.saveText, &QPushButton::clicked, this, [this] { m_outputs->SaveAsText(); });
     m_widgets.resultList->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(m_widgets.resultList, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
-        const QModelIndex index = m_widgets.resultList->indexAt(at);
-        QMenu* menu = m_resultCommands->MakeMenu(index.isValid() ? index.row() : -1, this);
-        menu->popup(m_widgets.resultList->viewport()->mapToGlobal(at));  // no nested loop
-    });
-    connect(m_widgets.saveSpreadsheet, &QPushButton::clicked, this, [this] { m_outputs->OpenAsSpreadsheet(); });
-    connect(m_widgets.copyToClipboard, &QPushButton::clicked, this, [this] { m_outputs->CopyToClipboard(); });
+    connect(m_widgets.resultList, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint& at) {
+                const QModelIndex index = m_widgets.resultList->indexAt(at);
+                QMenu* menu = m_resultCommands->MakeMenu(index.isValid() ? index.row() : -1, this);
+                menu->popup(m_widgets.resultList->viewport()->mapToGlobal(at));  // no nested loop
+            });
+    connect(m_widgets.saveSpreadsheet, &QPushButton::clicked, this,
+            [this] { m_outputs->OpenAsSpreadsheet(); });
+    connect(m_widgets.copyToClipboard, &QPushButton::clicked, this,
+            [this] { m_outputs->CopyToClipboard(); });
     connect(m_widgets.clearResults, &QPushButton::clicked, this, [this] {
-        ErrorTrap(m_services.messages, kForm, QStringLiteral("PushButton9_Click"))
-            .Run(100, [&] { m_results.Clear(); });
+        ErrorTrap(m_services.messages, kForm, QStringLiteral("PushButton9_Click")).Run(100, [&] {
+            m_results.Clear();
+        });
     });
     auto* stop = new QShortcut(QKeySequence(Qt::Key_Escape), this);
     stop->setContext(Qt::WindowShortcut);
@@ -183,10 +196,11 @@ void Form1::ConnectControls() {
     GiveShortcut(*m_widgets.addFiles, QKeySequence(Qt::CTRL | Qt::Key_O));
     GiveShortcut(*m_widgets.saveText, QKeySequence(Qt::CTRL | Qt::Key_S));
     GiveShortcut(*m_widgets.copyToClipboard, QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_C));
-    m_widgets.start->setToolTip(QStringLiteral("Start Extracting; while it runs, click again or press %1 to stop "
-                                               "(%1 also stops a save or copy; %2 quits)")
-                                    .arg(QKeySequence(Qt::Key_Escape).toString(QKeySequence::NativeText),
-                                         QKeySequence(Qt::CTRL | Qt::Key_Q).toString(QKeySequence::NativeText)));
+    m_widgets.start->setToolTip(
+        QStringLiteral("Start Extracting; while it runs, click again or press %1 to stop "
+                       "(%1 also stops a save or copy; %2 quits)")
+            .arg(QKeySequence(Qt::Key_Escape).toString(QKeySequence::NativeText),
+                 QKeySequence(Qt::CTRL | Qt::Key_Q).toString(QKeySequence::NativeText)));
 }
 
 void Form1::StopLongWork() {

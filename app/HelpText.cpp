@@ -6,15 +6,20 @@ namespace tallistro {
 
 QString HelpText() {
     return QStringLiteral(
-               "This software is designed to work with US contacts with known state abbreviations in them.\r\r"
+               "This software is designed to work with US contacts with known state abbreviations "
+               "in them.\r\r"
                "The algorithm for this software is:\r\r"
                "1. Search inside all files for two letters surrounded by a space on both sides.\r"
-               "2. If these two letters are known US state abbreviations (NH, MA, etc.) then remember this line number.\r"
+               "2. If these two letters are known US state abbreviations (NH, MA, etc.) then "
+               "remember this line number.\r"
                "3. Extract X number of lines above the 'state abbreviation line'.\r"
                "4. Extract Y number of lines below the 'state abbreviation line'.\r\r"
-               "In other words, your files need to contain state abbreviations in order to extract.\r\r"
-               "If you are working with HTML files, this software may run slowly and freeze but you just need to "
-               "wait patiently. You can convert the HTML files to text files if the software runs too slow.\r\r"
+               "In other words, your files need to contain state abbreviations in order to "
+               "extract.\r\r"
+               "If you are working with HTML files, this software may run slowly and freeze but "
+               "you just need to "
+               "wait patiently. You can convert the HTML files to text files if the software runs "
+               "too slow.\r\r"
                "Questions? Please contact Team Marrowfen at ") +
            QString::fromUtf8(kContactPage);
 }

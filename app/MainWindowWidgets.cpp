@@ -92,8 +92,8 @@ QComboBox* MakePickList(QWidget& parent, const char* name, QRect twips) {
 }  // namespace
 
 QList<QPushButton*> MainWindowWidgets::Buttons() const {
-    return {help, addFiles, addFolder, clearInputs, loadSamples, start,
-            saveText, saveSpreadsheet, copyToClipboard, clearResults};
+    return {help,  addFiles, addFolder,       clearInputs,     loadSamples,
+            start, saveText, saveSpreadsheet, copyToClipboard, clearResults};
 }
 
 MainWindowWidgets BuildMainWindowWidgets(QWidget& window) {
@@ -106,22 +106,28 @@ MainWindowWidgets BuildMainWindowWidgets(QWidget& window) {
 
     MainWindowWidgets w{};
     w.help = MakeButton(window, "PushButton4", "Help", TwipsRect(120, 120, 7800, 405));
-    w.inputList = MakeList(window, "ListView1",
-                           "Drag and drop files here. Double-click item to remove it. Move | line to right "
-                           "and out of window to reveal full names.",
-                           TwipsRect(120, 630, 7800, 1815));
+    w.inputList =
+        MakeList(window, "ListView1",
+                 "Drag and drop files here. Double-click item to remove it. Move | line to right "
+                 "and out of window to reveal full names.",
+                 TwipsRect(120, 630, 7800, 1815));
     DrawFrameBehind(window, *w.inputList);
-    w.addFiles = MakeButton(window, "PushButton6", "Add Text / HTML File(s)", TwipsRect(120, 2530, 3840, 405));
-    w.addFolder = MakeButton(window, "PushButton1", "Add All File(s) In Folder", TwipsRect(4080, 2530, 3840, 405));
-    w.clearInputs = MakeButton(window, "PushButton7", "Clear List", TwipsRect(120, 3040, 3840, 405));
-    w.loadSamples = MakeButton(window, "PushButton8", "Load Sample/Example Files", TwipsRect(4080, 3040, 3840, 405));
+    w.addFiles = MakeButton(window, "PushButton6", "Add Text / HTML File(s)",
+                            TwipsRect(120, 2530, 3840, 405));
+    w.addFolder = MakeButton(window, "PushButton1", "Add All File(s) In Folder",
+                             TwipsRect(4080, 2530, 3840, 405));
+    w.clearInputs =
+        MakeButton(window, "PushButton7", "Clear List", TwipsRect(120, 3040, 3840, 405));
+    w.loadSamples = MakeButton(window, "PushButton8", "Load Sample/Example Files",
+                               TwipsRect(4080, 3040, 3840, 405));
     w.options = MakeGroup(window, "Frame1", "Extraction Options", TwipsRect(120, 3480, 7800, 1665));
     w.mode = MakePickList(*w.options, "Combo1", TwipsRect(240, 300, 7335, 345));
     w.aboveGroup = MakeGroup(*w.options, "Frame3", "X", TwipsRect(240, 675, 3600, 810));
     w.linesAbove = MakePickList(*w.aboveGroup, "Combo2", TwipsRect(240, 300, 3120, 345));
     w.belowGroup = MakeGroup(*w.options, "Frame4", "Y", TwipsRect(3960, 675, 3600, 810));
     w.linesBelow = MakePickList(*w.belowGroup, "Combo3", TwipsRect(240, 300, 3120, 345));
-    w.start = MakeButton(window, "PushButton3", "Start Extracting", TwipsRect(120, 5260, 7800, 405));
+    w.start =
+        MakeButton(window, "PushButton3", "Start Extracting", TwipsRect(120, 5260, 7800, 405));
 
     w.progress = new QProgressBar(&window);
     w.progress->setObjectName(QStringLiteral("ProgressBar1"));
@@ -132,17 +138,20 @@ MainWindowWidgets BuildMainWindowWidgets(QWidget& window) {
     w.progress->setAlignment(Qt::AlignCenter);
     w.progress->setFormat(QString::fromUtf8(kIdleProgressText));
 
-    w.resultList = MakeList(window, "ListView2",
-                            "Double-click item to remove it. Move | line to right and out of window to "
-                            "reveal full names.",
-                            TwipsRect(120, 6300, 7800, 2295));
+    w.resultList =
+        MakeList(window, "ListView2",
+                 "Double-click item to remove it. Move | line to right and out of window to "
+                 "reveal full names.",
+                 TwipsRect(120, 6300, 7800, 2295));
     DrawFrameBehind(window, *w.resultList);
-    w.saveText = MakeButton(window, "PushButton2", "Save Results As Text File", TwipsRect(120, 8670, 3840, 405));
-    w.saveSpreadsheet =
-        MakeButton(window, "PushButton12", "Save Results As Excel File", TwipsRect(4080, 8670, 3840, 405));
-    w.copyToClipboard =
-        MakeButton(window, "PushButton18", "Copy Results To Clipboard", TwipsRect(120, 9165, 3840, 405));
-    w.clearResults = MakeButton(window, "PushButton9", "Clear List", TwipsRect(4080, 9165, 3840, 405));
+    w.saveText = MakeButton(window, "PushButton2", "Save Results As Text File",
+                            TwipsRect(120, 8670, 3840, 405));
+    w.saveSpreadsheet = MakeButton(window, "PushButton12", "Save Results As Excel File",
+                                   TwipsRect(4080, 8670, 3840, 405));
+    w.copyToClipboard = MakeButton(window, "PushButton18", "Copy Results To Clipboard",
+                                   TwipsRect(120, 9165, 3840, 405));
+    w.clearResults =
+        MakeButton(window, "PushButton9", "Clear List", TwipsRect(4080, 9165, 3840, 405));
     return w;
 }
 

@@ -13,25 +13,25 @@
 namespace tallistro {
 
 struct MainWindowWidgets {
-    QPushButton* help;              // PushButton4
-    QTableView* inputList;           // ListView1
-    QPushButton* addFiles;          // PushButton6
-    QPushButton* addFolder;         // PushButton1
-    QPushButton* clearInputs;       // PushButton7
-    QPushButton* loadSamples;       // PushButton8
-    QGroupBox* options;             // Frame1
-    QComboBox* mode;                // Combo1
-    QGroupBox* aboveGroup;          // Frame3
-    QComboBox* linesAbove;          // Combo2
-    QGroupBox* belowGroup;          // Frame4
-    QComboBox* linesBelow;          // Combo3
-    QPushButton* start;             // PushButton3
-    QProgressBar* progress;         // ProgressBar1
-    QTableView* resultList;          // ListView2
-    QPushButton* saveText;          // PushButton2
-    QPushButton* saveSpreadsheet;   // PushButton12
-    QPushButton* copyToClipboard;   // PushButton18
-    QPushButton* clearResults;      // PushButton9
+    QPushButton* help;             // PushButton4
+    QTableView* inputList;         // ListView1
+    QPushButton* addFiles;         // PushButton6
+    QPushButton* addFolder;        // PushButton1
+    QPushButton* clearInputs;      // PushButton7
+    QPushButton* loadSamples;      // PushButton8
+    QGroupBox* options;            // Frame1
+    QComboBox* mode;               // Combo1
+    QGroupBox* aboveGroup;         // Frame3
+    QComboBox* linesAbove;         // Combo2
+    QGroupBox* belowGroup;         // Frame4
+    QComboBox* linesBelow;         // Combo3
+    QPushButton* start;            // PushButton3
+    QProgressBar* progress;        // ProgressBar1
+    QTableView* resultList;        // ListView2
+    QPushButton* saveText;         // PushButton2
+    QPushButton* saveSpreadsheet;  // PushButton12
+    QPushButton* copyToClipboard;  // PushButton18
+    QPushButton* clearResults;     // PushButton9
 
     QList<QPushButton*> Buttons() const;
 };

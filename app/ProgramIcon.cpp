@@ -2,6 +2,8 @@
 
 namespace tallistro {
 
-QIcon ProgramIcon() { return QIcon(QStringLiteral(":/tallistro/tallistro.png")); }
+QIcon ProgramIcon() {
+    return QIcon(QStringLiteral(":/tallistro/tallistro.png"));
+}
 
 }  // namespace tallistro

@@ -9,7 +9,9 @@ namespace tallistro {
 
 namespace {
 
-QString Caption(const char* text) { return QString::fromUtf8(text); }
+QString Caption(const char* text) {
+    return QString::fromUtf8(text);
+}
 
 }  // namespace
 
@@ -18,13 +20,16 @@ QMenu* ResultListCommands::MakeMenu(int row, QWidget* parent) {
     menu->setAttribute(Qt::WA_DeleteOnClose);
     const bool hasRows = m_parts.results.Count() > 0;
     menu->addAction(Caption(kSaveCsvAction), [this] { SaveAsCsv(); })->setEnabled(hasRows);
-    menu->addAction(Caption(kRemoveDuplicatesAction), [this] { RemoveDuplicateBlocks(); })->setEnabled(hasRows);
+    menu->addAction(Caption(kRemoveDuplicatesAction), [this] { RemoveDuplicateBlocks(); })
+        ->setEnabled(hasRows);
     menu->addAction(Caption(kRemoveUnmatchedAction), [this] { RemoveBlocksWithoutMatchingZip(); })
         ->setEnabled(hasRows);
     menu->addSeparator();
     const bool hasSource = !SourceOf(row).isEmpty();
-    menu->addAction(Caption(kOpenSourceAction), [this, row] { OpenSourceFile(row); })->setEnabled(hasSource);
-    menu->addAction(Caption(kCopySourceAction), [this, row] { CopySourcePath(row); })->setEnabled(hasSource);
+    menu->addAction(Caption(kOpenSourceAction), [this, row] { OpenSourceFile(row); })
+        ->setEnabled(hasSource);
+    menu->addAction(Caption(kCopySourceAction), [this, row] { CopySourcePath(row); })
+        ->setEnabled(hasSource);
     return menu;
 }
 
@@ -36,13 +41,16 @@ void ResultListCommands::RemoveDuplicateBlocks() {
     if (removed > 0) {
         m_parts.results.ReplaceRows(std::move(kept));
     }
-    m_parts.messages.Inform(QString::number(removed) + QStringLiteral(" duplicate block(s) removed."));
+    m_parts.messages.Inform(QString::number(removed) +
+                            QStringLiteral(" duplicate block(s) removed."));
 }
 
 void ResultListCommands::RemoveBlocksWithoutMatchingZip() {
     std::size_t removed = 0;
     ResultRows kept = m_parts.results.Snapshot().KeepBlocks(
-        [](const BlockRecordView& record) { return HasMatchingZip(ParseStateLine(record.lines[record.stateIndex])); },
+        [](const BlockRecordView& record) {
+            return HasMatchingZip(ParseStateLine(record.lines[record.stateIndex]));
+        },
         removed);
     if (removed > 0) {
         m_parts.results.ReplaceRows(std::move(kept));
@@ -56,8 +64,9 @@ QString ResultListCommands::SourceOf(int row) const {
         return {};
     }
     const BlockRecordView record = m_parts.results.RecordOfRow(static_cast<std::size_t>(row));
-    return record.lines.empty() ? QString()
-                                : QString::fromUtf8(record.file.data(), static_cast<qsizetype>(record.file.size()));
+    return record.lines.empty()
+               ? QString()
+               : QString::fromUtf8(record.file.data(), static_cast<qsizetype>(record.file.size()));
 }
 
 void ResultListCommands::OpenSourceFile(int row) {

@@ -36,8 +36,9 @@ bool SetClipboardText(Clipboard& clipboard, const QString& text) {
     return Retry([&] { return clipboard.SetText(text); });
 }
 
-bool ResultOutputs::StartExport(std::function<ExportOutcome(const ListSource&, ExportProgress&)> work,
-                                std::function<void(ExportOutcome&)> done) {
+bool ResultOutputs::StartExport(
+    std::function<ExportOutcome(const ListSource&, ExportProgress&)> work,
+    std::function<void(ExportOutcome&)> done) {
     auto rows = std::make_shared<ResultRowsSnapshot>(m_parts.results.Snapshot());
     std::string header = m_parts.results.HeaderText(0);
     const bool started = m_export.Start(
@@ -61,13 +62,15 @@ QString ResultOutputs::AskForSaveTarget(const QString& procedure, const char* fi
     ErrorTrap trap(m_parts.messages, kForm, procedure);
     QString path;
     trap.Run(100, [&] {
-        path = m_parts.dialogs.SaveFile(QString::fromUtf8(kSaveTextTitle), QString::fromUtf8(filter));
+        path =
+            m_parts.dialogs.SaveFile(QString::fromUtf8(kSaveTextTitle), QString::fromUtf8(filter));
     });
     if (path.isEmpty()) {
         return {};
     }
     if (FileExistsByDate(path) &&
-        !m_parts.messages.Ask(QStringLiteral("Are you sure you wish to overwrite ") + path + QStringLiteral(" ?"))) {
+        !m_parts.messages.Ask(QStringLiteral("Are you sure you wish to overwrite ") + path +
+                              QStringLiteral(" ?"))) {
         return {};
     }
     return path;
@@ -93,7 +96,8 @@ void ResultOutputs::SaveAsText() {
                 m_parts.messages.Inform(QString::fromUtf8(kExportStoppedText));
             } else if (!outcome.ok) {
                 // One report naming the file and the reason; the old file, if any, is untouched.
-                ErrorTrap(m_parts.messages, QStringLiteral("Main"), QStringLiteral("SaveListviewProperlySpaced"))
+                ErrorTrap(m_parts.messages, QStringLiteral("Main"),
+                          QStringLiteral("SaveListviewProperlySpaced"))
                     .Report(108, QString::fromStdString(outcome.error));
             } else {
                 m_parts.messages.Inform(QStringLiteral("Done."));
@@ -122,7 +126,8 @@ void ResultOutputs::SaveAsCsv() {
             if (outcome.stopped) {
                 m_parts.messages.Inform(QString::fromUtf8(kExportStoppedText));
             } else if (!outcome.ok) {
-                ErrorTrap(m_parts.messages, QStringLiteral("Main"), QStringLiteral("SaveRecordsCsv"))
+                ErrorTrap(m_parts.messages, QStringLiteral("Main"),
+                          QStringLiteral("SaveRecordsCsv"))
                     .Report(108, QString::fromStdString(outcome.error));
             } else {
                 m_parts.messages.Inform(QStringLiteral("Done."));
@@ -134,8 +139,9 @@ bool ResultOutputs::SaveResultsAsExcelFileIsExcelInstalled() {
     if (m_parts.spreadsheet.IsAvailable()) {
         return true;
     }
-    m_parts.messages.Inform(QStringLiteral(
-        "Excel is not installed on this computer. You need to have it installed to use this software without error."));
+    m_parts.messages.Inform(
+        QStringLiteral("Excel is not installed on this computer. You need to have it installed to "
+                       "use this software without error."));
     return false;
 }
 
@@ -145,8 +151,9 @@ void ResultOutputs::OpenAsSpreadsheet() {
     }
     ErrorTrap trap(m_parts.messages, kForm, QStringLiteral("PushButton12_Click"));
     if (!SaveResultsAsExcelFileIsExcelInstalled()) {
-        m_parts.messages.Inform(QStringLiteral(
-            "Excel is not installed on this computer. You need to have it installed to use this feature."));
+        m_parts.messages.Inform(
+            QStringLiteral("Excel is not installed on this computer. You need to have it installed "
+                           "to use this feature."));
         return;
     }
     if (m_parts.results.RowCount() == 0) {
@@ -183,19 +190,24 @@ void ResultOutputs::OpenAsSpreadsheet() {
             after.Run(106, [&] {
                 QString error;
                 m_parts.spreadsheet.SetLaunchFailureHandler(
-                    [messages = &m_parts.messages](const QString& failure) { messages->ReportError(failure); });
+                    [messages = &m_parts.messages](const QString& failure) {
+                        messages->ReportError(failure);
+                    });
                 if (!m_parts.spreadsheet.OpenAsNewWorkbook(path, error)) {
                     throw StepFailure(error);
                 }
             });
             if (outcome.report.sheets > 1) {
-                m_parts.messages.Inform(QStringLiteral("The results continue on %1 sheets, \"Results\" to "
-                                                       "\"Results (%1)\": a sheet holds 1,048,575 rows below its header.")
-                                            .arg(outcome.report.sheets));
+                m_parts.messages.Inform(
+                    QStringLiteral(
+                        "The results continue on %1 sheets, \"Results\" to "
+                        "\"Results (%1)\": a sheet holds 1,048,575 rows below its header.")
+                        .arg(outcome.report.sheets));
             }
             if (outcome.report.splitCells > 0) {
                 m_parts.messages.Inform(
-                    QStringLiteral("%1 result(s) held more text than a spreadsheet cell takes (32,767 characters); "
+                    QStringLiteral("%1 result(s) held more text than a spreadsheet cell takes "
+                                   "(32,767 characters); "
                                    "the rest of their text continues in the next column.")
                         .arg(outcome.report.splitCells));
             }
@@ -220,7 +232,8 @@ void ResultOutputs::CopyToClipboard() {
             const std::string text = ClipboardText(list, &progress);
             outcome.ok = !progress.Stop()->Requested();
             if (outcome.ok) {
-                outcome.text = QString::fromStdString(text);  // the conversion too stays off the window's thread
+                outcome.text = QString::fromStdString(
+                    text);  // the conversion too stays off the window's thread
             }
             return outcome;
         },
@@ -235,9 +248,10 @@ void ResultOutputs::CopyToClipboard() {
                 set = SetClipboardText(m_parts.clipboard, outcome.text) && cleared;
             });
             if (!set) {
-                m_parts.messages.Inform(QStringLiteral(
-                    "The results could not be copied: another program keeps the clipboard busy.\r\rPlease try "
-                    "again."));
+                m_parts.messages.Inform(
+                    QStringLiteral("The results could not be copied: another program keeps the "
+                                   "clipboard busy.\r\rPlease try "
+                                   "again."));
             } else {
                 m_parts.messages.Inform(copied);
             }

@@ -14,13 +14,17 @@ const QString kSnapshotKey = QStringLiteral("Snapshot");
 
 void CheckLength(std::string_view text) {
     if (text.size() > kScrambleMaxLength) {
-        throw StepFailure(QStringLiteral("The list of sample files is too long to record (%1 characters; at most %2).")
-                              .arg(text.size())
-                              .arg(kScrambleMaxLength));
+        throw StepFailure(
+            QStringLiteral(
+                "The list of sample files is too long to record (%1 characters; at most %2).")
+                .arg(text.size())
+                .arg(kScrambleMaxLength));
     }
 }
 
-unsigned KeyByte(std::string_view key, std::size_t i) { return static_cast<unsigned char>(key[i % key.size()]); }
+unsigned KeyByte(std::string_view key, std::size_t i) {
+    return static_cast<unsigned char>(key[i % key.size()]);
+}
 
 }  // namespace
 
@@ -43,7 +47,8 @@ std::string UnscrambleText(std::string_view text, std::string_view key) {
     std::string out;
     out.reserve(text.size());
     for (std::size_t i = 0; i < text.size(); ++i) {
-        int difference = static_cast<int>(static_cast<unsigned char>(text[i])) - static_cast<int>(KeyByte(key, i));
+        int difference = static_cast<int>(static_cast<unsigned char>(text[i])) -
+                         static_cast<int>(KeyByte(key, i));
         if (difference < 1) {
             difference += 255;
         }
@@ -56,7 +61,9 @@ QString BytesToStoredText(std::string_view bytes) {
     return QString::fromLatin1(bytes.data(), static_cast<qsizetype>(bytes.size()));
 }
 
-std::string StoredTextToBytes(const QString& text) { return text.toLatin1().toStdString(); }
+std::string StoredTextToBytes(const QString& text) {
+    return text.toLatin1().toStdString();
+}
 
 void SampleFiles::RecordIfMissing() {
     if (m_parts.settings.Read(kSnapshotKey, QString()).isEmpty()) {
@@ -77,12 +84,13 @@ void SampleFiles::RecordSampleFiles() {
 }
 
 void SampleFiles::LoadSampleFiles(InputListModel& list) {
-    const std::string joined =
-        UnscrambleText(StoredTextToBytes(m_parts.settings.Read(kSnapshotKey, QString())), kScrambleKey);
+    const std::string joined = UnscrambleText(
+        StoredTextToBytes(m_parts.settings.Read(kSnapshotKey, QString())), kScrambleKey);
     std::size_t start = 0;
     while (!joined.empty() && start <= joined.size()) {
         const std::size_t bar = std::min(joined.find('|', start), joined.size());
-        const QString path = QString::fromUtf8(joined.data() + start, static_cast<qsizetype>(bar - start));
+        const QString path =
+            QString::fromUtf8(joined.data() + start, static_cast<qsizetype>(bar - start));
         if (FileExistsByDate(path) && !IsAlreadyInList(list, path)) {
             list.Append(path);
         }

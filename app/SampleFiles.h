@@ -21,7 +21,8 @@ namespace tallistro {
 inline constexpr char kScrambleKey[] = "lanterns";
 inline constexpr std::size_t kScrambleMaxLength = 32767;
 inline constexpr char kOpenSamplesQuestion[] =
-    "Would you like this software to open the folder where these sample files are stored (so that you can view "
+    "Would you like this software to open the folder where these sample files are stored (so that "
+    "you can view "
     "them before working with them)?";
 
 // Each byte plus the key's byte at the same position (the key repeating), wrapping past 255

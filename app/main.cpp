@@ -6,14 +6,14 @@
 #include "Clipboard.h"
 #include "DesktopServices.h"
 #include "FileSystem.h"
+#include "Form1.h"
 #include "ProductInfo.h"
 #include "ProgramVersion.h"
-#include "QtInputBoxes.h"
-#include "Form1.h"
-#include "SpreadsheetLauncher.h"
 #include "QtFileDialogs.h"
+#include "QtInputBoxes.h"
 #include "QtMessageBoxes.h"
 #include "QtSettingsStore.h"
+#include "SpreadsheetLauncher.h"
 
 int main(int argc, char** argv) {
     QApplication application(argc, argv);
@@ -24,11 +24,12 @@ int main(int argc, char** argv) {
     tallistro::QtClipboard clipboard;
     tallistro::LibreOfficeLauncher spreadsheet;
     tallistro::QtInputBoxes inputBoxes(nullptr);
-    inputBoxes.SetApplicationTitle(tallistro::ApplicationTitleFrom(QString::fromUtf8(tallistro::kProductTitle)));
+    inputBoxes.SetApplicationTitle(
+        tallistro::ApplicationTitleFrom(QString::fromUtf8(tallistro::kProductTitle)));
     tallistro::QtDesktopServices desktop;
     tallistro::PosixFileSystem fileSystem;
-    tallistro::Form1 window({messages, dialogs, settings, clipboard, spreadsheet, inputBoxes, desktop, fileSystem,
-                             QCoreApplication::applicationDirPath()});
+    tallistro::Form1 window({messages, dialogs, settings, clipboard, spreadsheet, inputBoxes,
+                             desktop, fileSystem, QCoreApplication::applicationDirPath()});
     messages.SetParent(&window);
     inputBoxes.SetParent(&window);
     window.move(window.screen()->availableGeometry().center() - window.rect().center());

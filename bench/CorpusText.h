@@ -10,12 +10,14 @@ namespace tallistro::bench {
 
 inline std::string MakeCorpusText(std::size_t bytes, unsigned seed = 42) {
     static const char* const kWords[] = {
-        "the", "of", "and", "to", "in", "a", "is", "that", "for", "it", "as", "was", "with", "be",
-        "by", "on", "not", "he", "I", "this", "are", "or", "his", "from", "at", "which", "but",
-        "have", "an", "had", "they", "you", "were", "their", "one", "all", "we", "can", "her",
-        "has", "there", "been", "if", "more", "when", "will", "would", "who", "so", "no",
-        "Meeting", "Committee", "Annual", "Report", "USA", "Note", "Page", "A", "TO"};
-    static const char* const kCodes[] = {"NH", "MA", "NY", "CA", "TX", "WA", "OR", "FL", "GA", "IL"};
+        "the",     "of",        "and",    "to",     "in",   "a",     "is",    "that", "for", "it",
+        "as",      "was",       "with",   "be",     "by",   "on",    "not",   "he",   "I",   "this",
+        "are",     "or",        "his",    "from",   "at",   "which", "but",   "have", "an",  "had",
+        "they",    "you",       "were",   "their",  "one",  "all",   "we",    "can",  "her", "has",
+        "there",   "been",      "if",     "more",   "when", "will",  "would", "who",  "so",  "no",
+        "Meeting", "Committee", "Annual", "Report", "USA",  "Note",  "Page",  "A",    "TO"};
+    static const char* const kCodes[] = {"NH", "MA", "NY", "CA", "TX",
+                                         "WA", "OR", "FL", "GA", "IL"};
     std::mt19937 random(seed);  // 32-bit results: the casts below are exact
     std::string text;
     text.reserve(bytes + 256);

@@ -2,8 +2,8 @@
 
 #include <benchmark/benchmark.h>
 
-#include "CorpusText.h"
 #include "BlockLists.h"
+#include "CorpusText.h"
 #include "HtmlText.h"
 #include "RowScanner.h"
 #include "StateCodeScan.h"
@@ -61,8 +61,12 @@ void BM_FindAllCodes(benchmark::State& state) {
     }
     state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(text.size()));
 }
-BENCHMARK(BM_FindAllCodes<FindStateCode>)->Name("BM_FindAllCodes/vector")->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_FindAllCodes<FindStateCodeScalar>)->Name("BM_FindAllCodes/scalar")->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FindAllCodes<FindStateCode>)
+    ->Name("BM_FindAllCodes/vector")
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FindAllCodes<FindStateCodeScalar>)
+    ->Name("BM_FindAllCodes/scalar")
+    ->Unit(benchmark::kMillisecond);
 
 void BM_DecodeText(benchmark::State& state) {
     const std::string& text = Corpus();
@@ -78,9 +82,11 @@ void BM_HtmlToText(benchmark::State& state) {
     const auto pageBytes = static_cast<std::size_t>(state.range(0));
     std::string page = "<html><head><title>Directory</title><style>td{}</style></head><body>";
     while (page.size() < pageBytes) {
-        page += "<div class=\"entry\"><p>Person Name<br>12 Main Street<br>Springfield <b>MA</b> 01101</p>"
-                "<table><tr><td>Phone</td><td>555-0100</td></tr></table>"
-                "<ul><li>Some text of the listing &amp; notes</li></ul></div>\n";
+        page +=
+            "<div class=\"entry\"><p>Person Name<br>12 Main Street<br>Springfield <b>MA</b> "
+            "01101</p>"
+            "<table><tr><td>Phone</td><td>555-0100</td></tr></table>"
+            "<ul><li>Some text of the listing &amp; notes</li></ul></div>\n";
     }
     page += "</body></html>";
     for (auto _ : state) {

@@ -30,7 +30,8 @@ int main(int argc, char** argv) {
     qint64 longestGapMs = 0;
     QTimer heartbeat;
     heartbeat.setTimerType(Qt::PreciseTimer);
-    QObject::connect(&heartbeat, &QTimer::timeout, [&] { longestGapMs = std::max(longestGapMs, beat.restart()); });
+    QObject::connect(&heartbeat, &QTimer::timeout,
+                     [&] { longestGapMs = std::max(longestGapMs, beat.restart()); });
 
     QElapsedTimer importTime;
     tallistro::BackgroundWalk walks;
@@ -49,8 +50,9 @@ int main(int argc, char** argv) {
                 list.Append(result.rows);
                 const qint64 elapsed = importTime.elapsed();
                 longestGapMs = std::max(longestGapMs, beat.elapsed());
-                std::printf("files: %d\nimport: %.3f s\nlongest event-loop block: %lld ms\n", list.Count(),
-                            static_cast<double>(elapsed) / 1000.0, static_cast<long long>(longestGapMs));
+                std::printf("files: %d\nimport: %.3f s\nlongest event-loop block: %lld ms\n",
+                            list.Count(), static_cast<double>(elapsed) / 1000.0,
+                            static_cast<long long>(longestGapMs));
                 QCoreApplication::quit();
             });
     });

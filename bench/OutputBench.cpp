@@ -21,10 +21,18 @@ ResultRows MakeRows(std::size_t count) {
     RowArena batch;
     for (std::size_t i = 0; i < count; ++i) {
         switch (i % 4) {
-            case 0: batch.AppendRow("Person Name " + std::to_string(i)); break;
-            case 1: batch.AppendRow(std::to_string(i % 9999) + " Main Street"); break;
-            case 2: batch.AppendRow("Springfield MA 0" + std::to_string(1000 + i % 8999)); break;
-            default: batch.AppendRow(""); break;
+            case 0:
+                batch.AppendRow("Person Name " + std::to_string(i));
+                break;
+            case 1:
+                batch.AppendRow(std::to_string(i % 9999) + " Main Street");
+                break;
+            case 2:
+                batch.AppendRow("Springfield MA 0" + std::to_string(1000 + i % 8999));
+                break;
+            default:
+                batch.AppendRow("");
+                break;
         }
         if (batch.size() == 65536) {
             rows.Append(std::move(batch));
@@ -37,7 +45,8 @@ ResultRows MakeRows(std::size_t count) {
 
 std::string TempPath(const char* name) {
     const char* dir = std::getenv("TMPDIR");
-    return std::string(dir ? dir : "/tmp") + "/tallistro-bench-" + std::to_string(::getpid()) + name;
+    return std::string(dir ? dir : "/tmp") + "/tallistro-bench-" + std::to_string(::getpid()) +
+           name;
 }
 
 void BM_SaveAlignedText(benchmark::State& state) {

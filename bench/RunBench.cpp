@@ -12,9 +12,9 @@
 #include <QTimer>
 #include <cstdio>
 
+#include <ctime>
 #include "DesktopServices.h"
 #include "InputBoxes.h"
-#include <ctime>
 
 #include "FileDialogs.h"
 #include "FolderTree.h"
@@ -29,7 +29,9 @@ public:
     void SetApplicationTitle(const QString&) override {}
     void Inform(const QString&) override {}
     bool Ask(const QString&) override { return false; }
-    void ReportError(const QString& text) override { std::fprintf(stderr, "%s\n", qPrintable(text)); }
+    void ReportError(const QString& text) override {
+        std::fprintf(stderr, "%s\n", qPrintable(text));
+    }
 };
 
 class NoFileDialogs final : public tallistro::FileDialogs {
@@ -66,9 +68,10 @@ int main(int argc, char** argv) {
     NoInputBoxes inputBoxes;
     tallistro::QtDesktopServices desktop;
     tallistro::PosixFileSystem fileSystem;
-    tallistro::Form1 form({messages, dialogs, settings, clipboard, spreadsheet, inputBoxes, desktop, fileSystem,
-                           QCoreApplication::applicationDirPath(),
-                           tallistro::WorkbookFolder(config.filePath(QStringLiteral("workbooks")))});
+    tallistro::Form1 form(
+        {messages, dialogs, settings, clipboard, spreadsheet, inputBoxes, desktop, fileSystem,
+         QCoreApplication::applicationDirPath(),
+         tallistro::WorkbookFolder(config.filePath(QStringLiteral("workbooks")))});
     form.show();
     QApplication::processEvents();
     const qint64 startupMs = sinceStart.elapsed();
@@ -78,16 +81,16 @@ int main(int argc, char** argv) {
         files.push_back(QString::fromStdString(path));
     }
     form.Inputs().Append(files);
-    form.findChild<QComboBox*>(QStringLiteral("Combo1"))->setCurrentIndex(argc > 2 ? std::atoi(argv[2]) : 8);
+    form.findChild<QComboBox*>(QStringLiteral("Combo1"))
+        ->setCurrentIndex(argc > 2 ? std::atoi(argv[2]) : 8);
 
     // A 5 ms heartbeat: the longest gap between beats is the longest the loop was blocked.
     QElapsedTimer beat;
     qint64 longestGapMs = 0;
     QTimer heartbeat;
     heartbeat.setTimerType(Qt::PreciseTimer);
-    QObject::connect(&heartbeat, &QTimer::timeout, [&] {
-        longestGapMs = std::max(longestGapMs, beat.restart());
-    });
+    QObject::connect(&heartbeat, &QTimer::timeout,
+                     [&] { longestGapMs = std::max(longestGapMs, beat.restart()); });
 
     QSignalSpy finished(&form.Run(), &tallistro::ExtractionRun::Finished);
     const auto threadCpuMs = [] {

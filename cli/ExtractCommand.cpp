@@ -1,7 +1,7 @@
 #include "ExtractCommand.h"
 
-#include <charconv>
 #include <algorithm>
+#include <charconv>
 #include <exception>
 #include <new>
 #include <set>
@@ -15,18 +15,18 @@
 #include "AtomicFile.h"
 #include "CheckedOutput.h"
 #include "DocumentReader.h"
-#include "FileBytes.h"
 #include "ExtractionMode.h"
+#include "FileBytes.h"
 #include "FolderTree.h"
 #include "OrderedParallelMap.h"
 #include "PlacedRows.h"
 #include "PrintableText.h"
 #include "ProgramVersion.h"
 #include "RecordOutput.h"
-#include "TextDecoder.h"
 #include "ResultRows.h"
 #include "RowScanner.h"
 #include "RowsListSource.h"
+#include "TextDecoder.h"
 #include "WorkbookExport.h"
 
 namespace tallistro {
@@ -65,12 +65,12 @@ struct PlacedDocument {
 };
 
 struct FileOutcome {
-    std::string lines;        // rows each followed by LF (or formatted records), for stdout
+    std::string lines;  // rows each followed by LF (or formatted records), for stdout
     std::vector<PlacedDocument> documents;  // --unique: left to the delivering thread
     // Documents (an archive holds many) whose rows are streamed on delivery, after `lines`.
     std::vector<std::string> streamedTexts;
-    RowArena rows;            // rows kept for the file outputs
-    std::string error;        // empty when the file was read
+    RowArena rows;                // rows kept for the file outputs
+    std::string error;            // empty when the file was read
     std::vector<LoadNote> notes;  // said on stderr; the rows read still count
 };
 
@@ -92,7 +92,8 @@ bool TakeValue(const std::vector<std::string>& args, std::size_t& i, std::string
         value = args[++i];
         return true;
     }
-    if (arg.size() > name.size() && arg.compare(0, name.size(), name) == 0 && arg[name.size()] == '=') {
+    if (arg.size() > name.size() && arg.compare(0, name.size(), name) == 0 &&
+        arg[name.size()] == '=') {
         value = arg.substr(name.size() + 1);
         return true;
     }
@@ -249,7 +250,8 @@ std::string ExtractUsage() {
         "         text. A PATH of - reads standard input as one text file.\n"
         "--mode N the extraction mode, 0 to 9 (default 0):\n";
     for (std::size_t i = 0; i < kExtractionModes.size(); ++i) {
-        usage += "           " + std::to_string(i) + "  " + std::string(kExtractionModes[i].caption) + "\n";
+        usage += "           " + std::to_string(i) + "  " +
+                 std::string(kExtractionModes[i].caption) + "\n";
     }
     usage +=
         "--above X lines above each state line for mode 0 (default 1; below 1 means none)\n"
@@ -314,9 +316,10 @@ std::optional<ExtractOptions> ParseExtractArguments(const std::vector<std::strin
             continue;
         }
         if (arg == "--unique" || arg == "--strict" || arg == "--military" || arg == "-0") {
-            (arg == "--unique" ? options.unique : arg == "--strict" ? options.strict
-                                              : arg == "--military" ? options.military
-                                                                    : options.nulSeparated) = true;
+            (arg == "--unique"     ? options.unique
+             : arg == "--strict"   ? options.strict
+             : arg == "--military" ? options.military
+                                   : options.nulSeparated) = true;
             continue;
         }
         std::optional<std::string> value;
@@ -345,7 +348,8 @@ std::optional<ExtractOptions> ParseExtractArguments(const std::vector<std::strin
             }
             options.workbookOutput = value;
         } else if (TakeValue(args, i, "--format", value, error)) {
-            if (error.empty() && (!value || (*value != "text" && *value != "csv" && *value != "jsonl"))) {
+            if (error.empty() &&
+                (!value || (*value != "text" && *value != "csv" && *value != "jsonl"))) {
                 error = "--format must be text, csv or jsonl";
             }
             options.format = value.value_or("text");
@@ -386,7 +390,8 @@ int RunExtractCommand(const std::vector<std::string>& args, std::FILE* out, std:
     std::string error;
     const std::optional<ExtractOptions> options = ParseExtractArguments(args, error);
     if (!options) {
-        std::fprintf(err, "tallistro-extract: %s\nTry 'tallistro-extract --help'.\n", PrintableText(error).c_str());
+        std::fprintf(err, "tallistro-extract: %s\nTry 'tallistro-extract --help'.\n",
+                     PrintableText(error).c_str());
         return 2;
     }
     if (options->help) {
@@ -399,7 +404,8 @@ int RunExtractCommand(const std::vector<std::string>& args, std::FILE* out, std:
     }
     if (options->version) {
         CheckedOutput output(out);
-        if (!output.Write(std::string("tallistro-extract ") + kProgramVersion + "\n") || !output.Finish()) {
+        if (!output.Write(std::string("tallistro-extract ") + kProgramVersion + "\n") ||
+            !output.Finish()) {
             PrintError(err, output.FailureMessage());
             return 1;
         }
@@ -413,10 +419,12 @@ int RunExtractCommand(const std::vector<std::string>& args, std::FILE* out, std:
     std::vector<std::string> paths = options->paths;
     if (options->filesFrom) {
         try {
-            const std::string list =
-                *options->filesFrom == "-" ? ReadStandardInput() : ReadFileBytes(*options->filesFrom);
+            const std::string list = *options->filesFrom == "-"
+                                         ? ReadStandardInput()
+                                         : ReadFileBytes(*options->filesFrom);
             std::vector<std::string> listed = SplitPathList(list, options->nulSeparated);
-            paths.insert(paths.end(), std::make_move_iterator(listed.begin()), std::make_move_iterator(listed.end()));
+            paths.insert(paths.end(), std::make_move_iterator(listed.begin()),
+                         std::make_move_iterator(listed.end()));
         } catch (const LoadError& failure) {
             PrintError(err, failure.what());
             return 1;
@@ -516,7 +524,8 @@ int RunExtractCommand(const std::vector<std::string>& args, std::FILE* out, std:
             if (plan.records && plan.settings.unique) {
                 RowArena rows;
                 for (const PlacedDocument& document : outcome.documents) {
-                    if (!unique.Add(document.name, document.placed, write, keepRows ? &rows : nullptr)) {
+                    if (!unique.Add(document.name, document.placed, write,
+                                    keepRows ? &rows : nullptr)) {
                         return false;
                     }
                 }
@@ -566,17 +575,21 @@ int RunExtractCommand(const std::vector<std::string>& args, std::FILE* out, std:
 
     const RowsListSource list(kept, "Results");
     std::string writeError;
-    if (textFormat && options->textOutput && !SaveListviewProperlySpaced(list, *options->textOutput, nullptr, writeError)) {
+    if (textFormat && options->textOutput &&
+        !SaveListviewProperlySpaced(list, *options->textOutput, nullptr, writeError)) {
         PrintError(err, writeError);
         allWritten = false;
     }
     WorkbookReport report;
-    if (options->workbookOutput && !WriteWorkbook(list, *options->workbookOutput, nullptr, report, writeError)) {
+    if (options->workbookOutput &&
+        !WriteWorkbook(list, *options->workbookOutput, nullptr, report, writeError)) {
         PrintError(err, writeError);
         allWritten = false;
     }
     if (report.splitCells > 0) {
-        std::fprintf(err, "tallistro-extract: %zu row(s) longer than a spreadsheet cell continue in the next column\n",
+        std::fprintf(err,
+                     "tallistro-extract: %zu row(s) longer than a spreadsheet cell continue in the "
+                     "next column\n",
                      report.splitCells);
     }
     return allRead && allWritten ? 0 : 1;

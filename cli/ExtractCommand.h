@@ -14,16 +14,16 @@ struct ExtractOptions {
     int modeIndex = 0;
     std::int32_t above = 1;
     std::int32_t below = 1;
-    std::optional<std::string> extension;  // folders: only "*.EXT" files
-    std::optional<std::string> textOutput;  // --output: the aligned text file instead of stdout
+    std::optional<std::string> extension;       // folders: only "*.EXT" files
+    std::optional<std::string> textOutput;      // --output: the aligned text file instead of stdout
     std::optional<std::string> workbookOutput;  // --xlsx: the workbook instead of stdout
-    std::vector<std::string> paths;  // "-" reads standard input as one text file
-    std::string format = "text";     // --format: text, csv or jsonl
-    bool unique = false;             // --unique: repeated blocks left out
-    bool strict = false;             // --strict: only blocks whose ZIP matches their code
-    bool military = false;           // --military: AA, AE and AP count as codes
+    std::vector<std::string> paths;             // "-" reads standard input as one text file
+    std::string format = "text";                // --format: text, csv or jsonl
+    bool unique = false;                        // --unique: repeated blocks left out
+    bool strict = false;                   // --strict: only blocks whose ZIP matches their code
+    bool military = false;                 // --military: AA, AE and AP count as codes
     std::optional<std::string> filesFrom;  // --files-from: a list of paths, "-" = stdin
-    bool nulSeparated = false;       // -0: that list is NUL-separated
+    bool nulSeparated = false;             // -0: that list is NUL-separated
     bool help = false;
     bool version = false;
 };

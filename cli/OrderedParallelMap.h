@@ -50,7 +50,8 @@ private:
             {
                 std::unique_lock lock(m_lock);
                 m_spaceFree.wait(lock, [&] {
-                    return m_stopped || m_nextToStart >= m_count || m_nextToStart < m_delivered + m_window;
+                    return m_stopped || m_nextToStart >= m_count ||
+                           m_nextToStart < m_delivered + m_window;
                 });
                 if (m_stopped || m_nextToStart >= m_count) {
                     return;

@@ -7,21 +7,22 @@ namespace tallistro {
 
 namespace {
 
-void AppendBlock(const RecordSettings& settings, const BlockRecordView& record, const StateLineFields& fields,
-                 const DuplicatePlaces* duplicates, std::string& out) {
+void AppendBlock(const RecordSettings& settings, const BlockRecordView& record,
+                 const StateLineFields& fields, const DuplicatePlaces* duplicates,
+                 std::string& out) {
     switch (settings.format) {
-    case RecordFormat::Text:
-        for (std::string_view line : record.lines) {
-            out.append(line).push_back('\n');
-        }
-        out.push_back('\n');
-        break;
-    case RecordFormat::Csv:
-        AppendCsvRecord(out, record, fields, duplicates);
-        break;
-    case RecordFormat::Jsonl:
-        AppendJsonlRecord(out, record, fields, duplicates);
-        break;
+        case RecordFormat::Text:
+            for (std::string_view line : record.lines) {
+                out.append(line).push_back('\n');
+            }
+            out.push_back('\n');
+            break;
+        case RecordFormat::Csv:
+            AppendCsvRecord(out, record, fields, duplicates);
+            break;
+        case RecordFormat::Jsonl:
+            AppendJsonlRecord(out, record, fields, duplicates);
+            break;
     }
 }
 
@@ -35,8 +36,8 @@ bool BlockPasses(const RecordSettings& settings, const BlockRecordView& record) 
     return !settings.strict || HasMatchingZip(FieldsOf(settings, record));
 }
 
-void AppendPassingBlocks(const RecordSettings& settings, std::string_view name, const PlacedRows& placed,
-                         std::string& out) {
+void AppendPassingBlocks(const RecordSettings& settings, std::string_view name,
+                         const PlacedRows& placed, std::string& out) {
     for (std::size_t b = 0; b < placed.places().size(); ++b) {
         const BlockRecordView record = placed.Record(b, name);
         const StateLineFields fields = FieldsOf(settings, record);
@@ -60,7 +61,8 @@ void AppendPassingRows(const RecordSettings& settings, const PlacedRows& placed,
     }
 }
 
-bool UniqueRecordOutput::Add(std::string_view name, const PlacedRows& placed, const Write& write, RowArena* rows) {
+bool UniqueRecordOutput::Add(std::string_view name, const PlacedRows& placed, const Write& write,
+                             RowArena* rows) {
     std::string text;
     for (std::size_t b = 0; b < placed.places().size(); ++b) {
         const BlockRecordView record = placed.Record(b, name);

@@ -35,8 +35,8 @@ bool BlockPasses(const RecordSettings& settings, const BlockRecordView& record);
 
 // Appends the passing blocks of one document in the chosen format (text: rows each followed
 // by LF, an empty row after each block). Thread-safe; no header.
-void AppendPassingBlocks(const RecordSettings& settings, std::string_view name, const PlacedRows& placed,
-                         std::string& out);
+void AppendPassingBlocks(const RecordSettings& settings, std::string_view name,
+                         const PlacedRows& placed, std::string& out);
 
 // Appends the passing blocks' rows to an arena (for the aligned-text file and the workbook).
 void AppendPassingRows(const RecordSettings& settings, const PlacedRows& placed, RowArena& rows);

@@ -7,7 +7,8 @@
 #include "ExtractCommand.h"
 
 int main(int argc, char** argv) {
-    int status = tallistro::RunExtractCommand(std::vector<std::string>(argv + 1, argv + argc), stdout, stderr);
+    int status = tallistro::RunExtractCommand(std::vector<std::string>(argv + 1, argv + argc),
+                                              stdout, stderr);
     // The last rows may reach the file system only when standard output is closed (a
     // network file system reports a full disk there).
     const bool reported = std::ferror(stdout) != 0;  // the command named the failure already

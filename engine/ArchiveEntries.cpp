@@ -35,9 +35,10 @@ ArchivePtr OpenArchive(const ArchiveInput& input, const std::string& label) {
     }
     archive_read_support_filter_all(a.get());
     archive_read_support_format_all(a.get());
-    const int opened = input.bytes != nullptr
-                           ? archive_read_open_memory(a.get(), input.bytes->data(), input.bytes->size())
-                           : archive_read_open_fd(a.get(), input.fd, kReadChunk);
+    const int opened =
+        input.bytes != nullptr
+            ? archive_read_open_memory(a.get(), input.bytes->data(), input.bytes->size())
+            : archive_read_open_fd(a.get(), input.fd, kReadChunk);
     if (opened != ARCHIVE_OK) {
         throw LoadError(label + ": not an archive that can be read (" + ReasonOf(a.get()) + ")");
     }
@@ -59,8 +60,8 @@ bool IsResourceCopy(const std::string& name) {
 }
 
 // Reads the current entry's data whole, charging it to the budget as it grows.
-std::string ReadEntryData(archive* a, archive_entry* entry, const std::string& label, ArchiveBudget& budget,
-                          const LoadControl& control) {
+std::string ReadEntryData(archive* a, archive_entry* entry, const std::string& label,
+                          ArchiveBudget& budget, const LoadControl& control) {
     std::string data;
     if (archive_entry_size_is_set(entry) && archive_entry_size(entry) > 0) {
         const auto stated = static_cast<std::uint64_t>(archive_entry_size(entry));
@@ -103,7 +104,9 @@ std::string ReadEntryData(archive* a, archive_entry* entry, const std::string& l
 ArchiveBudget::ArchiveBudget(std::string label, std::uint64_t size, const ArchiveLimits& limits,
                              ArchiveBudget* outer)
     : m_label(std::move(label)),
-      m_byteLimit(std::max(size > UINT64_MAX / std::max<std::uint64_t>(limits.ratio, 1) ? UINT64_MAX : size * limits.ratio,
+      m_byteLimit(std::max(size > UINT64_MAX / std::max<std::uint64_t>(limits.ratio, 1)
+                               ? UINT64_MAX
+                               : size * limits.ratio,
                            limits.floorBytes)),
       m_entryLimit(limits.maxEntries),
       m_outer(outer) {}
@@ -114,7 +117,8 @@ ArchiveBudget::ArchiveBudget(std::string label, std::uint64_t size, const Archiv
 void ArchiveBudget::ChargeEntry() {
     for (ArchiveBudget* b = this; b != nullptr; b = b->m_outer) {
         if (b->m_entries >= b->m_entryLimit) {
-            throw ArchiveOverLimit(b->m_label + ": stopped reading this archive: it holds more than " +
+            throw ArchiveOverLimit(b->m_label +
+                                       ": stopped reading this archive: it holds more than " +
                                        std::to_string(b->m_entryLimit) + " entries",
                                    b);
         }
@@ -127,9 +131,10 @@ void ArchiveBudget::ChargeEntry() {
 void ArchiveBudget::ChargeBytes(std::uint64_t bytes) {
     for (ArchiveBudget* b = this; b != nullptr; b = b->m_outer) {
         if (bytes > b->m_byteLimit - b->m_bytes) {  // m_bytes never exceeds m_byteLimit
-            throw ArchiveOverLimit(b->m_label + ": stopped reading this archive: its entries expand to more than " +
-                                       std::to_string(b->m_byteLimit >> 20) + " MB",
-                                   b);
+            throw ArchiveOverLimit(
+                b->m_label + ": stopped reading this archive: its entries expand to more than " +
+                    std::to_string(b->m_byteLimit >> 20) + " MB",
+                b);
         }
     }
     for (ArchiveBudget* b = this; b != nullptr; b = b->m_outer) {
@@ -161,8 +166,10 @@ void VisitArchiveEntries(const ArchiveInput& input, const std::string& label, Ar
         }
         if (status < ARCHIVE_WARN) {
             // The first header decides whether this is an archive at all.
-            throw LoadError(label + (first ? ": not an archive that can be read (" : ": the archive breaks off (") +
-                            ReasonOf(a.get()) + ")");
+            throw LoadError(
+                label +
+                (first ? ": not an archive that can be read (" : ": the archive breaks off (") +
+                ReasonOf(a.get()) + ")");
         }
         first = false;
         budget.ChargeEntry();
@@ -190,8 +197,9 @@ void VisitArchiveEntries(const ArchiveInput& input, const std::string& label, Ar
     }
 }
 
-bool ReadArchiveMember(const ArchiveInput& input, const std::string& label, const std::string& member,
-                       ArchiveBudget& budget, const LoadControl& control, std::string& bytes) {
+bool ReadArchiveMember(const ArchiveInput& input, const std::string& label,
+                       const std::string& member, ArchiveBudget& budget, const LoadControl& control,
+                       std::string& bytes) {
     ArchivePtr a = OpenArchive(input, label);
     archive_entry* entry = nullptr;
     for (;;) {

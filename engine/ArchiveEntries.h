@@ -16,7 +16,8 @@ class ArchiveBudget {
 public:
     // size: the archive's own size in bytes. outer: the budget of the archive holding this
     // one, or null.
-    ArchiveBudget(std::string label, std::uint64_t size, const ArchiveLimits& limits, ArchiveBudget* outer);
+    ArchiveBudget(std::string label, std::uint64_t size, const ArchiveLimits& limits,
+                  ArchiveBudget* outer);
 
     // Both throw ArchiveOverLimit for the innermost archive that cannot take the charge.
     void ChargeEntry();
@@ -59,16 +60,18 @@ using ArchiveEntryVisitor = std::function<void(const std::string& name, std::str
 
 // Visits the regular files of the archive in order (folders, links and the "__MACOSX/"
 // resource copies of macOS are left out). An entry whose data cannot be read (encrypted,
-// say) goes to `unreadable` with a message naming "LABEL!/ENTRY", and the walk goes on. Throws LoadError("LABEL: reason") when the input
-// is no archive libarchive knows, ArchiveOverLimit, LoadCancelled. An archive that breaks off
-// after some entries ends the walk with a LoadError too; entries visited before stand.
+// say) goes to `unreadable` with a message naming "LABEL!/ENTRY", and the walk goes on. Throws
+// LoadError("LABEL: reason") when the input is no archive libarchive knows, ArchiveOverLimit,
+// LoadCancelled. An archive that breaks off after some entries ends the walk with a LoadError too;
+// entries visited before stand.
 void VisitArchiveEntries(const ArchiveInput& input, const std::string& label, ArchiveBudget& budget,
                          const LoadControl& control, const ArchiveEntryVisitor& visit,
                          const std::function<void(const std::string& message)>& unreadable);
 
 // The content of one named entry (such as "word/document.xml"), or nothing when the archive
 // has no such entry. Same errors.
-bool ReadArchiveMember(const ArchiveInput& input, const std::string& label, const std::string& member,
-                       ArchiveBudget& budget, const LoadControl& control, std::string& bytes);
+bool ReadArchiveMember(const ArchiveInput& input, const std::string& label,
+                       const std::string& member, ArchiveBudget& budget, const LoadControl& control,
+                       std::string& bytes);
 
 }  // namespace tallistro

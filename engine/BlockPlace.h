@@ -8,7 +8,8 @@
 namespace tallistro {
 
 struct BlockPlace {
-    std::uint32_t firstRow = 0;  // within the batch; a batch never nears 4 G rows (32 GB of offsets)
+    std::uint32_t firstRow =
+        0;  // within the batch; a batch never nears 4 G rows (32 GB of offsets)
     std::uint32_t stateRow = 0;
     std::uint64_t line = 0;
 };

@@ -38,7 +38,8 @@ public:
         m_lineNumber = 1;
     }
 
-    void Mark(std::string_view text, std::size_t lineStart, std::size_t firstRow, std::size_t stateRow) {
+    void Mark(std::string_view text, std::size_t lineStart, std::size_t firstRow,
+              std::size_t stateRow) {
         if (text.data() != m_text || lineStart < m_countedTo) {
             m_text = text.data();
             m_countedTo = 0;
@@ -46,13 +47,15 @@ public:
         }
         m_lineNumber += CountLineBreaks(text, m_countedTo, lineStart);
         m_countedTo = lineStart;
-        m_places.push_back({static_cast<std::uint32_t>(firstRow), static_cast<std::uint32_t>(stateRow), m_lineNumber});
+        m_places.push_back({static_cast<std::uint32_t>(firstRow),
+                            static_cast<std::uint32_t>(stateRow), m_lineNumber});
     }
 
     // Adds a block copied from another batch, keeping its document and its number there.
     void AddPlace(const BlockPlace& place, std::string_view document, std::uint64_t number) {
         const bool continues = !m_documents.empty() && m_documents.back().name == document &&
-                               number == m_documents.back().firstNumber + (m_places.size() - m_documents.back().firstBlock);
+                               number == m_documents.back().firstNumber +
+                                             (m_places.size() - m_documents.back().firstBlock);
         if (!continues) {  // a new document, or a gap where blocks were left out
             m_documents.push_back({m_places.size(), std::string(document), number});
         }
@@ -62,21 +65,28 @@ public:
     // The block holding the row, or BlockCount() when none does (rows before the first
     // block, and a block's closing empty row belongs to that block).
     std::size_t BlockOfRow(std::size_t row) const {
-        const auto after = std::upper_bound(m_places.begin(), m_places.end(), row,
-                                            [](std::size_t r, const BlockPlace& p) { return r < p.firstRow; });
-        return after == m_places.begin() ? m_places.size() : static_cast<std::size_t>(after - m_places.begin()) - 1;
+        const auto after =
+            std::upper_bound(m_places.begin(), m_places.end(), row,
+                             [](std::size_t r, const BlockPlace& p) { return r < p.firstRow; });
+        return after == m_places.begin() ? m_places.size()
+                                         : static_cast<std::size_t>(after - m_places.begin()) - 1;
     }
 
     std::string_view DocumentOfBlock(std::size_t block) const {
-        const auto after = std::upper_bound(m_documents.begin(), m_documents.end(), block,
-                                            [](std::size_t b, const Document& d) { return b < d.firstBlock; });
-        return after == m_documents.begin() ? std::string_view() : std::string_view((after - 1)->name);
+        const auto after =
+            std::upper_bound(m_documents.begin(), m_documents.end(), block,
+                             [](std::size_t b, const Document& d) { return b < d.firstBlock; });
+        return after == m_documents.begin() ? std::string_view()
+                                            : std::string_view((after - 1)->name);
     }
     // The 1-based number of the block within its document.
     std::uint64_t NumberInDocument(std::size_t block) const {
-        const auto after = std::upper_bound(m_documents.begin(), m_documents.end(), block,
-                                            [](std::size_t b, const Document& d) { return b < d.firstBlock; });
-        return after == m_documents.begin() ? block + 1 : block - (after - 1)->firstBlock + (after - 1)->firstNumber;
+        const auto after =
+            std::upper_bound(m_documents.begin(), m_documents.end(), block,
+                             [](std::size_t b, const Document& d) { return b < d.firstBlock; });
+        return after == m_documents.begin()
+                   ? block + 1
+                   : block - (after - 1)->firstBlock + (after - 1)->firstNumber;
     }
 
     void ShrinkToFit() {
@@ -85,7 +95,8 @@ public:
     }
 
     std::size_t CapacityBytes() const {
-        std::size_t bytes = m_places.capacity() * sizeof(BlockPlace) + m_documents.capacity() * sizeof(Document);
+        std::size_t bytes =
+            m_places.capacity() * sizeof(BlockPlace) + m_documents.capacity() * sizeof(Document);
         for (const Document& document : m_documents) {
             bytes += document.name.capacity();
         }

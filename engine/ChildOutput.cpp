@@ -87,7 +87,8 @@ std::string LastLine(const std::string& text) {
         return {};
     }
     const std::size_t start = text.find_last_of('\n', end);
-    return text.substr(start == std::string::npos ? 0 : start + 1, end + 1 - (start == std::string::npos ? 0 : start + 1));
+    return text.substr(start == std::string::npos ? 0 : start + 1,
+                       end + 1 - (start == std::string::npos ? 0 : start + 1));
 }
 
 }  // namespace
@@ -143,7 +144,8 @@ std::string RunChildForOutput(const std::string& program, const std::vector<std:
         throw LoadError(label + ": cannot start " + program + ": " + std::strerror(errno));
     }
     if (pid == 0) {
-        ExecChild(program.c_str(), argv.data(), stdinFd, out.write.get(), err.write.get(), memory, parent);
+        ExecChild(program.c_str(), argv.data(), stdinFd, out.write.get(), err.write.get(), memory,
+                  parent);
     }
     out.write.Close();
     err.write.Close();
@@ -179,7 +181,8 @@ std::string RunChildForOutput(const std::string& program, const std::vector<std:
             throw LoadError(label + ": the conversion took longer than " +
                             std::to_string(limits.time.count() / 1000) + " s and was stopped");
         }
-        const int wait = static_cast<int>(std::min<std::chrono::milliseconds::rep>(left.count(), kCancelPollMs));
+        const int wait =
+            static_cast<int>(std::min<std::chrono::milliseconds::rep>(left.count(), kCancelPollMs));
         const int ready = ::poll(fds, 2, wait);
         if (ready < 0) {
             if (errno == EINTR) {
@@ -218,7 +221,8 @@ std::string RunChildForOutput(const std::string& program, const std::vector<std:
     }
     std::string reason;
     if (WIFSIGNALED(status)) {
-        reason = "the converter " + program + " ended on signal " + std::to_string(WTERMSIG(status)) +
+        reason = "the converter " + program + " ended on signal " +
+                 std::to_string(WTERMSIG(status)) +
                  " (a damaged file, or more memory needed than the " +
                  std::to_string(limits.memoryBytes >> 20) + " MB allowed)";
     } else if (WEXITSTATUS(status) == 127 && errors.empty()) {

@@ -25,22 +25,26 @@ public:
     int get() const { return m_fd; }
     std::uint64_t Size() const {
         struct stat info {};
-        return ::fstat(m_fd, &info) == 0 && info.st_size > 0 ? static_cast<std::uint64_t>(info.st_size) : 0;
+        return ::fstat(m_fd, &info) == 0 && info.st_size > 0
+                   ? static_cast<std::uint64_t>(info.st_size)
+                   : 0;
     }
 
 private:
     int m_fd;
 };
 
-std::string ScannedNote(const std::string& name) { return name + ": no text in this PDF (a scanned image?)"; }
+std::string ScannedNote(const std::string& name) {
+    return name + ": no text in this PDF (a scanned image?)";
+}
 
 const char* OfficePart(DocumentKind kind) {
     return kind == DocumentKind::WordDocument ? "word/document.xml" : "content.xml";
 }
 
 // The body text of a DOCX or ODT from its zip container.
-std::string OfficeText(DocumentKind kind, const ArchiveInput& input, std::uint64_t size, const std::string& label,
-                       ArchiveBudget* outer, const LoadControl& control) {
+std::string OfficeText(DocumentKind kind, const ArchiveInput& input, std::uint64_t size,
+                       const std::string& label, ArchiveBudget* outer, const LoadControl& control) {
     ArchiveBudget budget(label, size, control.archive, outer);
     std::string xml;
     bool found = false;
@@ -58,8 +62,9 @@ std::string OfficeText(DocumentKind kind, const ArchiveInput& input, std::uint64
                         " text document (it holds no " + OfficePart(kind) + ")");
     }
     try {
-        return Utf8LinesToText(kind == DocumentKind::WordDocument ? WordXmlToText(std::move(xml))
-                                                                  : OpenDocumentXmlToText(std::move(xml)));
+        return Utf8LinesToText(kind == DocumentKind::WordDocument
+                                   ? WordXmlToText(std::move(xml))
+                                   : OpenDocumentXmlToText(std::move(xml)));
     } catch (const LoadError& error) {
         throw LoadError(label + ": " + error.what());
     }
@@ -83,8 +88,8 @@ public:
             case DocumentKind::WordDocument:
             case DocumentKind::OpenDocumentText: {
                 const Descriptor fd(OpenRegularFile(path));
-                m_sink.Text(path, OfficeText(KindOfDocument(path), ArchiveInput{fd.get(), nullptr}, fd.Size(), path,
-                                             nullptr, m_control));
+                m_sink.Text(path, OfficeText(KindOfDocument(path), ArchiveInput{fd.get(), nullptr},
+                                             fd.Size(), path, nullptr, m_control));
                 return;
             }
             case DocumentKind::Archive: {
@@ -105,8 +110,8 @@ private:
     }
 
     // depth: how many archives hold this one (0 for a file on disk).
-    void Archive(const ArchiveInput& input, std::uint64_t size, const std::string& label, ArchiveBudget* outer,
-                 int depth) {
+    void Archive(const ArchiveInput& input, std::uint64_t size, const std::string& label,
+                 ArchiveBudget* outer, int depth) {
         ArchiveBudget budget(label, size, m_control.archive, outer);
         try {
             VisitArchiveEntries(
@@ -114,7 +119,9 @@ private:
                 [&](const std::string& name, std::string bytes) {
                     Entry(label + "!/" + name, name, std::move(bytes), budget, depth);
                 },
-                [&](const std::string& message) { m_sink.Note(LoadNote{message, true, false}); });
+                [&](const std::string& message) {
+                    m_sink.Note(LoadNote{message, true, false});
+                });
         } catch (const ArchiveOverLimit& over) {
             if (over.budget() != &budget) {
                 throw;  // an archive around this one is spent: it stops as a whole
@@ -131,8 +138,8 @@ private:
     }
 
     // An entry is read like a file of its name; failures become notes so the archive goes on.
-    void Entry(const std::string& label, const std::string& name, std::string bytes, ArchiveBudget& budget,
-               int depth) {
+    void Entry(const std::string& label, const std::string& name, std::string bytes,
+               ArchiveBudget& budget, int depth) {
         m_anyEntry = true;
         try {
             switch (KindOfDocument(name)) {
@@ -147,14 +154,15 @@ private:
                     return;
                 case DocumentKind::WordDocument:
                 case DocumentKind::OpenDocumentText:
-                    m_sink.Text(label, OfficeText(KindOfDocument(name), ArchiveInput{-1, &bytes}, bytes.size(), label,
-                                                  &budget, m_control));
+                    m_sink.Text(label, OfficeText(KindOfDocument(name), ArchiveInput{-1, &bytes},
+                                                  bytes.size(), label, &budget, m_control));
                     return;
                 case DocumentKind::Archive:
                     if (depth >= m_control.archive.maxDepth) {
-                        m_sink.Note(LoadNote{label + ": not opened: archives inside archives are opened " +
-                                                 std::to_string(m_control.archive.maxDepth) + " levels deep",
-                                             true, false});
+                        m_sink.Note(LoadNote{
+                            label + ": not opened: archives inside archives are opened " +
+                                std::to_string(m_control.archive.maxDepth) + " levels deep",
+                            true, false});
                         return;
                     }
                     Archive(ArchiveInput{-1, &bytes}, bytes.size(), label, &budget, depth + 1);

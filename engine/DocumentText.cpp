@@ -9,7 +9,9 @@
 
 namespace tallistro {
 
-std::string ReadTextFile(const std::string& path) { return DecodeText(ReadFileBytes(path)); }
+std::string ReadTextFile(const std::string& path) {
+    return DecodeText(ReadFileBytes(path));
+}
 
 std::string LoadDocumentText(const std::string& path, const LoadControl& control) {
     if (KindOfDocument(path) == DocumentKind::Archive) {

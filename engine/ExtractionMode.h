@@ -22,7 +22,7 @@ struct BlockWindow {
 
 struct ExtractionMode {
     std::string_view caption;
-    BlockWindow window;     // unused for the user-counted mode
+    BlockWindow window;       // unused for the user-counted mode
     bool userCounts = false;  // true: above = X, below = Y from the user
 };
 

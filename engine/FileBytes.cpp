@@ -38,9 +38,13 @@ std::string DescribeSystemError(const std::string& path, int error) {
     return path + ": " + std::strerror(error);
 }
 
-std::string DescribeOutOfMemory(const std::string& path) { return path + ": not enough memory"; }
+std::string DescribeOutOfMemory(const std::string& path) {
+    return path + ": not enough memory";
+}
 
-std::string DescribeNotRegularFile(const std::string& path) { return path + ": not a regular file"; }
+std::string DescribeNotRegularFile(const std::string& path) {
+    return path + ": not a regular file";
+}
 
 std::string ReadFileBytes(const std::string& path) try {
     KeepLargeBlocksForReuse();
@@ -98,7 +102,8 @@ int OpenRegularFile(const std::string& path) {
     const int error = ::fstat(fd, &info) != 0 ? errno : S_ISDIR(info.st_mode) ? EISDIR : 0;
     if (error != 0 || !S_ISREG(info.st_mode) || IsOnSystemFileSystem(fd)) {
         ::close(fd);
-        throw LoadError(error != 0 ? DescribeSystemError(path, error) : DescribeNotRegularFile(path));
+        throw LoadError(error != 0 ? DescribeSystemError(path, error)
+                                   : DescribeNotRegularFile(path));
     }
     return fd;
 }

@@ -42,7 +42,8 @@ bool IsHtmlFile(std::string_view extension) {
 
 DocumentKind KindOfDocument(std::string_view path) {
     // Only the last few characters matter; folding them alone keeps this cheap for long paths.
-    const std::string end = Lowered(path.substr(path.size() - std::min<std::size_t>(path.size(), 9)));
+    const std::string end =
+        Lowered(path.substr(path.size() - std::min<std::size_t>(path.size(), 9)));
     if (EndsWith(end, ".pdf")) {
         return DocumentKind::Pdf;
     }

@@ -17,9 +17,9 @@ enum class DocumentKind {
     Text,
     Html,
     Pdf,
-    WordDocument,        // .docx
-    OpenDocumentText,    // .odt
-    Archive,             // .zip .tar .tgz .tar.gz .tar.xz .tar.bz2 .tar.zst .7z
+    WordDocument,      // .docx
+    OpenDocumentText,  // .odt
+    Archive,           // .zip .tar .tgz .tar.gz .tar.xz .tar.bz2 .tar.zst .7z
 };
 
 // The kind of a file or an archive entry by the end of its name, in any letter case. The
@@ -27,6 +27,8 @@ enum class DocumentKind {
 DocumentKind KindOfDocument(std::string_view path);
 
 // Kinds that take longer than a text file to read (a child process, a parse, unpacking).
-inline bool IsSlowKind(DocumentKind kind) { return kind != DocumentKind::Text; }
+inline bool IsSlowKind(DocumentKind kind) {
+    return kind != DocumentKind::Text;
+}
 
 }  // namespace tallistro

@@ -9,7 +9,8 @@ RowArena ExtractFileRows(const std::string& path, BlockWindow window, const Load
                          std::vector<LoadNote>* notes) {
     class ScanningSink final : public DocumentSink {
     public:
-        ScanningSink(BlockWindow window, std::vector<LoadNote>* notes) : m_window(window), m_notes(notes) {}
+        ScanningSink(BlockWindow window, std::vector<LoadNote>* notes)
+            : m_window(window), m_notes(notes) {}
         void Text(const std::string& name, std::string text) override {
             m_rows.BeginDocument(name);
             ScanRows(text, m_window, m_rows);
@@ -26,7 +27,8 @@ RowArena ExtractFileRows(const std::string& path, BlockWindow window, const Load
         std::vector<LoadNote>* m_notes;
     } sink(window, notes);
     ReadDocument(path, sink, control);
-    sink.m_rows.ShrinkToFit();  // done here, on the worker, so the result list can keep the batch as it is
+    sink.m_rows
+        .ShrinkToFit();  // done here, on the worker, so the result list can keep the batch as it is
     return std::move(sink.m_rows);
 }
 

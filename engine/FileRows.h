@@ -15,7 +15,7 @@ namespace tallistro {
 // scanned on its own (a block never spans two documents). Notes (a PDF without text, an
 // archive cut short, an entry that could not be read) go to `notes` when given.
 // Throws LoadError naming the path and the reason.
-RowArena ExtractFileRows(const std::string& path, BlockWindow window, const LoadControl& control = {},
-                         std::vector<LoadNote>* notes = nullptr);
+RowArena ExtractFileRows(const std::string& path, BlockWindow window,
+                         const LoadControl& control = {}, std::vector<LoadNote>* notes = nullptr);
 
 }  // namespace tallistro

@@ -16,8 +16,8 @@ std::string Lowered(std::string_view text) {
 }
 
 bool IsLabelChar(char c) {
-    return std::isalnum(static_cast<unsigned char>(c)) != 0 || c == '-' || c == '_' ||
-           c == ':' || c == '.';
+    return std::isalnum(static_cast<unsigned char>(c)) != 0 || c == '-' || c == '_' || c == ':' ||
+           c == '.';
 }
 
 // Labels from the encoding standard that name the encodings we decode. A page declaring
@@ -27,9 +27,9 @@ DeclaredCharset EncodingForLabel(std::string_view label) {
     static constexpr std::array<std::string_view, 7> kUtf8 = {
         "utf-8", "utf8", "unicode-1-1-utf-8", "utf-16", "utf-16le", "utf-16be", "unicode"};
     static constexpr std::array<std::string_view, 15> kWindows1252 = {
-        "windows-1252", "cp1252",     "x-cp1252", "iso-8859-1", "iso8859-1",
-        "iso_8859-1",   "iso88591",   "latin1",   "l1",         "us-ascii",
-        "ascii",        "ansi_x3.4-1968", "cp819", "ibm819",    "iso-ir-100"};
+        "windows-1252", "cp1252",         "x-cp1252", "iso-8859-1", "iso8859-1",
+        "iso_8859-1",   "iso88591",       "latin1",   "l1",         "us-ascii",
+        "ascii",        "ansi_x3.4-1968", "cp819",    "ibm819",     "iso-ir-100"};
     if (std::find(kUtf8.begin(), kUtf8.end(), label) != kUtf8.end()) {
         return {true, TextEncoding::Utf8};
     }
@@ -53,7 +53,8 @@ DeclaredCharset FindMetaCharset(std::string_view bytes) {
             continue;
         }
         std::size_t p = name + 7;
-        while (p < tag.size() && (tag[p] == ' ' || tag[p] == '=' || tag[p] == '"' || tag[p] == '\'')) {
+        while (p < tag.size() &&
+               (tag[p] == ' ' || tag[p] == '=' || tag[p] == '"' || tag[p] == '\'')) {
             ++p;
         }
         std::size_t q = p;

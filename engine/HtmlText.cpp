@@ -58,7 +58,8 @@ std::string HtmlToText(std::string_view utf8Html) {
     // across documents is unsafe.
     thread_local ParserPtr parser = [] {
         ParserPtr created(myhtml_create());
-        if (!created || myhtml_init(created.get(), MyHTML_OPTIONS_PARSE_MODE_SINGLE, 1, 0) != MyHTML_STATUS_OK) {
+        if (!created || myhtml_init(created.get(), MyHTML_OPTIONS_PARSE_MODE_SINGLE, 1, 0) !=
+                            MyHTML_STATUS_OK) {
             throw std::bad_alloc();
         }
         return created;
@@ -88,7 +89,9 @@ std::string HtmlToText(std::string_view utf8Html) {
     return BodyText(body);
 }
 
-std::string LoadHtmlText(const std::string& path) { return HtmlBytesToText(ReadFileBytes(path), path); }
+std::string LoadHtmlText(const std::string& path) {
+    return HtmlBytesToText(ReadFileBytes(path), path);
+}
 
 std::string HtmlBytesToText(std::string bytes, const std::string& path) {
     const std::uint64_t needed = static_cast<std::uint64_t>(bytes.size()) * kParseMemoryFactor;

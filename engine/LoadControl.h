@@ -52,9 +52,9 @@ public:
 // Something a caller should hear about a file that was still read, as far as it could be:
 // a PDF without text, an archive cut short, an entry of an archive that could not be read.
 struct LoadNote {
-    std::string message;  // names the file ("ARCHIVE!/ENTRY" inside archives)
+    std::string message;       // names the file ("ARCHIVE!/ENTRY" inside archives)
     bool contentLost = false;  // true when text that the file holds was not read
-    bool once = false;  // the same for every file (a missing tool): say it once
+    bool once = false;         // the same for every file (a missing tool): say it once
 };
 
 }  // namespace tallistro

@@ -13,19 +13,21 @@ namespace tallistro {
 namespace {
 
 constexpr char kWordNamespace[] = "http://schemas.openxmlformats.org/wordprocessingml/2006/main";
-constexpr char kCompatibilityNamespace[] = "http://schemas.openxmlformats.org/markup-compatibility/2006";
+constexpr char kCompatibilityNamespace[] =
+    "http://schemas.openxmlformats.org/markup-compatibility/2006";
 constexpr char kOfficeNamespace[] = "urn:oasis:names:tc:opendocument:xmlns:office:1.0";
 constexpr char kTextNamespace[] = "urn:oasis:names:tc:opendocument:xmlns:text:1.0";
 constexpr char kTableNamespace[] = "urn:oasis:names:tc:opendocument:xmlns:table:1.0";
 
 pugi::xml_document Parse(std::string& xml) {
     pugi::xml_document document;
-    const unsigned options = pugi::parse_escapes | pugi::parse_ws_pcdata | pugi::parse_cdata | pugi::parse_eol;
+    const unsigned options =
+        pugi::parse_escapes | pugi::parse_ws_pcdata | pugi::parse_cdata | pugi::parse_eol;
     const pugi::xml_parse_result result =
         document.load_buffer_inplace(xml.data(), xml.size(), options, pugi::encoding_utf8);
     if (!result) {
-        throw LoadError(std::string("the document's XML is damaged (") + result.description() + " at byte " +
-                        std::to_string(result.offset) + ")");
+        throw LoadError(std::string("the document's XML is damaged (") + result.description() +
+                        " at byte " + std::to_string(result.offset) + ")");
     }
     return document;
 }
@@ -138,9 +140,9 @@ std::string WordXmlToText(std::string xml) {
     const pugi::xml_node root = document.document_element();
     const std::string w = PrefixOf(root, kWordNamespace);
     const std::string mc = PrefixOf(root, kCompatibilityNamespace);
-    const Name paragraph{w + "p"}, text{w + "t"}, tab{w + "tab"}, lineBreak{w + "br"}, carriage{w + "cr"},
-        hyphen{w + "noBreakHyphen"}, row{w + "tr"}, cell{w + "tc"}, body{w + "body"},
-        fallback{mc + "Fallback"};
+    const Name paragraph{w + "p"}, text{w + "t"}, tab{w + "tab"}, lineBreak{w + "br"},
+        carriage{w + "cr"}, hyphen{w + "noBreakHyphen"}, row{w + "tr"}, cell{w + "tc"},
+        body{w + "body"}, fallback{mc + "Fallback"};
     pugi::xml_node start = root.child(body.text.c_str());
     if (!start) {
         return {};
@@ -202,10 +204,10 @@ std::string OpenDocumentXmlToText(std::string xml) {
     const std::string office = PrefixOf(root, kOfficeNamespace);
     const std::string t = PrefixOf(root, kTextNamespace);
     const std::string table = PrefixOf(root, kTableNamespace);
-    const Name paragraph{t + "p"}, heading{t + "h"}, space{t + "s"}, tab{t + "tab"}, lineBreak{t + "line-break"},
-        note{t + "note"}, changes{t + "tracked-changes"}, annotation{office + "annotation"},
-        row{table + "table-row"}, cell{table + "table-cell"}, coveredCell{table + "covered-table-cell"},
-        body{office + "body"};
+    const Name paragraph{t + "p"}, heading{t + "h"}, space{t + "s"}, tab{t + "tab"},
+        lineBreak{t + "line-break"}, note{t + "note"}, changes{t + "tracked-changes"},
+        annotation{office + "annotation"}, row{table + "table-row"}, cell{table + "table-cell"},
+        coveredCell{table + "covered-table-cell"}, body{office + "body"};
     pugi::xml_node start = root.child(body.text.c_str());
     if (!start) {
         return {};
@@ -240,7 +242,8 @@ std::string OpenDocumentXmlToText(std::string xml) {
                     if (word == std::string_view::npos) {
                         break;
                     }
-                    const std::size_t end = std::min(value.find_first_of(" \t\r\n", word), value.size());
+                    const std::size_t end =
+                        std::min(value.find_first_of(" \t\r\n", word), value.size());
                     flushSpace();
                     lines.Text(value.substr(word, end - word));
                     i = end;

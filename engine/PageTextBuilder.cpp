@@ -26,7 +26,9 @@ constexpr std::array<CharClass, 256> MakeCharClasses() {
 
 constexpr std::array<CharClass, 256> kCharClasses = MakeCharClasses();
 
-CharClass ClassOf(char c) { return kCharClasses[static_cast<unsigned char>(c)]; }
+CharClass ClassOf(char c) {
+    return kCharClasses[static_cast<unsigned char>(c)];
+}
 
 }  // namespace
 
@@ -140,7 +142,8 @@ void PageTextBuilder::Text(std::string_view text, WhiteSpace whiteSpace, TextTra
             } else {
                 CollapsibleSpace(visible);
             }
-            i += (c == '\r' && i + 1 < size && text[i + 1] == '\n') ? std::size_t{2} : std::size_t{1};
+            i += (c == '\r' && i + 1 < size && text[i + 1] == '\n') ? std::size_t{2}
+                                                                    : std::size_t{1};
             continue;
         }
         if (kind == CharClass::Space && !keepSpaces) {

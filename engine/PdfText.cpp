@@ -75,7 +75,8 @@ std::string PdfFileText(const std::string& path, const LoadControl& control) {
     return ConvertOpenFile(fd, control, path);
 }
 
-std::string PdfBytesText(const std::string& bytes, const LoadControl& control, const std::string& label) {
+std::string PdfBytesText(const std::string& bytes, const LoadControl& control,
+                         const std::string& label) {
     Converter();
     // An in-memory file: no temporary file to clean up, nothing left behind by a killed child.
     const int fd = ::memfd_create("tallistro-pdf", MFD_CLOEXEC);

@@ -23,6 +23,7 @@ bool IsBlankText(const std::string& text);
 std::string PdfFileText(const std::string& path, const LoadControl& control);
 
 // Converts a PDF held in memory (an archive entry). Same errors.
-std::string PdfBytesText(const std::string& bytes, const LoadControl& control, const std::string& label);
+std::string PdfBytesText(const std::string& bytes, const LoadControl& control,
+                         const std::string& label);
 
 }  // namespace tallistro

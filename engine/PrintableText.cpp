@@ -65,11 +65,21 @@ std::string PrintableText(std::string_view bytes) {
         }
         if (byte < 0x80) {
             switch (byte) {
-                case '\n': out += "\\n"; break;
-                case '\r': out += "\\r"; break;
-                case '\t': out += "\\t"; break;
-                case 0x1B: out += "\\e"; break;
-                default: AppendByteEscape(out, byte); break;
+                case '\n':
+                    out += "\\n";
+                    break;
+                case '\r':
+                    out += "\\r";
+                    break;
+                case '\t':
+                    out += "\\t";
+                    break;
+                case 0x1B:
+                    out += "\\e";
+                    break;
+                default:
+                    AppendByteEscape(out, byte);
+                    break;
             }
             ++i;
             continue;

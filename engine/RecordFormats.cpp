@@ -84,15 +84,15 @@ bool NeedsFormulaGuard(std::string_view text) {
         return false;
     }
     switch (text.front()) {
-    case '=':
-    case '+':
-    case '-':
-    case '@':
-    case '\t':
-    case '\r':
-        return true;
-    default:
-        return false;
+        case '=':
+        case '+':
+        case '-':
+        case '@':
+        case '\t':
+        case '\r':
+            return true;
+        default:
+            return false;
     }
 }
 
@@ -152,33 +152,33 @@ void AppendJsonString(std::string& out, std::string_view text) {
     while (p < end) {
         const char32_t c = NextCodePoint(p, end);
         switch (c) {
-        case '"':
-            out += "\\\"";
-            break;
-        case '\\':
-            out += "\\\\";
-            break;
-        case '\n':
-            out += "\\n";
-            break;
-        case '\r':
-            out += "\\r";
-            break;
-        case '\t':
-            out += "\\t";
-            break;
-        default:
-            if (c < 0x20 || c == 0x7F) {
-                AppendHex4(out, static_cast<unsigned>(c));
-            } else if (c < 0x80) {
-                out.push_back(static_cast<char>(c));
-            } else if (c < 0x10000) {
-                AppendHex4(out, static_cast<unsigned>(c));
-            } else {
-                const char32_t v = c - 0x10000;
-                AppendHex4(out, static_cast<unsigned>(0xD800 + (v >> 10)));
-                AppendHex4(out, static_cast<unsigned>(0xDC00 + (v & 0x3FF)));
-            }
+            case '"':
+                out += "\\\"";
+                break;
+            case '\\':
+                out += "\\\\";
+                break;
+            case '\n':
+                out += "\\n";
+                break;
+            case '\r':
+                out += "\\r";
+                break;
+            case '\t':
+                out += "\\t";
+                break;
+            default:
+                if (c < 0x20 || c == 0x7F) {
+                    AppendHex4(out, static_cast<unsigned>(c));
+                } else if (c < 0x80) {
+                    out.push_back(static_cast<char>(c));
+                } else if (c < 0x10000) {
+                    AppendHex4(out, static_cast<unsigned>(c));
+                } else {
+                    const char32_t v = c - 0x10000;
+                    AppendHex4(out, static_cast<unsigned>(0xD800 + (v >> 10)));
+                    AppendHex4(out, static_cast<unsigned>(0xDC00 + (v & 0x3FF)));
+                }
         }
     }
     out.push_back('"');
@@ -218,8 +218,8 @@ void AppendCsvRecord(std::string& out, const BlockRecordView& record, const Stat
     out += "\r\n";
 }
 
-void AppendJsonlRecord(std::string& out, const BlockRecordView& record, const StateLineFields& fields,
-                       const DuplicatePlaces* duplicates) {
+void AppendJsonlRecord(std::string& out, const BlockRecordView& record,
+                       const StateLineFields& fields, const DuplicatePlaces* duplicates) {
     out += "{\"file\":";
     AppendJsonString(out, record.file);
     out += ",\"line\":" + std::to_string(record.line);
@@ -242,8 +242,9 @@ void AppendJsonlRecord(std::string& out, const BlockRecordView& record, const St
     }
     out += ",\"flags\":[";
     bool firstFlag = true;
-    for (const auto& [flag, name] : {std::pair{kFlagNoZip, "no_zip"}, std::pair{kFlagZipStateMismatch, "zip_state_mismatch"},
-                                     std::pair{kFlagCapitals, "capitals"}}) {
+    for (const auto& [flag, name] :
+         {std::pair{kFlagNoZip, "no_zip"}, std::pair{kFlagZipStateMismatch, "zip_state_mismatch"},
+          std::pair{kFlagCapitals, "capitals"}}) {
         if ((fields.flags & flag) != 0) {
             out += firstFlag ? "\"" : ",\"";
             out += name;

@@ -20,15 +20,15 @@ namespace tallistro {
 
 // Where the other copies of a block are, for the first copy under --unique.
 struct DuplicatePlaces {
-    std::uint64_t count = 1;         // copies in all, this one included
-    std::vector<std::string> also;   // "file:line" of the others, in input order
+    std::uint64_t count = 1;        // copies in all, this one included
+    std::vector<std::string> also;  // "file:line" of the others, in input order
 };
 
 void AppendCsvHeader(std::string& out, bool withDuplicates);
 void AppendCsvRecord(std::string& out, const BlockRecordView& record, const StateLineFields& fields,
                      const DuplicatePlaces* duplicates);
-void AppendJsonlRecord(std::string& out, const BlockRecordView& record, const StateLineFields& fields,
-                       const DuplicatePlaces* duplicates);
+void AppendJsonlRecord(std::string& out, const BlockRecordView& record,
+                       const StateLineFields& fields, const DuplicatePlaces* duplicates);
 
 // A cell's text as written: the apostrophe before a formula-like start, invalid UTF-8
 // replaced, quoted when it holds a comma, quote, CR or LF.

@@ -70,7 +70,8 @@ public:
 
     // Bytes held, for memory accounting.
     std::size_t CapacityBytes() const {
-        return m_text.capacity() + m_ends.capacity() * sizeof(std::uint64_t) + m_sources.CapacityBytes();
+        return m_text.capacity() + m_ends.capacity() * sizeof(std::uint64_t) +
+               m_sources.CapacityBytes();
     }
 
 private:

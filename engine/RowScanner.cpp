@@ -23,7 +23,8 @@ void RowScanner::Scan(std::string_view text, RowSink& sink) {
         for (std::int64_t k = 0; k < m_window.above && start != begin; ++k) {
             const char* previousEnd = start - 2;
             const char* previousStart = FindLineStart(begin, previousEnd);
-            m_linesAbove.emplace_back(previousStart, static_cast<std::size_t>(previousEnd - previousStart));
+            m_linesAbove.emplace_back(previousStart,
+                                      static_cast<std::size_t>(previousEnd - previousStart));
             start = previousStart;
         }
         for (auto line = m_linesAbove.rbegin(); line != m_linesAbove.rend(); ++line) {
@@ -42,7 +43,8 @@ void RowScanner::Scan(std::string_view text, RowSink& sink) {
             const char* nextStart = next + 2;
             next = FindCrLf(nextStart, end);
             if (next != nextStart) {
-                sink.AppendRow(std::string_view(nextStart, static_cast<std::size_t>(next - nextStart)));
+                sink.AppendRow(
+                    std::string_view(nextStart, static_cast<std::size_t>(next - nextStart)));
             }
         }
 

@@ -25,7 +25,7 @@ public:
 
 private:
     BlockWindow m_window;
-    const StateCodeTable* m_codes;  // static tables only, so never dangling
+    const StateCodeTable* m_codes;               // static tables only, so never dangling
     std::vector<std::string_view> m_linesAbove;  // reused between blocks, nearest line first
 };
 

@@ -9,14 +9,16 @@
 
 namespace tallistro {
 
-const char* FindStateCodeScalar(const char* begin, const char* end, const StateCodeTable& table) noexcept {
+const char* FindStateCodeScalar(const char* begin, const char* end,
+                                const StateCodeTable& table) noexcept {
     if (end - begin < 4) {
         return end;
     }
     const char* const last = end - 3;  // last possible window start (exclusive bound)
     for (const char* p = begin; p < last; ++p) {
         if (p[0] == ' ' && p[3] == ' ' &&
-            IsStateCodePair(static_cast<unsigned char>(p[1]), static_cast<unsigned char>(p[2]), table)) {
+            IsStateCodePair(static_cast<unsigned char>(p[1]), static_cast<unsigned char>(p[2]),
+                            table)) {
             return p;
         }
     }
@@ -27,11 +29,13 @@ const char* FindStateCodeScalar(const char* begin, const char* end, const StateC
 namespace {
 
 // Confirms candidate windows from a bit mask (bit k = window at base + k) against the table.
-inline const char* ConfirmCandidates(const char* base, unsigned mask, const StateCodeTable& table) noexcept {
+inline const char* ConfirmCandidates(const char* base, unsigned mask,
+                                     const StateCodeTable& table) noexcept {
     while (mask != 0) {
         const int bit = __builtin_ctz(mask);
         const char* p = base + bit;
-        if (IsStateCodePair(static_cast<unsigned char>(p[1]), static_cast<unsigned char>(p[2]), table)) {
+        if (IsStateCodePair(static_cast<unsigned char>(p[1]), static_cast<unsigned char>(p[2]),
+                            table)) {
             return p;
         }
         mask &= mask - 1;
@@ -41,7 +45,8 @@ inline const char* ConfirmCandidates(const char* base, unsigned mask, const Stat
 
 // Byte lanes that are 'A'..'Z': subtract 'A' with wrap-around, then unsigned compare < 26
 // done as min(x, 25) == x.
-const char* FindStateCodeSse2(const char* begin, const char* end, const StateCodeTable& table) noexcept {
+const char* FindStateCodeSse2(const char* begin, const char* end,
+                              const StateCodeTable& table) noexcept {
     const char* p = begin;
     if (end - begin >= 19) {
         const __m128i space = _mm_set1_epi8(' ');
@@ -51,13 +56,16 @@ const char* FindStateCodeSse2(const char* begin, const char* end, const StateCod
         for (; p <= stop; p += 16) {
             const __m128i b0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
             const __m128i b3 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 3));
-            const __m128i spaces = _mm_and_si128(_mm_cmpeq_epi8(b0, space), _mm_cmpeq_epi8(b3, space));
+            const __m128i spaces =
+                _mm_and_si128(_mm_cmpeq_epi8(b0, space), _mm_cmpeq_epi8(b3, space));
             unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(spaces));
             if (mask == 0) {
                 continue;
             }
-            const __m128i b1 = _mm_sub_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 1)), upperA);
-            const __m128i b2 = _mm_sub_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 2)), upperA);
+            const __m128i b1 =
+                _mm_sub_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 1)), upperA);
+            const __m128i b2 =
+                _mm_sub_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 2)), upperA);
             const __m128i up1 = _mm_cmpeq_epi8(_mm_min_epu8(b1, span), b1);
             const __m128i up2 = _mm_cmpeq_epi8(_mm_min_epu8(b2, span), b2);
             mask &= static_cast<unsigned>(_mm_movemask_epi8(_mm_and_si128(up1, up2)));
@@ -69,8 +77,8 @@ const char* FindStateCodeSse2(const char* begin, const char* end, const StateCod
     return FindStateCodeScalar(p, end, table);
 }
 
-__attribute__((target("avx2"))) const char* FindStateCodeAvx2(const char* begin, const char* end,
-                                                              const StateCodeTable& table) noexcept {
+__attribute__((target("avx2"))) const char* FindStateCodeAvx2(
+    const char* begin, const char* end, const StateCodeTable& table) noexcept {
     const char* p = begin;
     if (end - begin >= 35) {
         const __m256i space = _mm256_set1_epi8(' ');
@@ -110,14 +118,16 @@ ScanFunction ChooseScan() noexcept {
 
 }  // namespace
 
-const char* FindStateCode(const char* begin, const char* end, const StateCodeTable& table) noexcept {
+const char* FindStateCode(const char* begin, const char* end,
+                          const StateCodeTable& table) noexcept {
     static const ScanFunction scan = ChooseScan();
     return scan(begin, end, table);
 }
 
 #else
 
-const char* FindStateCode(const char* begin, const char* end, const StateCodeTable& table) noexcept {
+const char* FindStateCode(const char* begin, const char* end,
+                          const StateCodeTable& table) noexcept {
     return FindStateCodeScalar(begin, end, table);
 }
 

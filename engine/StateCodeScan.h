@@ -26,7 +26,8 @@ inline const char* FindStateCode(const char* begin, const char* end) noexcept {
 bool IsStateLine(std::string_view line) noexcept;
 
 // The reference version, one window at a time; exposed for tests and benchmarks.
-const char* FindStateCodeScalar(const char* begin, const char* end, const StateCodeTable& table) noexcept;
+const char* FindStateCodeScalar(const char* begin, const char* end,
+                                const StateCodeTable& table) noexcept;
 inline const char* FindStateCodeScalar(const char* begin, const char* end) noexcept {
     return FindStateCodeScalar(begin, end, kStateCodeTable);
 }

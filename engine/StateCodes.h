@@ -12,12 +12,11 @@
 namespace tallistro {
 
 inline constexpr std::array<std::string_view, 58> StateCodes = {
-    " AL ", " AK ", " AS ", " AZ ", " AR ", " CA ", " CO ", " CT ", " DE ", " DC ",
-    " FM ", " FL ", " GA ", " GU ", " HI ", " ID ", " IL ", " IN ", " IA ", " KS ",
-    " KY ", " LA ", " ME ", " MH ", " MD ", " MA ", " MI ", " MN ", " MS ", " MO ",
-    " MT ", " NE ", " NV ", " NH ", " NJ ", " NM ", " NY ", " NC ", " ND ", " MP ",
-    " OH ", " OK ", " OR ", " PA ", " PR ", " RI ", " SC ", " SD ", " TN ", " TX ",
-    " UT ", " VT ", " VI ", " VA ", " WA ", " WV ", " WI ", " WY ",
+    " AL ", " AK ", " AS ", " AZ ", " AR ", " CA ", " CO ", " CT ", " DE ", " DC ", " FM ", " FL ",
+    " GA ", " GU ", " HI ", " ID ", " IL ", " IN ", " IA ", " KS ", " KY ", " LA ", " ME ", " MH ",
+    " MD ", " MA ", " MI ", " MN ", " MS ", " MO ", " MT ", " NE ", " NV ", " NH ", " NJ ", " NM ",
+    " NY ", " NC ", " ND ", " MP ", " OH ", " OK ", " OR ", " PA ", " PR ", " RI ", " SC ", " SD ",
+    " TN ", " TX ", " UT ", " VT ", " VI ", " VA ", " WA ", " WV ", " WI ", " WY ",
 };
 
 // The overseas military "states" of APO/FPO/DPO addresses. They count as codes only when
@@ -35,8 +34,8 @@ inline constexpr StateCodeTable MakeStateCodeTable(bool withMilitary) {
     }
     if (withMilitary) {
         for (std::string_view code : MilitaryCodes) {
-            table[static_cast<std::size_t>(code[1] - 'A')][static_cast<std::size_t>(code[2] - 'A')] =
-                true;
+            table[static_cast<std::size_t>(code[1] - 'A')]
+                 [static_cast<std::size_t>(code[2] - 'A')] = true;
         }
     }
     return table;

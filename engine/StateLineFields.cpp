@@ -1,14 +1,17 @@
 #include "StateLineFields.h"
 
-
 #include "ZipPrefixes.h"
 
 namespace tallistro {
 
 namespace {
 
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
-bool IsAsciiLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+bool IsDigit(char c) {
+    return c >= '0' && c <= '9';
+}
+bool IsAsciiLetter(char c) {
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+}
 
 // Length of the blank at pos: a space, a tab or a no-break space (UTF-8 C2 A0); 0 if none.
 std::size_t BlankAt(std::string_view text, std::size_t pos) {
@@ -129,8 +132,8 @@ StateLineFields ParseStateLine(std::string_view line, const StateCodeTable& code
     Zip chosenZip;
     for (std::size_t p = 0; p + 4 <= line.size(); ++p) {
         if (line[p] != ' ' || line[p + 3] != ' ' ||
-            !IsStateCodePair(static_cast<unsigned char>(line[p + 1]), static_cast<unsigned char>(line[p + 2]),
-                             codes)) {
+            !IsStateCodePair(static_cast<unsigned char>(line[p + 1]),
+                             static_cast<unsigned char>(line[p + 2]), codes)) {
             continue;
         }
         if (first == std::string_view::npos) {

@@ -14,9 +14,9 @@
 namespace tallistro {
 
 enum RecordFlag : std::uint8_t {
-    kFlagNoZip = 1,              // no ZIP after the code
-    kFlagZipStateMismatch = 2,   // the ZIP's prefix is not one assigned to the code
-    kFlagCapitals = 4,           // no ZIP and mostly words in capitals: likely prose
+    kFlagNoZip = 1,             // no ZIP after the code
+    kFlagZipStateMismatch = 2,  // the ZIP's prefix is not one assigned to the code
+    kFlagCapitals = 4,          // no ZIP and mostly words in capitals: likely prose
 };
 
 struct StateLineFields {
@@ -27,7 +27,8 @@ struct StateLineFields {
     std::uint8_t flags = 0;
 };
 
-StateLineFields ParseStateLine(std::string_view line, const StateCodeTable& codes = kStateCodeTable);
+StateLineFields ParseStateLine(std::string_view line,
+                               const StateCodeTable& codes = kStateCodeTable);
 
 // The flags' names ("no_zip", "zip_state_mismatch", "capitals") in that order, joined by
 // separator.

@@ -33,7 +33,8 @@ dev_t DeviceFolderDevice() {
     static const dev_t device = [] {
         struct stat devInfo {};
         struct stat rootInfo {};
-        if (::stat("/dev", &devInfo) != 0 || ::stat("/", &rootInfo) != 0 || devInfo.st_dev == rootInfo.st_dev) {
+        if (::stat("/dev", &devInfo) != 0 || ::stat("/", &rootInfo) != 0 ||
+            devInfo.st_dev == rootInfo.st_dev) {
             return dev_t{0};
         }
         return devInfo.st_dev;
@@ -60,7 +61,8 @@ bool IsOnSystemFileSystem(int fd) {
 bool IsSystemFileSystemPath(const std::string& path) {
     struct statfs fsInfo {};
     struct stat info {};
-    return ::statfs(path.c_str(), &fsInfo) == 0 && ::stat(path.c_str(), &info) == 0 && IsSystem(fsInfo, info);
+    return ::statfs(path.c_str(), &fsInfo) == 0 && ::stat(path.c_str(), &info) == 0 &&
+           IsSystem(fsInfo, info);
 }
 
 }  // namespace tallistro

@@ -21,10 +21,9 @@ constexpr std::uint32_t kReplacement = 0xFFFD;
 
 // Windows-1252 bytes 0x80..0x9F; the rest of the range equals Latin-1.
 constexpr std::array<std::uint16_t, 32> kWindows1252High = {
-    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
-    0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,
-    0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
-    0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,
+    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+    0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,
 };
 
 // Length of the valid UTF-8 sequence at p (0 when invalid), following the Unicode
@@ -197,7 +196,8 @@ std::string Utf16ToUtf8(std::string_view bytes, bool bigEndian) {
         if (u >= 0xD800 && u <= 0xDBFF && k + 1 < units) {
             const std::uint32_t low = unit(k + 1);
             if (low >= 0xDC00 && low <= 0xDFFF) {
-                AppendUtf8(out, static_cast<char32_t>(0x10000 + ((u - 0xD800) << 10) + (low - 0xDC00)));
+                AppendUtf8(out,
+                           static_cast<char32_t>(0x10000 + ((u - 0xD800) << 10) + (low - 0xDC00)));
                 ++k;
                 continue;
             }
@@ -212,7 +212,8 @@ std::string Utf16ToUtf8(std::string_view bytes, bool bigEndian) {
 
 namespace {
 
-TextShape ClassifyScalar(const char* data, std::size_t from, std::size_t n, TextShape shape) noexcept {
+TextShape ClassifyScalar(const char* data, std::size_t from, std::size_t n,
+                         TextShape shape) noexcept {
     for (std::size_t i = from; i < n; ++i) {
         const auto c = static_cast<unsigned char>(data[i]);
         shape.ascii = shape.ascii && c < 0x80;
@@ -235,7 +236,8 @@ TextShape ClassifySse2(const char* data, std::size_t n) noexcept {
         const __m128i here = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + i));
         const __m128i before = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + i - 1));
         high = _mm_or_si128(high, here);
-        lone = _mm_or_si128(lone, _mm_andnot_si128(_mm_cmpeq_epi8(before, cr), _mm_cmpeq_epi8(here, lf)));
+        lone = _mm_or_si128(lone,
+                            _mm_andnot_si128(_mm_cmpeq_epi8(before, cr), _mm_cmpeq_epi8(here, lf)));
     }
     shape.ascii = shape.ascii && _mm_movemask_epi8(high) == 0;
     shape.loneLineFeed = shape.loneLineFeed || _mm_movemask_epi8(lone) != 0;
@@ -253,7 +255,8 @@ __attribute__((target("avx2"))) TextShape ClassifyAvx2(const char* data, std::si
         const __m256i here = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(data + i));
         const __m256i before = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(data + i - 1));
         high = _mm256_or_si256(high, here);
-        lone = _mm256_or_si256(lone, _mm256_andnot_si256(_mm256_cmpeq_epi8(before, cr), _mm256_cmpeq_epi8(here, lf)));
+        lone = _mm256_or_si256(
+            lone, _mm256_andnot_si256(_mm256_cmpeq_epi8(before, cr), _mm256_cmpeq_epi8(here, lf)));
     }
     shape.ascii = shape.ascii && _mm256_movemask_epi8(high) == 0;
     shape.loneLineFeed = shape.loneLineFeed || _mm256_movemask_epi8(lone) != 0;
@@ -358,7 +361,8 @@ bool IsMostlyUtf8(const Utf8Census& census) noexcept {
 }
 
 std::optional<TextEncoding> DetectUnmarkedUtf16(std::string_view bytes) noexcept {
-    const std::size_t sample = std::min<std::size_t>(bytes.size(), kUtf16SampleBytes) & ~std::size_t{1};
+    const std::size_t sample =
+        std::min<std::size_t>(bytes.size(), kUtf16SampleBytes) & ~std::size_t{1};
     if (sample < 4 || std::memchr(bytes.data(), '\0', sample) == nullptr) {
         return std::nullopt;
     }

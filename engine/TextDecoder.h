@@ -5,9 +5,9 @@
 // without one, a NUL in (nearly) every other byte of the first 4 KB means UTF-16 without a
 // mark; bytes that are valid UTF-8 are taken as UTF-8; text holding valid multi-byte UTF-8
 // and few invalid bytes (under 1 % of its non-ASCII bytes) is UTF-8 with U+FFFD for those;
-// anything else is read as Windows-1252, byte by byte. Finally every LF not preceded by CR becomes CR LF, because
-// the modes split on CR LF alone and files written here end lines with a bare LF. A lone
-// CR stays inside its line.
+// anything else is read as Windows-1252, byte by byte. Finally every LF not preceded by CR becomes
+// CR LF, because the modes split on CR LF alone and files written here end lines with a bare LF. A
+// lone CR stays inside its line.
 
 #include <optional>
 #include <string>

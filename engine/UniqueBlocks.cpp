@@ -37,7 +37,8 @@ std::string UniqueBlockKey(const std::vector<std::string_view>& lines) {
 }
 
 UniqueBlocks::Seen UniqueBlocks::Add(const std::vector<std::string_view>& lines) {
-    const auto [where, inserted] = m_indexOfKey.try_emplace(UniqueBlockKey(lines), m_indexOfKey.size());
+    const auto [where, inserted] =
+        m_indexOfKey.try_emplace(UniqueBlockKey(lines), m_indexOfKey.size());
     return {inserted, where->second};
 }
 

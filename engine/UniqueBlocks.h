@@ -19,8 +19,8 @@ std::string UniqueBlockKey(const std::vector<std::string_view>& lines);
 class UniqueBlocks {
 public:
     struct Seen {
-        bool first = false;      // no equal block came before
-        std::size_t index = 0;   // the number of the first equal block among distinct ones
+        bool first = false;     // no equal block came before
+        std::size_t index = 0;  // the number of the first equal block among distinct ones
     };
 
     // Records the block; distinct blocks are numbered 0, 1, 2… in the order first seen.

@@ -17,11 +17,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const tallistro::BlockWindow window{static_cast<std::int8_t>(data[0]) % 9,
                                         static_cast<std::int8_t>(data[1]) % 9};
     const std::string text(reinterpret_cast<const char*>(data + 2), size - 2);
-    if (tallistro::test::ExtractAround(text, window) != tallistro::test::LineByLineBlocks(text, window)) {
+    if (tallistro::test::ExtractAround(text, window) !=
+        tallistro::test::LineByLineBlocks(text, window)) {
         std::abort();
     }
     const char* end = text.data() + text.size();
-    if (tallistro::FindStateCode(text.data(), end) != tallistro::FindStateCodeScalar(text.data(), end)) {
+    if (tallistro::FindStateCode(text.data(), end) !=
+        tallistro::FindStateCodeScalar(text.data(), end)) {
         std::abort();
     }
     return 0;

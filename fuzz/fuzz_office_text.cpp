@@ -13,7 +13,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string xml(reinterpret_cast<const char*>(data), size);
     for (bool word : {true, false}) {
         try {
-            const std::string lines = word ? tallistro::WordXmlToText(xml) : tallistro::OpenDocumentXmlToText(xml);
+            const std::string lines =
+                word ? tallistro::WordXmlToText(xml) : tallistro::OpenDocumentXmlToText(xml);
             if (!tallistro::IsValidUtf8(tallistro::Utf8LinesToText(lines))) {
                 std::abort();
             }

@@ -5,7 +5,9 @@
 
 namespace tallistro {
 
-BackgroundWalk::BackgroundWalk(QObject* parent) : QObject(parent) { m_pool.setMaxThreadCount(1); }
+BackgroundWalk::BackgroundWalk(QObject* parent) : QObject(parent) {
+    m_pool.setMaxThreadCount(1);
+}
 
 BackgroundWalk::~BackgroundWalk() {
     // The watchers are children of this object and go with it, so no completion step runs.

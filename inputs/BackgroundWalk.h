@@ -21,9 +21,9 @@ class BackgroundWalk final : public QObject {
     Q_OBJECT
 public:
     struct Result {
-        std::vector<QString> rows;             // in row order
-        std::vector<std::string> unshowable;   // names a row cannot show
-        QString error;                         // a failure of the walk itself
+        std::vector<QString> rows;            // in row order
+        std::vector<std::string> unshowable;  // names a row cannot show
+        QString error;                        // a failure of the walk itself
     };
     using Work = std::function<Result()>;
     using Done = std::function<void(Result&)>;

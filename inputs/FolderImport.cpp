@@ -34,7 +34,6 @@ std::optional<QStringList> DroppedPaths(const QMimeData* data) {
 
 }  // namespace
 
-
 QString FolderPatternFor(const QString& extensionAnswer) {
     QString extension = extensionAnswer;
     if (extension.startsWith(QLatin1String("*.")) && extension.size() > 2) {
@@ -54,8 +53,9 @@ QString UnshowableNamesText(const std::vector<std::string>& paths) {
     for (std::size_t i = 0; i < paths.size() && i < kNamesShown; ++i) {
         shown << QString::fromStdString(PrintableText(paths[i]));
     }
-    QString text = QStringLiteral("%1 file(s) or folder(s) were left out because their names are not valid "
-                                  "UTF-8 or hold control characters:\r\r%2")
+    QString text = QStringLiteral(
+                       "%1 file(s) or folder(s) were left out because their names are not valid "
+                       "UTF-8 or hold control characters:\r\r%2")
                        .arg(paths.size())
                        .arg(shown.join(QStringLiteral("\r")));
     if (paths.size() > kNamesShown) {
@@ -67,9 +67,9 @@ QString UnshowableNamesText(const std::vector<std::string>& paths) {
 std::vector<QString> WalkRows(const QString& folder, const QString& pattern, FileSystem& fileSystem,
                               std::vector<std::string>* unshowable) {
     std::vector<LeftOutEntry> leftOut;
-    const std::vector<std::string> files = ListFolderTree(QFile::encodeName(folder).toStdString(),
-                                                          pattern.toStdString(), fileSystem, {},
-                                                          WalkOptions{false, &leftOut});
+    const std::vector<std::string> files =
+        ListFolderTree(QFile::encodeName(folder).toStdString(), pattern.toStdString(), fileSystem,
+                       {}, WalkOptions{false, &leftOut});
     for (LeftOutEntry& entry : leftOut) {
         // Only names matter here: the window skips whatever else it cannot read silently.
         if (unshowable != nullptr && entry.reason == LeftOutEntry::Reason::OddName) {
@@ -89,8 +89,10 @@ std::vector<QString> DropRows(const QStringList& paths, FileSystem& fileSystem,
     std::vector<QString> rows;
     for (const QString& path : paths) {
         if (fileSystem.IsFolderPath(QFile::encodeName(path).toStdString())) {
-            std::vector<QString> found = WalkRows(path, QStringLiteral("*.*"), fileSystem, unshowable);
-            rows.insert(rows.end(), std::make_move_iterator(found.begin()), std::make_move_iterator(found.end()));
+            std::vector<QString> found =
+                WalkRows(path, QStringLiteral("*.*"), fileSystem, unshowable);
+            rows.insert(rows.end(), std::make_move_iterator(found.begin()),
+                        std::make_move_iterator(found.end()));
         } else {
             rows.push_back(path);
         }
@@ -111,14 +113,16 @@ void DropPaths(InputListModel& list, const QStringList& paths, FileSystem& fileS
 }
 
 void FolderImport::AddAllFilesInFolder() {
-    const QString extension = m_parts.inputs.Ask(QString::fromUtf8(kExtensionPrompt),
-                                                 m_parts.settings.Read(QStringLiteral("Extension"), QStringLiteral("*")));
+    const QString extension =
+        m_parts.inputs.Ask(QString::fromUtf8(kExtensionPrompt),
+                           m_parts.settings.Read(QStringLiteral("Extension"), QStringLiteral("*")));
     if (extension.isEmpty()) {
         return;
     }
     m_parts.settings.Write(QStringLiteral("Extension"), extension);
     const QString lastFolder = m_parts.settings.Read(QStringLiteral("LastFolder"), QString());
-    const QString folder = m_parts.dialogs.ChooseFolder(QString::fromUtf8(kChooseFolderTitle), lastFolder);
+    const QString folder =
+        m_parts.dialogs.ChooseFolder(QString::fromUtf8(kChooseFolderTitle), lastFolder);
     if (folder.isEmpty()) {
         return;
     }
@@ -135,27 +139,29 @@ void FolderImport::AddAllFilesInFolder() {
         },
         [this, busy, folder, pattern](BackgroundWalk::Result& result) {
             // The folder expander reports its own failures under its own location.
-            const bool walked =
-                ErrorTrap(m_parts.messages, QStringLiteral("AddFolder"), QStringLiteral("GetSubDirectories2016"),
-                          QString::fromUtf8(kFolderExpanderLocationPrefix))
-                    .Run(100, [&] {
-                        if (!result.error.isEmpty()) {
-                            throw StepFailure(result.error);
-                        }
-                        m_parts.list.Append(result.rows);
-                    });
+            const bool walked = ErrorTrap(m_parts.messages, QStringLiteral("AddFolder"),
+                                          QStringLiteral("GetSubDirectories2016"),
+                                          QString::fromUtf8(kFolderExpanderLocationPrefix))
+                                    .Run(100, [&] {
+                                        if (!result.error.isEmpty()) {
+                                            throw StepFailure(result.error);
+                                        }
+                                        m_parts.list.Append(result.rows);
+                                    });
             busy->Release();
             if (walked && !result.unshowable.empty()) {
                 m_parts.messages.Inform(UnshowableNamesText(result.unshowable));
             }
             if (walked && result.rows.empty()) {
-                m_parts.messages.Inform(QStringLiteral("No files matching %1 were found in %2.").arg(pattern, folder));
+                m_parts.messages.Inform(
+                    QStringLiteral("No files matching %1 were found in %2.").arg(pattern, folder));
             }
         });
 }
 
-InputListDropTarget::InputListDropTarget(QAbstractItemView& view, InputListModel& list, FileSystem& fileSystem,
-                                         MessageBoxes& messages, BackgroundWalk& walks)
+InputListDropTarget::InputListDropTarget(QAbstractItemView& view, InputListModel& list,
+                                         FileSystem& fileSystem, MessageBoxes& messages,
+                                         BackgroundWalk& walks)
     : QObject(&view), m_list(list), m_fileSystem(fileSystem), m_messages(messages), m_walks(walks) {
     view.setAcceptDrops(true);
     view.viewport()->setAcceptDrops(true);

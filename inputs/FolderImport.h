@@ -22,7 +22,8 @@ class QAbstractItemView;
 namespace tallistro {
 
 inline constexpr char kExtensionPrompt[] =
-    "Enter file extension to load:\r\r(* for all files, txt for all txt files, doc for all doc files, etc.)";
+    "Enter file extension to load:\r\r(* for all files, txt for all txt files, doc for all doc "
+    "files, etc.)";
 inline constexpr char kChooseFolderTitle[] = "Please select folder:";
 
 // The walk's pattern for an answer to the extension prompt: "*.EXT". Answers written the way
@@ -42,7 +43,8 @@ std::vector<QString> DropRows(const QStringList& paths, FileSystem& fileSystem,
 
 // The same, appended to the list at once (on the calling thread); returns how many.
 std::size_t ImportFolderTree(InputListModel& list, const QString& folder, const QString& pattern,
-                             FileSystem& fileSystem, std::vector<std::string>* unshowable = nullptr);
+                             FileSystem& fileSystem,
+                             std::vector<std::string>* unshowable = nullptr);
 void DropPaths(InputListModel& list, const QStringList& paths, FileSystem& fileSystem,
                std::vector<std::string>* unshowable = nullptr);
 
@@ -86,6 +88,5 @@ private:
     MessageBoxes& m_messages;
     BackgroundWalk& m_walks;
 };
-
 
 }  // namespace tallistro

@@ -19,7 +19,8 @@ void AddFilesThroughDialog(FileDialogs& dialogs, InputListModel& list) {
     list.Append(rows);
 }
 
-void RemoveSelectedRow(InputListModel& list, std::optional<int> selectedRow, const BusyPointer& busy) {
+void RemoveSelectedRow(InputListModel& list, std::optional<int> selectedRow,
+                       const BusyPointer& busy) {
     if (busy.IsOn() || list.Count() == 0 || !selectedRow) {
         return;
     }

@@ -18,7 +18,8 @@ inline constexpr char kAddFilesFilter[] =
 // Appends the chosen files in the dialog's order; nothing when cancelled.
 void AddFilesThroughDialog(FileDialogs& dialogs, InputListModel& list);
 
-void RemoveSelectedRow(InputListModel& list, std::optional<int> selectedRow, const BusyPointer& busy);
+void RemoveSelectedRow(InputListModel& list, std::optional<int> selectedRow,
+                       const BusyPointer& busy);
 
 void ClearInputList(InputListModel& list, const BusyPointer& busy);
 

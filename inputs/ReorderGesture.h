@@ -26,8 +26,9 @@ class ReorderGesture final : public QObject {
     Q_OBJECT
 public:
     // dragIconPath: the pointer shown while a row is carried, loaded at each item click.
-    ReorderGesture(QAbstractItemView& view, InputListModel& list, QString dragIconPath,
-                   std::function<QPoint()> screenPosition = [] { return QCursor::pos(); });
+    ReorderGesture(
+        QAbstractItemView& view, InputListModel& list, QString dragIconPath,
+        std::function<QPoint()> screenPosition = [] { return QCursor::pos(); });
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -20,8 +20,10 @@ QVariant ResultListModel::data(const QModelIndex& index, int role) const {
     if (role == Qt::ToolTipRole && !row.empty()) {
         const BlockRecordView record = m_rows.RecordOfRow(rowIndex);
         if (!record.lines.empty()) {
-            text += QStringLiteral("\n") + QString::fromUtf8(record.file.data(), static_cast<qsizetype>(record.file.size())) +
-                    QStringLiteral(", line ") + QString::number(record.line);
+            text +=
+                QStringLiteral("\n") +
+                QString::fromUtf8(record.file.data(), static_cast<qsizetype>(record.file.size())) +
+                QStringLiteral(", line ") + QString::number(record.line);
         }
     }
     return text;

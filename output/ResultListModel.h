@@ -28,8 +28,8 @@ public:
     void SetHeaderText(const QString& text);
     QString Header() const { return m_header; }
     void AppendRow(std::string_view text);
-    void AppendRows(RowArena&& rows);  // one insertion for the whole batch
-    void AppendRows(std::vector<RowArena>&& batches);  // one insertion for all of them
+    void AppendRows(RowArena&& rows);                        // one insertion for the whole batch
+    void AppendRows(std::vector<RowArena>&& batches);        // one insertion for all of them
     void AppendRows(std::vector<SharedRowBatch>&& batches);  // shared as they are, not copied
     void Clear();  // a snapshot taken before keeps its rows
     // The whole list at once (after blocks were removed); views are reset.

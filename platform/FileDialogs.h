@@ -19,5 +19,4 @@ public:
     virtual QString ChooseFolder(const QString& title, const QString& startFolder) = 0;
 };
 
-
 }  // namespace tallistro

@@ -26,12 +26,13 @@ void QtMessageBoxes::Inform(const QString& text) {
 }
 
 bool QtMessageBoxes::Ask(const QString& text) {
-    return ShowBox(m_parent, QMessageBox::NoIcon, m_title, text, QMessageBox::Yes | QMessageBox::No) ==
-           QMessageBox::Yes;
+    return ShowBox(m_parent, QMessageBox::NoIcon, m_title, text,
+                   QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
 }
 
 void QtMessageBoxes::ReportError(const QString& text) {
-    ShowBox(m_parent, QMessageBox::Warning, QStringLiteral("Application Error"), text, QMessageBox::Ok);
+    ShowBox(m_parent, QMessageBox::Warning, QStringLiteral("Application Error"), text,
+            QMessageBox::Ok);
 }
 
 }  // namespace tallistro

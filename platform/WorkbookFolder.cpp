@@ -21,7 +21,8 @@ QString WorkbookFolder::NewWorkbookPath(QString& error) const {
         return {};
     }
     QFile::setPermissions(m_path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss-zzz"));
+    const QString stamp =
+        QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss-zzz"));
     return m_path + QStringLiteral("/Results-") + stamp + QStringLiteral(".xlsx");
 }
 

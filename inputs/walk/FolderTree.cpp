@@ -10,7 +10,9 @@ namespace tallistro {
 
 namespace {
 
-char LowerAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+char LowerAscii(char c) {
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
 
 std::string Join(const std::string& folder, std::string_view name) {
     std::string path = folder;
@@ -25,7 +27,8 @@ bool WildcardMatch(std::string_view name, std::string_view pattern) {
     // Iterative matcher with one backtrack point for the last "*": linear in practice.
     std::size_t n = 0, p = 0, starP = std::string_view::npos, starN = 0;
     while (n < name.size()) {
-        if (p < pattern.size() && (pattern[p] == '?' || LowerAscii(pattern[p]) == LowerAscii(name[n]))) {
+        if (p < pattern.size() &&
+            (pattern[p] == '?' || LowerAscii(pattern[p]) == LowerAscii(name[n]))) {
             ++n;
             ++p;
         } else if (p < pattern.size() && pattern[p] == '*') {
@@ -106,11 +109,12 @@ std::vector<std::string> ListFilesInFolder(const std::string& folder, std::strin
     if (!entries) {
         return names;
     }
-    std::sort(entries->begin(), entries->end(),
-              [](const FolderEntry& a, const FolderEntry& b) { return FolderNameLess(a.name, b.name); });
+    std::sort(entries->begin(), entries->end(), [](const FolderEntry& a, const FolderEntry& b) {
+        return FolderNameLess(a.name, b.name);
+    });
     for (const FolderEntry& entry : *entries) {
-        if (!entry.isFolder && !HasOddCharacters(entry.name) && MatchesPattern(entry.name, pattern) &&
-            entry.canOpen) {
+        if (!entry.isFolder && !HasOddCharacters(entry.name) &&
+            MatchesPattern(entry.name, pattern) && entry.canOpen) {
             names.push_back(entry.name);
         }
     }
@@ -146,7 +150,9 @@ std::vector<std::string> ListFolderTree(const std::string& folder, std::string_v
             options.leftOut->push_back({std::move(path), reason, error});
         }
     };
-    auto oddName = [&](std::string_view name) { return !options.keepOddNames && HasOddCharacters(name); };
+    auto oddName = [&](std::string_view name) {
+        return !options.keepOddNames && HasOddCharacters(name);
+    };
 
     // Expand level by level; a folder that cannot be listed leaves the collection.
     std::vector<ListedFolder> collection;
@@ -167,7 +173,8 @@ std::vector<std::string> ListFolderTree(const std::string& folder, std::string_v
                 tick();
                 auto entries = fileSystem.ListFolder(listed.path);
                 if (!entries) {
-                    leaveOut(listed.path, LeftOutEntry::Reason::CannotList, errno);  // refused or vanished
+                    leaveOut(listed.path, LeftOutEntry::Reason::CannotList,
+                             errno);  // refused or vanished
                     continue;
                 }
                 std::sort(entries->begin(), entries->end(),
@@ -206,13 +213,15 @@ std::vector<std::string> ListFolderTree(const std::string& folder, std::string_v
             const bool hidden = entry.name.front() == '.';
             if (oddName(entry.name)) {
                 if (!hidden) {
-                    leaveOut(CollapseSeparators(Join(listed.path, entry.name)), LeftOutEntry::Reason::OddName);
+                    leaveOut(CollapseSeparators(Join(listed.path, entry.name)),
+                             LeftOutEntry::Reason::OddName);
                 }
                 continue;
             }
             if (!entry.canOpen) {
                 if (!hidden) {
-                    leaveOut(CollapseSeparators(Join(listed.path, entry.name)), LeftOutEntry::Reason::NotRegularFile);
+                    leaveOut(CollapseSeparators(Join(listed.path, entry.name)),
+                             LeftOutEntry::Reason::NotRegularFile);
                 }
                 continue;
             }

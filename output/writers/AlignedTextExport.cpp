@@ -73,7 +73,8 @@ bool SaveListviewProperlySpaced(const ListSource& list, const std::string& path,
     const std::string writing = "Writing file: " + GetFileName(path);
     bar.Set(1, writing);
 
-    const std::vector<std::size_t> widths = MeasureColumnWidths(list, true, [&bar] { return bar.Stopped(); });
+    const std::vector<std::size_t> widths =
+        MeasureColumnWidths(list, true, [&bar] { return bar.Stopped(); });
     if (stopped()) {
         return false;
     }

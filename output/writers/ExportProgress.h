@@ -18,7 +18,9 @@ public:
     virtual StopFlag* Stop() { return nullptr; }
 };
 
-inline StopFlag* StopOf(ExportProgress* progress) { return progress ? progress->Stop() : nullptr; }
+inline StopFlag* StopOf(ExportProgress* progress) {
+    return progress ? progress->Stop() : nullptr;
+}
 
 inline bool StopRequested(ExportProgress* progress) {
     const StopFlag* stop = StopOf(progress);

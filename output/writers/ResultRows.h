@@ -101,12 +101,15 @@ public:
                     continue;
                 }
                 const BlockPlace& place = sources.Place(block);
-                const std::size_t end =
-                    block + 1 < sources.BlockCount() ? sources.Place(block + 1).firstRow : rows.size();
+                const std::size_t end = block + 1 < sources.BlockCount()
+                                            ? sources.Place(block + 1).firstRow
+                                            : rows.size();
                 BlockPlace moved = place;
                 moved.firstRow = static_cast<std::uint32_t>(copy.size());
-                moved.stateRow = static_cast<std::uint32_t>(copy.size() + (place.stateRow - place.firstRow));
-                copy.sources().AddPlace(moved, sources.DocumentOfBlock(block), sources.NumberInDocument(block));
+                moved.stateRow =
+                    static_cast<std::uint32_t>(copy.size() + (place.stateRow - place.firstRow));
+                copy.sources().AddPlace(moved, sources.DocumentOfBlock(block),
+                                        sources.NumberInDocument(block));
                 for (std::size_t row = place.firstRow; row < end; ++row) {
                     copy.AppendRow(rows.Row(row));
                 }
@@ -153,7 +156,8 @@ private:
     BlockRecordView RecordIn(std::size_t batch, std::size_t block) const {
         const RowArena& rows = *m_batches[batch];
         const BlockSources& sources = rows.sources();
-        BlockRecordView record = PlacedRows::RecordOf(rows, sources.places(), block, sources.DocumentOfBlock(block));
+        BlockRecordView record =
+            PlacedRows::RecordOf(rows, sources.places(), block, sources.DocumentOfBlock(block));
         record.block = sources.NumberInDocument(block);
         return record;
     }

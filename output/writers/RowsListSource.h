@@ -8,7 +8,8 @@ namespace tallistro {
 
 class RowsListSource final : public ListSource {
 public:
-    RowsListSource(const ResultRows& rows, std::string header) : m_rows(rows), m_header(std::move(header)) {}
+    RowsListSource(const ResultRows& rows, std::string header)
+        : m_rows(rows), m_header(std::move(header)) {}
     int ColumnCount() const override { return 1; }
     std::string HeaderText(int) const override { return m_header; }
     std::size_t RowCount() const override { return m_rows.size(); }

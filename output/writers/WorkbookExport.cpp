@@ -22,7 +22,8 @@ constexpr double kMaxColumnWidth = 255;
 std::string WithoutEquals(std::string_view text) {
     std::string out;
     out.reserve(text.size());
-    std::copy_if(text.begin(), text.end(), std::back_inserter(out), [](char c) { return c != '='; });
+    std::copy_if(text.begin(), text.end(), std::back_inserter(out),
+                 [](char c) { return c != '='; });
     return out;
 }
 
@@ -87,7 +88,7 @@ public:
 
 private:
     static inline std::mutex s_lock;
-    static inline int s_users = 0;        // guarded by s_lock
+    static inline int s_users = 0;  // guarded by s_lock
     static inline std::FILE* s_quiet = nullptr;
     static inline std::FILE* s_saved = nullptr;
 };
@@ -114,7 +115,8 @@ public:
 
     // Starts a sheet with column widths and the header row.
     bool NewSheet(const std::vector<double>& widths, std::string& error) {
-        const std::string name = m_sheets == 0 ? "Results" : "Results (" + std::to_string(m_sheets + 1) + ")";
+        const std::string name =
+            m_sheets == 0 ? "Results" : "Results (" + std::to_string(m_sheets + 1) + ")";
         m_sheet = workbook_add_worksheet(m_book, name.c_str());
         ++m_sheets;
         m_row = 0;
@@ -150,7 +152,8 @@ public:
                 }
                 const std::string piece = CellString(rest.substr(0, bytes));
                 if (!piece.empty()) {
-                    const lxw_error status = worksheet_write_string(m_sheet, m_row, column, piece.c_str(), nullptr);
+                    const lxw_error status =
+                        worksheet_write_string(m_sheet, m_row, column, piece.c_str(), nullptr);
                     if (status != LXW_NO_ERROR) {
                         error = m_path + ": " + lxw_strerror(status);
                         return false;

@@ -14,7 +14,7 @@
 
 namespace tallistro {
 
-inline constexpr std::size_t kSheetDataRows = 1048575;   // rows below the header
+inline constexpr std::size_t kSheetDataRows = 1048575;  // rows below the header
 inline constexpr std::size_t kCellCharacters = 32767;
 
 struct WorkbookReport {

@@ -18,7 +18,9 @@ namespace {
 constexpr std::string_view kTemporarySuffix = ".tmp-XXXXXX";
 constexpr int kMaxLinkHops = 40;  // as the kernel allows
 
-std::string Describe(const std::string& path, int error) { return path + ": " + std::strerror(error); }
+std::string Describe(const std::string& path, int error) {
+    return path + ": " + std::strerror(error);
+}
 
 std::string FolderOf(const std::string& path) {
     const std::size_t slash = path.rfind('/');
@@ -69,8 +71,9 @@ std::size_t CutAtCharacter(std::string_view text, std::size_t limit) {
 std::string TemporaryPattern(const std::string& target) {
     const std::string folder = FolderOf(target);
     const std::size_t slash = target.rfind('/');
-    const std::string_view name = slash == std::string::npos ? std::string_view(target)
-                                                              : std::string_view(target).substr(slash + 1);
+    const std::string_view name = slash == std::string::npos
+                                      ? std::string_view(target)
+                                      : std::string_view(target).substr(slash + 1);
     long limit = ::pathconf(folder.c_str(), _PC_NAME_MAX);
     if (limit <= 0) {
         limit = NAME_MAX;
@@ -79,7 +82,8 @@ std::string TemporaryPattern(const std::string& target) {
                                  ? static_cast<std::size_t>(limit) - kTemporarySuffix.size()
                                  : 0;
     const std::string_view kept = name.substr(0, CutAtCharacter(name, room));
-    const std::string prefix = slash == std::string::npos ? std::string() : target.substr(0, slash + 1);
+    const std::string prefix =
+        slash == std::string::npos ? std::string() : target.substr(0, slash + 1);
     return prefix + std::string(kept) + std::string(kTemporarySuffix);
 }
 
@@ -126,7 +130,8 @@ void AtomicFile::RemoveTemporary() {
         if (m_stop) {
             m_stop->Untrack();
         }
-        // Also when a stop removed it already: a writer filling it by name may have created it again.
+        // Also when a stop removed it already: a writer filling it by name may have created it
+        // again.
         ::unlink(m_tempPath.c_str());
         m_tempPath.clear();
     }
@@ -192,12 +197,12 @@ bool AtomicFile::OpenTemporaryBeside(const std::string& target, std::string& err
 
 bool AtomicFile::OpenScratch(std::string& error) {
     const char* folder = std::getenv("TMPDIR");
-    std::string pattern = std::string(folder != nullptr && *folder != '\0' ? folder : "/tmp") +
-                          "/tallistro-XXXXXX";
+    std::string pattern =
+        std::string(folder != nullptr && *folder != '\0' ? folder : "/tmp") + "/tallistro-XXXXXX";
     m_tempFd = ::mkostemp(pattern.data(), O_CLOEXEC);
     if (m_tempFd < 0) {
-        error = m_path + ": cannot create a temporary file in " + pattern.substr(0, pattern.rfind('/')) +
-                ": " + std::strerror(errno);
+        error = m_path + ": cannot create a temporary file in " +
+                pattern.substr(0, pattern.rfind('/')) + ": " + std::strerror(errno);
         return false;
     }
     m_tempPath = pattern;
@@ -242,7 +247,8 @@ bool AtomicFile::CopyScratchToTarget(std::string& error) {
             return true;
         }
         int reason = 0;
-        if (!WriteAll(m_targetFd, std::string_view(buffer.data(), static_cast<std::size_t>(got)), reason)) {
+        if (!WriteAll(m_targetFd, std::string_view(buffer.data(), static_cast<std::size_t>(got)),
+                      reason)) {
             error = Describe(m_path, reason);
             return false;
         }

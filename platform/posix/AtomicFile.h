@@ -50,11 +50,11 @@ private:
     bool CopyScratchToTarget(std::string& error);
     void RemoveTemporary();
 
-    std::string m_path;        // as the user named it, for messages
-    std::string m_target;      // the file written: m_path with its links followed
+    std::string m_path;    // as the user named it, for messages
+    std::string m_target;  // the file written: m_path with its links followed
     std::string m_tempPath;
-    int m_tempFd = -1;         // the temporary file, when there is one
-    int m_targetFd = -1;       // a device or FIFO written straight through
+    int m_tempFd = -1;    // the temporary file, when there is one
+    int m_targetFd = -1;  // a device or FIFO written straight through
     int m_cleanupSlot = -1;
     StopFlag* m_stop = nullptr;  // outlives this file; may be null
 };

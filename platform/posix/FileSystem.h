@@ -25,9 +25,9 @@ inline constexpr std::uint32_t ReparsePoint = 1024;
 
 struct FolderEntry {
     std::string name;
-    bool isFolder = false;   // after following a symbolic link
-    bool isSymlink = false;  // the entry itself is a symbolic link
-    bool canOpen = false;    // what CanOpenFile answers for it, read with the listing
+    bool isFolder = false;         // after following a symbolic link
+    bool isSymlink = false;        // the entry itself is a symbolic link
+    bool canOpen = false;          // what CanOpenFile answers for it, read with the listing
     std::uint32_t attributes = 0;  // what Attributes answers for it, read with the listing
 };
 

@@ -21,7 +21,8 @@ std::string BaseName(const std::string& path) {
         --end;
     }
     const std::size_t slash = path.rfind('/', end - 1);
-    return slash == std::string::npos ? path.substr(0, end) : path.substr(slash + 1, end - slash - 1);
+    return slash == std::string::npos ? path.substr(0, end)
+                                      : path.substr(slash + 1, end - slash - 1);
 }
 
 }  // namespace
@@ -70,7 +71,9 @@ std::optional<std::vector<FolderEntry>> PosixFileSystem::ListFolder(const std::s
     return entries;
 }
 
-bool PosixFileSystem::IsSystemFolder(const std::string& path) { return IsSystemFileSystemPath(path); }
+bool PosixFileSystem::IsSystemFolder(const std::string& path) {
+    return IsSystemFileSystemPath(path);
+}
 
 bool PosixFileSystem::IsFolderPath(const std::string& path) {
     struct stat info {};

@@ -1,8 +1,8 @@
 #include "TemporaryFileCleanup.h"
 
+#include <unistd.h>
 #include <climits>
 #include <csignal>
-#include <unistd.h>
 
 #include <array>
 #include <atomic>
@@ -38,7 +38,8 @@ void InstallHandlersOnce() {
     std::call_once(once, [] {
         for (int signalNumber : {SIGINT, SIGTERM}) {
             struct sigaction current {};
-            if (::sigaction(signalNumber, nullptr, &current) != 0 || current.sa_handler != SIG_DFL) {
+            if (::sigaction(signalNumber, nullptr, &current) != 0 ||
+                current.sa_handler != SIG_DFL) {
                 continue;  // someone else handles it (or ignores it); leave that alone
             }
             struct sigaction action {};

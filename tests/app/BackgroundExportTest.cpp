@@ -37,7 +37,9 @@ std::vector<std::string> FilesIn(const std::filesystem::path& folder) {
     return names;
 }
 
-std::size_t LineCount(const std::string& text) { return static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')); }
+std::size_t LineCount(const std::string& text) {
+    return static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n'));
+}
 
 void WaitForExport(Form1& form) {
     if (form.Outputs().InProgress()) {
@@ -67,7 +69,8 @@ TEST(BackgroundExportTest, ClearingTheListDuringASaveClearsTheListButNotTheSave)
     WaitForExport(form);
 
     const std::string saved = test::ReadAll(path);
-    EXPECT_EQ(LineCount(saved), kManyRows + 1) << "the header and every row of the moment of the click";
+    EXPECT_EQ(LineCount(saved), kManyRows + 1)
+        << "the header and every row of the moment of the click";
     EXPECT_NE(saved.find("Contact 299999 Concord NH 03301"), std::string::npos);
     EXPECT_EQ(saved.find("added after the click"), std::string::npos);
     EXPECT_EQ(h.messages.Informed(), QStringList{QStringLiteral("Done.")});
@@ -79,7 +82,9 @@ TEST(BackgroundExportTest, ASecondOutputDuringASaveIsIgnoredAndTheBusyStateLasts
     Form1& form = h.Start();
     FillManyRows(form);
     bool busyDuringDone = false;
-    h.messages.whileShown = [&](const test::FakeMessageBoxes::Shown&) { busyDuringDone = form.Busy().IsOn(); };
+    h.messages.whileShown = [&](const test::FakeMessageBoxes::Shown&) {
+        busyDuringDone = form.Busy().IsOn();
+    };
     const std::string path = StartSaveOverOldFile(h);
     h.Button("PushButton18")->click();
     h.Button("PushButton12")->click();
@@ -121,9 +126,11 @@ protected:
             EXPECT_EQ(test::ReadAll(oldFile), "old contents");
         }
         const std::vector<std::string> program = FilesIn(h.programFolder.path());
-        EXPECT_EQ(program, oldFile.empty() ? std::vector<std::string>{} : std::vector<std::string>{"saved.txt"})
+        EXPECT_EQ(program, oldFile.empty() ? std::vector<std::string>{}
+                                           : std::vector<std::string>{"saved.txt"})
             << "no temporary file beside the target";
-        EXPECT_TRUE(FilesIn(h.cache.path() / "workbooks").empty()) << "no workbook, finished or not";
+        EXPECT_TRUE(FilesIn(h.cache.path() / "workbooks").empty())
+            << "no workbook, finished or not";
         EXPECT_TRUE(h.spreadsheet.opened.isEmpty());
         EXPECT_EQ(h.clipboard.text, QStringLiteral("previous contents"));
     }

@@ -3,16 +3,16 @@
 #include <gtest/gtest.h>
 
 #include <QSignalSpy>
+#include <QTableView>
 #include <QTest>
 #include <filesystem>
 #include <functional>
-#include <QTableView>
 
 #include "ExtractionRun.h"
-#include "FileSystem.h"
-#include "FolderImport.h"
 #include "FakeMessageBoxes.h"
 #include "FakePdfConverter.h"
+#include "FileSystem.h"
+#include "FolderImport.h"
 #include "FormHarness.h"
 #include "TempDir.h"
 
@@ -47,8 +47,8 @@ class ExtractionRunTest : public ::testing::Test {
 protected:
     ExtractionRun& Run() {
         if (!m_run) {
-            m_run = std::make_unique<ExtractionRun>(
-                ExtractionRun::Parts{m_inputs, m_results, m_choices, m_progress, m_busy, m_messages});
+            m_run = std::make_unique<ExtractionRun>(ExtractionRun::Parts{
+                m_inputs, m_results, m_choices, m_progress, m_busy, m_messages});
         }
         return *m_run;
     }
@@ -101,10 +101,13 @@ TEST_F(ExtractionRunTest, RowsOfEveryFileInInputOrder) {
     AddFile("c.txt", "no state line here\n");
     AddFile("d.txt", "Acme\nReno NV 89501\n");
     bool busyDuringMessage = true;
-    m_messages.whileShown = [&](const test::FakeMessageBoxes::Shown&) { busyDuringMessage = m_busy.IsOn(); };
+    m_messages.whileShown = [&](const test::FakeMessageBoxes::Shown&) {
+        busyDuringMessage = m_busy.IsOn();
+    };
     RunToEnd();
-    EXPECT_EQ(Rows(), (std::vector<std::string>{"John Smith", "Concord NH 03301", "", "Ann Lee", "Dover DE 19901",
-                                                "", "Bo Ray", "Erie PA 16501", "", "Acme", "Reno NV 89501", ""}));
+    EXPECT_EQ(Rows(), (std::vector<std::string>{"John Smith", "Concord NH 03301", "", "Ann Lee",
+                                                "Dover DE 19901", "", "Bo Ray", "Erie PA 16501", "",
+                                                "Acme", "Reno NV 89501", ""}));
     EXPECT_EQ(m_messages.Informed(), QStringList{QStringLiteral("Done.")});
     EXPECT_TRUE(m_messages.Errors().isEmpty());
     EXPECT_EQ(m_progress.values, (std::vector<double>{25, 50, 75, 100, 0}));
@@ -126,13 +129,17 @@ TEST_F(ExtractionRunTest, UnreadableFilesAreReportedAndAddNothing) {
     m_inputs.Append(missingPage);
     AddFile("last.txt", "y\r\nErie PA 16501");
     RunToEnd();
-    EXPECT_EQ(Rows(), (std::vector<std::string>{"x", "Reno NV 89501", "", "y", "Erie PA 16501", ""}))
+    EXPECT_EQ(Rows(),
+              (std::vector<std::string>{"x", "Reno NV 89501", "", "y", "Erie PA 16501", ""}))
         << "a failed file never repeats the previous file's rows";
     ASSERT_EQ(m_messages.Errors().size(), 2);
-    EXPECT_EQ(m_messages.Errors()[0],
-              missing + QStringLiteral(": No such file or directory\r\nin Quorvant2021/08/31.Form1.PushButton3_Click "
-                                       "at line 144\r\rPlease email screenshot of this message to "
-                                       "support@marrowfen.example"));
+    EXPECT_EQ(
+        m_messages.Errors()[0],
+        missing +
+            QStringLiteral(
+                ": No such file or directory\r\nin Quorvant2021/08/31.Form1.PushButton3_Click "
+                "at line 144\r\rPlease email screenshot of this message to "
+                "support@marrowfen.example"));
     EXPECT_TRUE(m_messages.Errors()[1].startsWith(missingPage + QStringLiteral(": No such file")));
     EXPECT_TRUE(m_messages.Errors()[1].contains(QStringLiteral("at line 142")));
     EXPECT_EQ(m_messages.Informed().last(), QStringLiteral("Done."));
@@ -170,19 +177,21 @@ TEST_F(ExtractionRunTest, SecondClickDuringARunDoesNothing) {
 
 TEST_F(ExtractionRunTest, ModeChangedDuringARunAppliesFromTheNextFile) {
     for (int i = 0; i < 6; ++i) {
-        AddFile("f" + std::to_string(i) + ".txt", "above\r\nTown" + std::to_string(i) + " NH 03301\r\n");
+        AddFile("f" + std::to_string(i) + ".txt",
+                "above\r\nTown" + std::to_string(i) + " NH 03301\r\n");
     }
     // While the second file starts (files ahead are already being prepared), the user
     // picks "entire line".
     m_progress.onText = [&](const QString& text) {
         if (text == QStringLiteral("Please wait.. Processing file 2 of 6")) {
-            m_choices.mode = QStringLiteral("Extract entire line which contains state abbreviation");
+            m_choices.mode =
+                QStringLiteral("Extract entire line which contains state abbreviation");
         }
     };
     RunToEnd();
     EXPECT_EQ(Rows(), (std::vector<std::string>{"above", "Town0 NH 03301", "", "Town1 NH 03301", "",
-                                                "Town2 NH 03301", "", "Town3 NH 03301", "", "Town4 NH 03301",
-                                                "", "Town5 NH 03301", ""}));
+                                                "Town2 NH 03301", "", "Town3 NH 03301", "",
+                                                "Town4 NH 03301", "", "Town5 NH 03301", ""}));
 }
 
 TEST_F(ExtractionRunTest, SlowPagesAskForPatience) {
@@ -193,7 +202,8 @@ TEST_F(ExtractionRunTest, SlowPagesAskForPatience) {
     }
     AddFile("slow.html", page);
     RunToEnd();
-    EXPECT_TRUE(m_progress.texts.contains(QStringLiteral("Please wait patiently.. Processing file 2 of 2")));
+    EXPECT_TRUE(m_progress.texts.contains(
+        QStringLiteral("Please wait patiently.. Processing file 2 of 2")));
     EXPECT_EQ(m_progress.texts.last(), QStringLiteral("Progress Bar"));
 }
 
@@ -209,7 +219,9 @@ TEST_F(ExtractionRunTest, PointerIsBusyWhileFilesAreProcessed) {
 
 const std::string kFixtures = TALLISTRO_DOCUMENT_FIXTURES;
 
-QString Fixture(const std::string& name) { return QString::fromStdString(kFixtures + "/" + name); }
+QString Fixture(const std::string& name) {
+    return QString::fromStdString(kFixtures + "/" + name);
+}
 
 TEST_F(ExtractionRunTest, DocumentsAndArchivesGiveTheRowsOfTheirTextsAndNotesComeOnceBeforeDone) {
     // The same texts as plain files first, for the rows they give.
@@ -229,10 +241,11 @@ TEST_F(ExtractionRunTest, DocumentsAndArchivesGiveTheRowsOfTheirTextsAndNotesCom
     RunToEnd();
     EXPECT_EQ(Rows(), expected);
     EXPECT_TRUE(m_messages.Errors().isEmpty());
-    const QString scanned = Fixture("scanned.pdf") + QStringLiteral(": no text in this PDF (a scanned image?)");
-    EXPECT_EQ(m_messages.Informed(),
-              (QStringList{QStringLiteral("2 notes on the files read:\n") + scanned + QStringLiteral("\n") + scanned,
-                           QStringLiteral("Done.")}));
+    const QString scanned =
+        Fixture("scanned.pdf") + QStringLiteral(": no text in this PDF (a scanned image?)");
+    EXPECT_EQ(m_messages.Informed(), (QStringList{QStringLiteral("2 notes on the files read:\n") +
+                                                      scanned + QStringLiteral("\n") + scanned,
+                                                  QStringLiteral("Done.")}));
 }
 
 TEST_F(ExtractionRunTest, ADroppedFolderOfPdfsGivesTheRowsOfTheirTexts) {
@@ -269,10 +282,12 @@ TEST_F(ExtractionRunTest, ManyNotesShowTheirCountAndTheFirstFewAndAMissingConver
     m_inputs.Append(Fixture("letters.zip"));  // its PDF entry needs the converter too
     RunToEnd();
     EXPECT_TRUE(m_messages.Errors().isEmpty());
-    EXPECT_EQ(m_messages.Informed(),
-              (QStringList{QStringLiteral("1 note on the files read:\nPDF files cannot be read: pdftotext is not "
-                                          "installed (install the package poppler-utils)"),
-                           QStringLiteral("Done.")}));
+    EXPECT_EQ(
+        m_messages.Informed(),
+        (QStringList{
+            QStringLiteral("1 note on the files read:\nPDF files cannot be read: pdftotext is not "
+                           "installed (install the package poppler-utils)"),
+            QStringLiteral("Done.")}));
 }
 
 TEST_F(ExtractionRunTest, SlowConversionsAskForPatienceAndAClosingWindowKillsTheConverter) {
@@ -283,7 +298,10 @@ TEST_F(ExtractionRunTest, SlowConversionsAskForPatienceAndAClosingWindowKillsThe
     pid_t child = 0;
     ASSERT_TRUE(QTest::qWaitFor([&] { return (child = fake.ReadPid()) != 0; }, 10000));
     ASSERT_TRUE(QTest::qWaitFor(
-        [&] { return m_progress.texts.contains(QStringLiteral("Please wait patiently.. Processing file 1 of 1")); },
+        [&] {
+            return m_progress.texts.contains(
+                QStringLiteral("Please wait patiently.. Processing file 1 of 1"));
+        },
         10000));
     m_run.reset();  // the window closes mid-run
     EXPECT_TRUE(test::ProcessGone(child));
@@ -305,17 +323,20 @@ TEST_F(ExtractionRunTest, FilesChangedAfterPreparationAreReadAtTheirTurn) {
         }
     };
     RunToEnd();
-    EXPECT_EQ(Rows(), (std::vector<std::string>{"first", "Concord NH 03301", "", "rewritten with more text",
-                                                "Newark NJ 07102", "", "kept", "Reno NV 89501", ""}));
+    EXPECT_EQ(Rows(),
+              (std::vector<std::string>{"first", "Concord NH 03301", "", "rewritten with more text",
+                                        "Newark NJ 07102", "", "kept", "Reno NV 89501", ""}));
     ASSERT_EQ(m_messages.Errors().size(), 1);
-    EXPECT_TRUE(m_messages.Errors()[0].startsWith(deleted + QStringLiteral(": No such file or directory")));
+    EXPECT_TRUE(
+        m_messages.Errors()[0].startsWith(deleted + QStringLiteral(": No such file or directory")));
     EXPECT_TRUE(m_messages.Errors()[0].contains(QStringLiteral("at line 144")));
     EXPECT_EQ(m_messages.Informed(), QStringList{QStringLiteral("Done.")});
 }
 
 TEST_F(ExtractionRunTest, StopEndsTheRunAfterTheFileInHand) {
     for (int i = 1; i <= 5; ++i) {
-        AddFile("f" + std::to_string(i) + ".txt", "above\r\nTown" + std::to_string(i) + " NH 03301\r\n");
+        AddFile("f" + std::to_string(i) + ".txt",
+                "above\r\nTown" + std::to_string(i) + " NH 03301\r\n");
     }
     m_progress.onText = [&](const QString& text) {
         if (text == QStringLiteral("Please wait.. Processing file 2 of 5")) {
@@ -323,9 +344,12 @@ TEST_F(ExtractionRunTest, StopEndsTheRunAfterTheFileInHand) {
         }
     };
     bool busyDuringMessage = true;
-    m_messages.whileShown = [&](const test::FakeMessageBoxes::Shown&) { busyDuringMessage = m_busy.IsOn(); };
+    m_messages.whileShown = [&](const test::FakeMessageBoxes::Shown&) {
+        busyDuringMessage = m_busy.IsOn();
+    };
     RunToEnd();
-    EXPECT_EQ(Rows(), (std::vector<std::string>{"above", "Town1 NH 03301", "", "above", "Town2 NH 03301", ""}))
+    EXPECT_EQ(Rows(), (std::vector<std::string>{"above", "Town1 NH 03301", "", "above",
+                                                "Town2 NH 03301", ""}))
         << "the rows of the files read, in order, and of no other";
     EXPECT_EQ(m_messages.Informed(), QStringList{QStringLiteral("Stopped after file 2 of 5.")});
     EXPECT_EQ(m_messages.shown.back().title, m_messages.applicationTitle);
@@ -347,7 +371,8 @@ TEST_F(ExtractionRunTest, StopEndsTheRunAfterTheFileInHand) {
 TEST(ExtractionRunWindowTest, StartExtractingFillsTheResultList) {
     test::FormHarness h;
     Form1& form = h.Start();
-    form.Inputs().Append(QString::fromStdString(h.programFolder.Write("list.txt", "John Smith\nConcord NH 03301\n")));
+    form.Inputs().Append(QString::fromStdString(
+        h.programFolder.Write("list.txt", "John Smith\nConcord NH 03301\n")));
     h.Combo("Combo1")->setCurrentIndex(2);  // 1 line above
     QSignalSpy finished(&form.Run(), &ExtractionRun::Finished);
     h.Button("PushButton3")->click();
@@ -367,13 +392,16 @@ TEST(ExtractionRunWindowTest, TheButtonAndEscStopARun) {
     test::FormHarness h;
     Form1& form = h.Start();
     for (const char* name : {"a.txt", "b.txt", "c.txt"}) {
-        form.Inputs().Append(QString::fromStdString(h.programFolder.Write(name, "John Smith\nConcord NH 03301\n")));
+        form.Inputs().Append(
+            QString::fromStdString(h.programFolder.Write(name, "John Smith\nConcord NH 03301\n")));
     }
     h.Combo("Combo1")->setCurrentIndex(2);  // 1 line above
     QPushButton* start = h.Button("PushButton3");
     EXPECT_EQ(start->text(), QStringLiteral("Start Extracting"));
     QString captionDuringMessage;
-    h.messages.whileShown = [&](const test::FakeMessageBoxes::Shown&) { captionDuringMessage = start->text(); };
+    h.messages.whileShown = [&](const test::FakeMessageBoxes::Shown&) {
+        captionDuringMessage = start->text();
+    };
 
     QSignalSpy finished(&form.Run(), &ExtractionRun::Finished);
     start->click();
@@ -399,7 +427,8 @@ TEST(ExtractionRunWindowTest, ClosingTheWindowEndsTheRunWithoutAWord) {
     test::FormHarness h;
     Form1& form = h.Start();
     for (const char* name : {"a.txt", "b.txt"}) {
-        form.Inputs().Append(QString::fromStdString(h.programFolder.Write(name, "John Smith\nConcord NH 03301\n")));
+        form.Inputs().Append(
+            QString::fromStdString(h.programFolder.Write(name, "John Smith\nConcord NH 03301\n")));
     }
     h.Button("PushButton3")->click();
     form.close();

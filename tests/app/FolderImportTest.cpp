@@ -44,7 +44,8 @@ TEST(FolderButtonTest, AsksForAnExtensionThenAFolderAndImportsTheTree) {
     h.inputBoxes.answers = {QStringLiteral("txt")};
     h.dialogs.folderAnswers = {tree};
     bool busyDuringWalk = false;
-    QObject::connect(&form.Inputs(), &QAbstractItemModel::rowsInserted, [&] { busyDuringWalk = form.Busy().IsOn(); });
+    QObject::connect(&form.Inputs(), &QAbstractItemModel::rowsInserted,
+                     [&] { busyDuringWalk = form.Busy().IsOn(); });
     ClickAndWait(h, "PushButton1");
     EXPECT_EQ(test::InputRows(form.Inputs()), (QStringList{tree + "/b.txt", tree + "/sub/c.TXT"}));
     EXPECT_TRUE(busyDuringWalk);
@@ -73,8 +74,9 @@ TEST(FolderButtonTest, ExtensionsWrittenWithADotOrStarMeanTheSame) {
         const char* answer;
         const char* pattern;
     };
-    for (const Case& c : {Case{"txt", "*.txt"}, Case{".txt", "*.txt"}, Case{"*.txt", "*.txt"}, Case{"*", "*.*"},
-                          Case{"*.*", "*.*"}, Case{".", "*.."}, Case{"*.", "*.*."}, Case{"tar.gz", "*.tar.gz"}}) {
+    for (const Case& c :
+         {Case{"txt", "*.txt"}, Case{".txt", "*.txt"}, Case{"*.txt", "*.txt"}, Case{"*", "*.*"},
+          Case{"*.*", "*.*"}, Case{".", "*.."}, Case{"*.", "*.*."}, Case{"tar.gz", "*.tar.gz"}}) {
         SCOPED_TRACE(c.answer);
         EXPECT_EQ(FolderPatternFor(QString::fromUtf8(c.answer)), QString::fromUtf8(c.pattern));
     }
@@ -88,7 +90,8 @@ TEST(FolderButtonTest, ExtensionsWrittenWithADotOrStarMeanTheSame) {
     h.dialogs.folderAnswers = {tree};
     ClickAndWait(h, "PushButton1");
     EXPECT_EQ(test::InputRows(form.Inputs()), QStringList{tree + "/a.txt"});
-    EXPECT_EQ(h.settings.values[QStringLiteral("Extension")], QStringLiteral("*.txt")) << "stored as typed";
+    EXPECT_EQ(h.settings.values[QStringLiteral("Extension")], QStringLiteral("*.txt"))
+        << "stored as typed";
     EXPECT_TRUE(h.messages.shown.empty());
 }
 
@@ -101,7 +104,8 @@ TEST(FolderButtonTest, AWalkThatAddsNothingSaysSo) {
     h.dialogs.folderAnswers = {tree};
     ClickAndWait(h, "PushButton1");
     EXPECT_EQ(form.Inputs().Count(), 0);
-    EXPECT_EQ(h.messages.Informed(), QStringList{"No files matching *.pdf were found in " + tree + "."});
+    EXPECT_EQ(h.messages.Informed(),
+              QStringList{"No files matching *.pdf were found in " + tree + "."});
     EXPECT_EQ(h.messages.shown.front().title, h.messages.applicationTitle);
     EXPECT_FALSE(form.Busy().IsOn());
 }
@@ -119,11 +123,13 @@ TEST(FolderButtonTest, NamesARowCannotShowAreReportedOnceAtTheEnd) {
     h.dialogs.folderAnswers = {tree};
     ClickAndWait(h, "PushButton1");
     EXPECT_EQ(test::InputRows(form.Inputs()), QStringList{tree + "/good.txt"});
-    EXPECT_EQ(h.messages.Informed(),
-              QStringList{"4 file(s) or folder(s) were left out because their names are not valid UTF-8 or hold "
-                          "control characters:\r\r" +
-                          tree + "/tab\\there\r" + tree + "/esc\\e[31m.txt\r" + tree +
-                          "/line\\nbreak.txt\r(and 1 more)"});
+    EXPECT_EQ(
+        h.messages.Informed(),
+        QStringList{
+            "4 file(s) or folder(s) were left out because their names are not valid UTF-8 or hold "
+            "control characters:\r\r" +
+            tree + "/tab\\there\r" + tree + "/esc\\e[31m.txt\r" + tree +
+            "/line\\nbreak.txt\r(and 1 more)"});
 }
 
 void Drop(QWidget* target, QMimeData* data, bool* accepted) {
@@ -148,11 +154,13 @@ TEST(DropTest, FilesAreAddedAsTheyAreAndFoldersWhole) {
     QWidget* viewport = h.Find<QTableView>("ListView1")->viewport();
 
     QMimeData files;
-    files.setUrls({QUrl::fromLocalFile(tilde), QUrl::fromLocalFile(folder), QUrl::fromLocalFile(hidden)});
+    files.setUrls(
+        {QUrl::fromLocalFile(tilde), QUrl::fromLocalFile(folder), QUrl::fromLocalFile(hidden)});
     bool accepted = false;
     Drop(viewport, &files, &accepted);
     EXPECT_TRUE(accepted);
-    EXPECT_EQ(test::InputRows(form.Inputs()), (QStringList{tilde, folder + "/x.doc", folder + "/deep/y", hidden}));
+    EXPECT_EQ(test::InputRows(form.Inputs()),
+              (QStringList{tilde, folder + "/x.doc", folder + "/deep/y", hidden}));
 
     QMimeData text;
     text.setText(QStringLiteral("Concord NH 03301"));
@@ -189,7 +197,8 @@ TEST(ReorderGestureTest, CarriesTheClickedRowOnePlaceAtATime) {
     QTest::mouseRelease(viewport, Qt::LeftButton, {}, centre(3));
     EXPECT_EQ(viewport->cursor().shape(), Qt::ArrowCursor);
     QTest::mouseMove(viewport, centre(0));
-    EXPECT_EQ(test::InputRows(form.Inputs()), (QStringList{"r1", "r3", "r4", "r2", "r4"})) << "released: nothing moves";
+    EXPECT_EQ(test::InputRows(form.Inputs()), (QStringList{"r1", "r3", "r4", "r2", "r4"}))
+        << "released: nothing moves";
 
     // A row holding the same path is not swapped with.
     QTest::mouseClick(viewport, Qt::LeftButton, {}, centre(2));
@@ -223,13 +232,15 @@ TEST(ReorderGestureTest, ScrollsNearTheScreenEdgesOnly) {
     screenY = 400;
     const int hovered = view.rowAt(viewport->height() - 2);
     QTest::mouseMove(viewport, centre(hovered));
-    EXPECT_GT(view.verticalScrollBar()->value(), middle) << "below 364 the next row comes into view";
+    EXPECT_GT(view.verticalScrollBar()->value(), middle)
+        << "below 364 the next row comes into view";
 
     screenY = 200;
     const int top = view.rowAt(1);
     const int before = view.verticalScrollBar()->value();
     QTest::mouseMove(viewport, centre(top));
-    EXPECT_LT(view.verticalScrollBar()->value(), before) << "above 305 the previous row comes into view";
+    EXPECT_LT(view.verticalScrollBar()->value(), before)
+        << "above 305 the previous row comes into view";
     QTest::mouseRelease(viewport, Qt::LeftButton, {}, centre(top));
 }
 

@@ -6,8 +6,8 @@
 #include <QGuiApplication>
 
 #include <QAbstractItemModelTester>
-#include <QTest>
 #include <QTableView>
+#include <QTest>
 
 #include "FormHarness.h"
 #include "InputListCommands.h"
@@ -20,22 +20,28 @@ using test::FormHarness;
 TEST(InputListTest, AddsWhatTheDialogReturnsInItsOrder) {
     FormHarness h;
     Form1& form = h.Start();
-    QAbstractItemModelTester tester(&form.Inputs(), QAbstractItemModelTester::FailureReportingMode::Fatal);
-    h.dialogs.openAnswers = {{},
-                             {QStringLiteral("/data//one.txt")},
-                             {QStringLiteral("/d/c.txt"), QStringLiteral("/d/a.htm"), QStringLiteral("/d//b.html")},
-                             {QStringLiteral("/data//one.txt")}};
+    QAbstractItemModelTester tester(&form.Inputs(),
+                                    QAbstractItemModelTester::FailureReportingMode::Fatal);
+    h.dialogs.openAnswers = {
+        {},
+        {QStringLiteral("/data//one.txt")},
+        {QStringLiteral("/d/c.txt"), QStringLiteral("/d/a.htm"), QStringLiteral("/d//b.html")},
+        {QStringLiteral("/data//one.txt")}};
     for (int click = 0; click < 4; ++click) {
         h.Button("PushButton6")->click();
     }
     EXPECT_EQ(test::InputRows(form.Inputs()),
-              (QStringList{QStringLiteral("/data//one.txt"), QStringLiteral("/d/c.txt"), QStringLiteral("/d/a.htm"),
-                           QStringLiteral("/d/b.html"), QStringLiteral("/data//one.txt")}))
+              (QStringList{QStringLiteral("/data//one.txt"), QStringLiteral("/d/c.txt"),
+                           QStringLiteral("/d/a.htm"), QStringLiteral("/d/b.html"),
+                           QStringLiteral("/data//one.txt")}))
         << "cancel adds nothing; one file is kept unchanged; duplicates are allowed";
-    EXPECT_EQ(h.dialogs.lastTitle, QStringLiteral("Add File(s) - Use Ctrl & Shift to select multiple files"));
-    EXPECT_EQ(h.dialogs.lastFilter,
-              QStringLiteral("Text/HTML Files (*.txt *.htm *.html);;All Files (*);;Documents (*.pdf *.docx *.odt);;"
-                             "Archives (*.zip *.tar *.tgz *.tar.gz *.tar.xz *.tar.bz2 *.tar.zst *.7z)"));
+    EXPECT_EQ(h.dialogs.lastTitle,
+              QStringLiteral("Add File(s) - Use Ctrl & Shift to select multiple files"));
+    EXPECT_EQ(
+        h.dialogs.lastFilter,
+        QStringLiteral(
+            "Text/HTML Files (*.txt *.htm *.html);;All Files (*);;Documents (*.pdf *.docx *.odt);;"
+            "Archives (*.zip *.tar *.tgz *.tar.gz *.tar.xz *.tar.bz2 *.tar.zst *.7z)"));
     EXPECT_TRUE(IsAlreadyInList(form.Inputs(), QStringLiteral("/d/a.htm")));
     EXPECT_FALSE(IsAlreadyInList(form.Inputs(), QStringLiteral("/d/A.htm")));
 }
@@ -46,7 +52,8 @@ TEST(InputListTest, DeleteKeyAndDoubleClickRemoveTheSelectedRow) {
     form.show();
     auto* view = h.Find<QTableView>("ListView1");
     QTest::keyClick(view, Qt::Key_Delete);  // empty list: nothing happens
-    form.Inputs().Append(std::vector<QString>{QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")});
+    form.Inputs().Append(
+        std::vector<QString>{QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")});
     QTest::keyClick(view, Qt::Key_Delete);
     EXPECT_EQ(form.Inputs().Count(), 3) << "no row selected";
 
@@ -54,7 +61,8 @@ TEST(InputListTest, DeleteKeyAndDoubleClickRemoveTheSelectedRow) {
     QTest::keyClick(view, Qt::Key_Backspace);
     EXPECT_EQ(form.Inputs().Count(), 3) << "other keys do nothing";
     QTest::keyClick(view, Qt::Key_Delete);
-    EXPECT_EQ(test::InputRows(form.Inputs()), (QStringList{QStringLiteral("a"), QStringLiteral("c")}));
+    EXPECT_EQ(test::InputRows(form.Inputs()),
+              (QStringList{QStringLiteral("a"), QStringLiteral("c")}));
 
     view->setCurrentIndex(form.Inputs().index(0));
     const QRect cell = view->visualRect(form.Inputs().index(0));

@@ -24,9 +24,10 @@ struct Sources {
 
 Sources FillFromFiles(FormHarness& h, Form1& form) {
     Sources sources;
-    sources.first = h.programFolder.Write("a.txt",
-                                          "Jane Doe\r\nConcord, NH 03301\r\n\r\nPLEASE RSVP IN ADVANCE OR CALL ME\r\n"
-                                          "=cmd\r\nBeverly Hills NH 90210\r\n");
+    sources.first = h.programFolder.Write(
+        "a.txt",
+        "Jane Doe\r\nConcord, NH 03301\r\n\r\nPLEASE RSVP IN ADVANCE OR CALL ME\r\n"
+        "=cmd\r\nBeverly Hills NH 90210\r\n");
     sources.second = h.programFolder.Write("b.txt", "JANE DOE\r\nConcord NH  03301\r\n");
     std::vector<RowArena> batches;
     batches.push_back(ExtractFileRows(sources.first, {1, 0}));
@@ -38,7 +39,8 @@ Sources FillFromFiles(FormHarness& h, Form1& form) {
 QStringList Rows(Form1& form) {
     QStringList rows;
     for (std::size_t i = 0; i < form.Results().Count(); ++i) {
-        rows << QString::fromUtf8(form.Results().Text(i).data(), static_cast<qsizetype>(form.Results().Text(i).size()));
+        rows << QString::fromUtf8(form.Results().Text(i).data(),
+                                  static_cast<qsizetype>(form.Results().Text(i).size()));
     }
     return rows;
 }
@@ -48,13 +50,16 @@ TEST(ResultListCommandsTest, TooltipNamesTheFileAndLine) {
     Form1& form = h.Start();
     const Sources sources = FillFromFiles(h, form);
     const QModelIndex state = form.Results().index(1, 0);
-    EXPECT_EQ(form.Results().data(state, Qt::DisplayRole).toString(), QStringLiteral("Concord, NH 03301"));
+    EXPECT_EQ(form.Results().data(state, Qt::DisplayRole).toString(),
+              QStringLiteral("Concord, NH 03301"));
     EXPECT_EQ(form.Results().data(state, Qt::ToolTipRole).toString(),
-              QStringLiteral("Concord, NH 03301\n") + QString::fromStdString(sources.first) + QStringLiteral(", line 2"));
+              QStringLiteral("Concord, NH 03301\n") + QString::fromStdString(sources.first) +
+                  QStringLiteral(", line 2"));
     EXPECT_EQ(form.Results().data(form.Results().index(9, 0), Qt::ToolTipRole).toString(),
               QStringLiteral("Concord NH  03301\n") + QString::fromStdString(sources.second) +
                   QStringLiteral(", line 2"));
-    EXPECT_EQ(form.Results().data(form.Results().index(7, 0), Qt::ToolTipRole).toString(), QString())
+    EXPECT_EQ(form.Results().data(form.Results().index(7, 0), Qt::ToolTipRole).toString(),
+              QString())
         << "a block's closing empty row has no tooltip";
 }
 
@@ -74,7 +79,8 @@ TEST(ResultListCommandsTest, MenuOffersTheCommandsForTheRowUnderThePointer) {
     EXPECT_EQ(captions, (QStringList{QStringLiteral("Save Results As CSV File\u2026"),
                                      QStringLiteral("Remove Duplicate Blocks"),
                                      QStringLiteral("Remove Blocks Without a Matching ZIP Code"),
-                                     QStringLiteral("Open Source File"), QStringLiteral("Copy Source Path")}));
+                                     QStringLiteral("Open Source File"),
+                                     QStringLiteral("Copy Source Path")}));
     std::unique_ptr<QMenu> nowhere(form.ResultCommands().MakeMenu(-1, nullptr));
     nowhere->setAttribute(Qt::WA_DeleteOnClose, false);
     EXPECT_FALSE(nowhere->actions().back()->isEnabled()) << "no row, no source to copy";
@@ -97,8 +103,10 @@ TEST(ResultListCommandsTest, SaveAsCsvAsksBeforeOverwritingAndWritesOneRowPerBlo
     EXPECT_EQ(test::ReadAll(path),
               "file,line,block,city,state,zip,zip4,flags,text\r\n" + sources.first +
                   ",2,1,Concord,NH,03301,,,\"Jane Doe\nConcord, NH 03301\"\r\n" + sources.first +
-                  ",4,2,PLEASE RSVP,IN,,,no_zip;capitals,PLEASE RSVP IN ADVANCE OR CALL ME\r\n" + sources.first +
-                  ",6,3,Beverly Hills,NH,90210,,zip_state_mismatch,\"'=cmd\nBeverly Hills NH 90210\"\r\n" +
+                  ",4,2,PLEASE RSVP,IN,,,no_zip;capitals,PLEASE RSVP IN ADVANCE OR CALL ME\r\n" +
+                  sources.first +
+                  ",6,3,Beverly Hills,NH,90210,,zip_state_mismatch,\"'=cmd\nBeverly Hills NH "
+                  "90210\"\r\n" +
                   sources.second + ",2,1,Concord,NH,03301,,,\"JANE DOE\nConcord NH  03301\"\r\n");
 
     h.messages.shown.clear();
@@ -114,10 +122,13 @@ TEST(ResultListCommandsTest, RemoveDuplicateBlocksKeepsTheFirstAndSaysHowMany) {
     const Sources sources = FillFromFiles(h, form);
     form.ResultCommands().RemoveDuplicateBlocks();
     EXPECT_EQ(h.messages.Informed(), QStringList{QStringLiteral("1 duplicate block(s) removed.")});
-    EXPECT_EQ(Rows(form), (QStringList{QStringLiteral("Jane Doe"), QStringLiteral("Concord, NH 03301"), QString(),
-                                       QStringLiteral("PLEASE RSVP IN ADVANCE OR CALL ME"), QString(),
-                                       QStringLiteral("=cmd"), QStringLiteral("Beverly Hills NH 90210"), QString()}));
-    EXPECT_TRUE(form.Results().data(form.Results().index(6, 0), Qt::ToolTipRole)
+    EXPECT_EQ(
+        Rows(form),
+        (QStringList{QStringLiteral("Jane Doe"), QStringLiteral("Concord, NH 03301"), QString(),
+                     QStringLiteral("PLEASE RSVP IN ADVANCE OR CALL ME"), QString(),
+                     QStringLiteral("=cmd"), QStringLiteral("Beverly Hills NH 90210"), QString()}));
+    EXPECT_TRUE(form.Results()
+                    .data(form.Results().index(6, 0), Qt::ToolTipRole)
                     .toString()
                     .endsWith(QStringLiteral(", line 6")))
         << "kept blocks keep their sources";
@@ -128,9 +139,12 @@ TEST(ResultListCommandsTest, RemoveBlocksWithoutAMatchingZipSaysHowMany) {
     Form1& form = h.Start();
     FillFromFiles(h, form);
     form.ResultCommands().RemoveBlocksWithoutMatchingZip();
-    EXPECT_EQ(h.messages.Informed(), QStringList{QStringLiteral("2 block(s) without a matching ZIP code removed.")});
-    EXPECT_EQ(Rows(form), (QStringList{QStringLiteral("Jane Doe"), QStringLiteral("Concord, NH 03301"), QString(),
-                                       QStringLiteral("JANE DOE"), QStringLiteral("Concord NH  03301"), QString()}));
+    EXPECT_EQ(h.messages.Informed(),
+              QStringList{QStringLiteral("2 block(s) without a matching ZIP code removed.")});
+    EXPECT_EQ(
+        Rows(form),
+        (QStringList{QStringLiteral("Jane Doe"), QStringLiteral("Concord, NH 03301"), QString(),
+                     QStringLiteral("JANE DOE"), QStringLiteral("Concord NH  03301"), QString()}));
 }
 
 TEST(ResultListCommandsTest, OpenAndCopyTheSourceOfTheBlockUnderThePointer) {

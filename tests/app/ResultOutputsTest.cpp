@@ -48,7 +48,8 @@ TEST(SaveAsTextTest, SavesAfterTheQuestionAndKeepsTheOldFileOnNo) {
     h.messages.answers = {false};
     ClickAndWait(h, "PushButton2");
     EXPECT_EQ(test::ReadAll(path), "old contents");
-    EXPECT_EQ(h.messages.shown.back().text, QStringLiteral("Are you sure you wish to overwrite ") + qpath + QStringLiteral(" ?"));
+    EXPECT_EQ(h.messages.shown.back().text,
+              QStringLiteral("Are you sure you wish to overwrite ") + qpath + QStringLiteral(" ?"));
     EXPECT_EQ(h.dialogs.lastTitle, QStringLiteral("Save"));
     EXPECT_EQ(h.dialogs.lastFilter, QStringLiteral("Text Files (*.txt);;All Files (*)"));
 
@@ -56,8 +57,9 @@ TEST(SaveAsTextTest, SavesAfterTheQuestionAndKeepsTheOldFileOnNo) {
     h.dialogs.saveAnswers = {qpath};
     h.messages.answers = {true};
     ClickAndWait(h, "PushButton2");
-    EXPECT_EQ(test::ReadAll(path), "Results         \t\r\nJohn Smith      \t\r\nConcord NH 03301\t\r\n"
-                                   "                \t\r\n")
+    EXPECT_EQ(test::ReadAll(path),
+              "Results         \t\r\nJohn Smith      \t\r\nConcord NH 03301\t\r\n"
+              "                \t\r\n")
         << "a name without extension is used as typed";
     EXPECT_EQ(h.messages.Informed(), QStringList{QStringLiteral("Done.")});
     EXPECT_FALSE(form.Busy().IsOn());
@@ -79,8 +81,10 @@ TEST(SaveAsTextTest, RefusedWriteGivesOneReportAndNoDone) {
     h.messages.answers = {true};
     ClickAndWait(h, "PushButton2");
     ASSERT_EQ(h.messages.Errors().size(), 1);
-    EXPECT_TRUE(h.messages.Errors()[0].startsWith(QString::fromStdString(occupied) + QStringLiteral(": ")));
-    EXPECT_TRUE(h.messages.Errors()[0].contains(QStringLiteral("Main.SaveListviewProperlySpaced at line")));
+    EXPECT_TRUE(
+        h.messages.Errors()[0].startsWith(QString::fromStdString(occupied) + QStringLiteral(": ")));
+    EXPECT_TRUE(
+        h.messages.Errors()[0].contains(QStringLiteral("Main.SaveListviewProperlySpaced at line")));
     EXPECT_FALSE(h.messages.Informed().contains(QStringLiteral("Done.")));
     EXPECT_EQ(test::ReadAll(occupied + "/keep.txt"), "old");
     EXPECT_EQ(h.Progress()->format(), QStringLiteral("Progress Bar"));
@@ -92,11 +96,13 @@ TEST(SpreadsheetTest, MissingApplicationGivesBothMessagesInOrder) {
     h.Start();
     h.spreadsheet.available = false;
     ClickAndWait(h, "PushButton12");
-    EXPECT_EQ(h.messages.Informed(),
-              (QStringList{QStringLiteral("Excel is not installed on this computer. You need to have it installed "
-                                          "to use this software without error."),
-                           QStringLiteral("Excel is not installed on this computer. You need to have it installed "
-                                          "to use this feature.")}));
+    EXPECT_EQ(
+        h.messages.Informed(),
+        (QStringList{
+            QStringLiteral("Excel is not installed on this computer. You need to have it installed "
+                           "to use this software without error."),
+            QStringLiteral("Excel is not installed on this computer. You need to have it installed "
+                           "to use this feature.")}));
     EXPECT_TRUE(h.spreadsheet.opened.isEmpty());
 }
 
@@ -111,9 +117,12 @@ TEST(SpreadsheetTest, OpensAWorkbookOfTheResults) {
     ClickAndWait(h, "PushButton12");
     ASSERT_EQ(h.spreadsheet.opened.size(), 1);
     const QString workbook = h.spreadsheet.opened.front();
-    EXPECT_TRUE(workbook.startsWith(QString::fromStdString((h.cache.path() / "workbooks").string())));
+    EXPECT_TRUE(
+        workbook.startsWith(QString::fromStdString((h.cache.path() / "workbooks").string())));
     EXPECT_TRUE(QFileInfo(workbook).isFile());
-    EXPECT_EQ(QFileInfo(QFileInfo(workbook).path()).permissions() & (QFile::ReadOther | QFile::ReadGroup), 0)
+    EXPECT_EQ(
+        QFileInfo(QFileInfo(workbook).path()).permissions() & (QFile::ReadOther | QFile::ReadGroup),
+        0)
         << "the folder is private";
     EXPECT_FALSE(form.Busy().IsOn());
 }
@@ -122,12 +131,14 @@ TEST(ClipboardTest, CopiesTheRowsAndSaysSo) {
     FormHarness h;
     Form1& form = h.Start();
     ClickAndWait(h, "PushButton18");
-    EXPECT_EQ(h.clipboard.text, QStringLiteral("previous contents")) << "an empty list leaves the clipboard";
+    EXPECT_EQ(h.clipboard.text, QStringLiteral("previous contents"))
+        << "an empty list leaves the clipboard";
     FillResults(form);
     ClickAndWait(h, "PushButton18");
     EXPECT_EQ(h.clipboard.text, QStringLiteral("John Smith\r\nConcord NH 03301\r\n\r\n"));
-    const QString success = QStringLiteral("Results have been copied to the clipboard.\r\rClick a text area where "
-                                           "you normally type and press Ctrl+V to paste the clipboard.");
+    const QString success = QStringLiteral(
+        "Results have been copied to the clipboard.\r\rClick a text area where "
+        "you normally type and press Ctrl+V to paste the clipboard.");
     EXPECT_EQ(h.messages.Informed(), (QStringList{success, success}));
     EXPECT_EQ(h.Progress()->format(), QStringLiteral("Progress Bar"));
     EXPECT_FALSE(form.Busy().IsOn());
@@ -148,7 +159,8 @@ TEST(ClipboardTest, BusyClipboardIsRetriedThenReported) {
     EXPECT_EQ(h.clipboard.clearAttempts, kClipboardAttempts);
     EXPECT_EQ(h.clipboard.setAttempts, kClipboardAttempts);
     ASSERT_EQ(h.messages.Informed().size(), 1);
-    EXPECT_TRUE(h.messages.Informed()[0].startsWith(QStringLiteral("The results could not be copied")));
+    EXPECT_TRUE(
+        h.messages.Informed()[0].startsWith(QStringLiteral("The results could not be copied")));
     EXPECT_EQ(progressDuringMessage, QStringLiteral("Copying text to clipboard.. please wait.."));
     EXPECT_TRUE(busyDuringMessage);
 }

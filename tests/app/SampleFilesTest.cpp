@@ -26,13 +26,15 @@ TEST(ScrambleTest, WrapsBy255AndRestartsTheKey) {
     EXPECT_EQ(ScrambleText("", kScrambleKey), "");
     // The ninth character uses the key's first letter again: 'a' + 'l' = 97 + 108 = 205.
     EXPECT_EQ(static_cast<unsigned char>(ScrambleText("aaaaaaaaa", kScrambleKey)[8]), 205);
-    EXPECT_EQ(ScrambleText("aaaaaaaaa", kScrambleKey)[0], ScrambleText("aaaaaaaaa", kScrambleKey)[8]);
+    EXPECT_EQ(ScrambleText("aaaaaaaaa", kScrambleKey)[0],
+              ScrambleText("aaaaaaaaa", kScrambleKey)[8]);
     EXPECT_THROW(ScrambleText(std::string(kScrambleMaxLength + 1, 'a'), kScrambleKey), StepFailure);
 }
 
 TEST(ScrambleTest, EveryPathSurvivesTheSettingsFile) {
-    const std::string paths = "/home/ann/Samples/a.txt|/srv/caf\xC3\xA9 \xE2\x82\xAC/\xF0\x9F\x93\x84 b.htm|"
-                              "/tmp/\x7F\x01 odd=;#[x]\\\"quote\"";
+    const std::string paths =
+        "/home/ann/Samples/a.txt|/srv/caf\xC3\xA9 \xE2\x82\xAC/\xF0\x9F\x93\x84 b.htm|"
+        "/tmp/\x7F\x01 odd=;#[x]\\\"quote\"";
     std::string everyByte;
     for (int b = 1; b < 256; ++b) {
         everyByte.push_back(static_cast<char>(b));
@@ -49,8 +51,10 @@ TEST(ScrambleTest, EveryPathSurvivesTheSettingsFile) {
             store.Write(QStringLiteral("Snapshot"), BytesToStoredText(scrambled));
         }
         QtSettingsStore reread(file);
-        EXPECT_EQ(UnscrambleText(StoredTextToBytes(reread.Read(QStringLiteral("Snapshot"), QString())), kScrambleKey),
-                  text);
+        EXPECT_EQ(
+            UnscrambleText(StoredTextToBytes(reread.Read(QStringLiteral("Snapshot"), QString())),
+                           kScrambleKey),
+            text);
     }
 }
 
@@ -62,8 +66,8 @@ TEST(SampleFilesTest, FirstStartRecordsAndTheButtonLoadsOnce) {
     h.programFolder.Write("Samples/sub/ignored.txt", "x");
     Form1& form = h.Start();
     const QString folder = QString::fromStdString((h.programFolder.path() / "Samples").string());
-    const QString recorded = QString::fromStdString(
-        UnscrambleText(StoredTextToBytes(h.settings.values[QStringLiteral("Snapshot")]), kScrambleKey));
+    const QString recorded = QString::fromStdString(UnscrambleText(
+        StoredTextToBytes(h.settings.values[QStringLiteral("Snapshot")]), kScrambleKey));
     EXPECT_EQ(recorded, folder + "/A.htm|" + folder + "/b.txt|" + folder + "/c.txt");
 
     form.Inputs().Append(folder + "/B.TXT");  // differs in letter case: no obstacle
@@ -74,7 +78,8 @@ TEST(SampleFilesTest, FirstStartRecordsAndTheButtonLoadsOnce) {
     EXPECT_EQ(form.Inputs().Text(1), folder + "/A.htm");
     EXPECT_EQ(form.Inputs().Text(3), folder + "/c.txt");
     EXPECT_EQ(h.messages.Texts(test::FakeMessageBoxes::Kind::Ask),
-              (QStringList{QString::fromUtf8(kOpenSamplesQuestion), QString::fromUtf8(kOpenSamplesQuestion)}));
+              (QStringList{QString::fromUtf8(kOpenSamplesQuestion),
+                           QString::fromUtf8(kOpenSamplesQuestion)}));
     EXPECT_EQ(h.desktop.opened, QStringList{folder}) << "opened only on Yes";
     EXPECT_EQ(h.Combo("Combo2")->currentText(), QStringLiteral("2"));
     EXPECT_EQ(h.Combo("Combo3")->currentText(), QStringLiteral("1"));

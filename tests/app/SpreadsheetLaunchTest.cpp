@@ -26,11 +26,13 @@ TEST(SpreadsheetLaunchTest, AProgramThatFailsAtOnceIsReported) {
     QString failure;
     launcher.SetLaunchFailureHandler([&](const QString& text) { failure = text; });
     QString error;
-    EXPECT_TRUE(launcher.OpenAsNewWorkbook(QStringLiteral("/tmp/results.xlsx"), error)) << error.toStdString();
+    EXPECT_TRUE(launcher.OpenAsNewWorkbook(QStringLiteral("/tmp/results.xlsx"), error))
+        << error.toStdString();
     EXPECT_TRUE(failure.isEmpty()) << "the launch itself does not wait";
     qputenv("PATH", savedPath);
     EXPECT_TRUE(QTest::qWaitFor([&] { return !failure.isEmpty(); }, 10000));
-    EXPECT_EQ(failure, QString::fromStdString(program) + " ended with exit status 3 while opening the workbook.");
+    EXPECT_EQ(failure, QString::fromStdString(program) +
+                           " ended with exit status 3 while opening the workbook.");
 }
 
 }  // namespace

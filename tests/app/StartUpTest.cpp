@@ -34,17 +34,19 @@ TEST(StartUpTest, FirstStartShowsDefaultsAndStoresThem) {
     QComboBox* mode = h.Combo("Combo1");
     ASSERT_EQ(mode->count(), 10);
     for (int i = 0; i < 10; ++i) {
-        EXPECT_EQ(mode->itemText(i).toStdString(), kExtractionModes[static_cast<std::size_t>(i)].caption);
+        EXPECT_EQ(mode->itemText(i).toStdString(),
+                  kExtractionModes[static_cast<std::size_t>(i)].caption);
     }
     EXPECT_EQ(mode->currentIndex(), 0);
     EXPECT_EQ(h.Combo("Combo2")->currentText(), QStringLiteral("1"));
     EXPECT_EQ(h.Combo("Combo3")->currentText(), QStringLiteral("1"));
     EXPECT_FALSE(h.Find<QGroupBox>("Frame3")->isHidden());
     EXPECT_FALSE(h.Find<QGroupBox>("Frame4")->isHidden());
-    EXPECT_EQ(h.settings.values, (QMap<QString, QString>{{QStringLiteral("Combo1"), QStringLiteral("0")},
-                                                         {QStringLiteral("Combo2"), QStringLiteral("1")},
-                                                         {QStringLiteral("Combo3"), QStringLiteral("1")},
-                                                         {QStringLiteral("Snapshot"), QString()}}))
+    EXPECT_EQ(h.settings.values,
+              (QMap<QString, QString>{{QStringLiteral("Combo1"), QStringLiteral("0")},
+                                      {QStringLiteral("Combo2"), QStringLiteral("1")},
+                                      {QStringLiteral("Combo3"), QStringLiteral("1")},
+                                      {QStringLiteral("Snapshot"), QString()}}))
         << "without a Samples folder the empty list is recorded (and recorded again next time)";
     EXPECT_EQ(form.Inputs().headerData(0, Qt::Horizontal, Qt::DisplayRole).toString(),
               QStringLiteral("Text / HTML File(s)"));
@@ -67,7 +69,8 @@ TEST(StartUpTest, SelectionsPersistAcrossARestart) {
     EXPECT_TRUE(h.Find<QGroupBox>("Frame4")->isHidden());
     h.Combo("Combo1")->setCurrentIndex(0);
     EXPECT_FALSE(h.Find<QGroupBox>("Frame3")->isHidden());
-    EXPECT_EQ(h.Combo("Combo2")->currentText(), QStringLiteral("5")) << "hiding keeps the selection";
+    EXPECT_EQ(h.Combo("Combo2")->currentText(), QStringLiteral("5"))
+        << "hiding keeps the selection";
 }
 
 TEST(StartUpTest, BadStoredValuesAreReportedAtTheirStep) {
@@ -77,8 +80,9 @@ TEST(StartUpTest, BadStoredValuesAreReportedAtTheirStep) {
         int line;
         const char* list;
     };
-    for (const Case& c : {Case{"Combo2", "8", 154, "Combo2"}, Case{"Combo1", "abc", 152, "Combo1"},
-                          Case{"Combo3", "-1", 156, "Combo3"}, Case{"Combo1", "10", 152, "Combo1"}}) {
+    for (const Case& c :
+         {Case{"Combo2", "8", 154, "Combo2"}, Case{"Combo1", "abc", 152, "Combo1"},
+          Case{"Combo3", "-1", 156, "Combo3"}, Case{"Combo1", "10", 152, "Combo1"}}) {
         FormHarness h;
         h.settings.values[QString::fromUtf8(c.key)] = QString::fromUtf8(c.value);
         h.Start();
@@ -148,14 +152,16 @@ TEST(StartUpTest, HandPointerFromTheProgramFolder) {
     {
         FormHarness h;
         Form1& form = h.Start();
-        EXPECT_EQ(form.HandCursor().shape(), Qt::PointingHandCursor) << "the standard hand without a file";
+        EXPECT_EQ(form.HandCursor().shape(), Qt::PointingHandCursor)
+            << "the standard hand without a file";
     }
     {
         FormHarness h;
         h.programFolder.Write("HAND-M.CUR", "not an image");
         Form1& form = h.Start();
         ASSERT_EQ(h.messages.Errors().size(), 1);
-        EXPECT_TRUE(h.messages.Errors()[0].contains(QStringLiteral("HAND-M.CUR: not a pointer image")));
+        EXPECT_TRUE(
+            h.messages.Errors()[0].contains(QStringLiteral("HAND-M.CUR: not a pointer image")));
         EXPECT_TRUE(h.messages.Errors()[0].contains(QStringLiteral("at line 106")));
         EXPECT_EQ(form.HandCursor().shape(), Qt::PointingHandCursor);
     }
@@ -190,14 +196,17 @@ TEST(StartUpTest, StandardKeysRunTheirCommandsAndShowInTooltips) {
         QKeySequence keys;
         const char* shown;
     };
-    for (const Key& key : {Key{"PushButton4", QKeySequence(Qt::Key_F1), "F1"},
-                           Key{"PushButton6", QKeySequence(Qt::CTRL | Qt::Key_O), "Ctrl+O"},
-                           Key{"PushButton2", QKeySequence(Qt::CTRL | Qt::Key_S), "Ctrl+S"},
-                           Key{"PushButton18", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_C), "Ctrl+Shift+C"}}) {
+    for (const Key& key :
+         {Key{"PushButton4", QKeySequence(Qt::Key_F1), "F1"},
+          Key{"PushButton6", QKeySequence(Qt::CTRL | Qt::Key_O), "Ctrl+O"},
+          Key{"PushButton2", QKeySequence(Qt::CTRL | Qt::Key_S), "Ctrl+S"},
+          Key{"PushButton18", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_C), "Ctrl+Shift+C"}}) {
         SCOPED_TRACE(key.button);
         QPushButton* button = h.Button(key.button);
-        EXPECT_TRUE(button->toolTip().startsWith(button->text())) << button->toolTip().toStdString();
-        EXPECT_TRUE(button->toolTip().contains(QString::fromUtf8(key.shown))) << button->toolTip().toStdString();
+        EXPECT_TRUE(button->toolTip().startsWith(button->text()))
+            << button->toolTip().toStdString();
+        EXPECT_TRUE(button->toolTip().contains(QString::fromUtf8(key.shown)))
+            << button->toolTip().toStdString();
         QSignalSpy clicked(button, &QPushButton::clicked);
         QTest::keySequence(&form, key.keys);
         EXPECT_TRUE(clicked.count() == 1 || clicked.wait(5000));

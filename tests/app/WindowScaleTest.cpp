@@ -21,7 +21,9 @@ namespace {
 using test::FormHarness;
 
 // True when the pixel is clearly darker than the light faces around a frame line.
-bool IsLine(QRgb pixel) { return qGray(pixel) < 215; }
+bool IsLine(QRgb pixel) {
+    return qGray(pixel) < 215;
+}
 
 // How many of the sampled points along one edge have a line pixel within the edge's band
 // (the band is one logical pixel wide, rounded outwards to whole device pixels).
@@ -34,7 +36,8 @@ EdgeReport VerticalEdge(const QImage& image, double x, double top, double bottom
     EdgeReport report;
     const int from = static_cast<int>(std::floor(x - scale));
     const int to = static_cast<int>(std::ceil(x + scale));
-    for (int y = static_cast<int>(top + 6 * scale); y < static_cast<int>(bottom - 6 * scale); y += 3) {
+    for (int y = static_cast<int>(top + 6 * scale); y < static_cast<int>(bottom - 6 * scale);
+         y += 3) {
         ++report.sampled;
         for (int column = std::max(from, 0); column < std::min(to, image.width()); ++column) {
             if (IsLine(image.pixel(column, y))) {
@@ -50,7 +53,8 @@ EdgeReport HorizontalEdge(const QImage& image, double y, double left, double rig
     EdgeReport report;
     const int from = static_cast<int>(std::floor(y - scale));
     const int to = static_cast<int>(std::ceil(y + scale));
-    for (int x = static_cast<int>(left + 6 * scale); x < static_cast<int>(right - 6 * scale); x += 3) {
+    for (int x = static_cast<int>(left + 6 * scale); x < static_cast<int>(right - 6 * scale);
+         x += 3) {
         ++report.sampled;
         for (int row = std::max(from, 0); row < std::min(to, image.height()); ++row) {
             if (IsLine(image.pixel(x, row))) {
@@ -84,13 +88,15 @@ void ExpectWholeFrame(const QImage& image, const QWidget& widget, double scale) 
     };
     for (const auto& edge : edges) {
         EXPECT_GE(edge.report.drawn * 10, edge.report.sampled * 9)
-            << edge.edge << " edge drawn at " << edge.report.drawn << " of " << edge.report.sampled << " points";
+            << edge.edge << " edge drawn at " << edge.report.drawn << " of " << edge.report.sampled
+            << " points";
     }
 }
 
 TEST(WindowScaleTest, ListsAndBottomButtonsAreDrawnWhole) {
-    const double scale = qEnvironmentVariableIsSet("QT_SCALE_FACTOR") ? qEnvironmentVariable("QT_SCALE_FACTOR").toDouble()
-                                                                      : 1.0;
+    const double scale = qEnvironmentVariableIsSet("QT_SCALE_FACTOR")
+                             ? qEnvironmentVariable("QT_SCALE_FACTOR").toDouble()
+                             : 1.0;
     FormHarness h;
     Form1& form = h.Start();
     std::vector<QString> rows;

@@ -22,7 +22,8 @@ namespace {
 using Outcome = test::CommandOutcome;
 using test::RunCommand;
 
-const char kList[] = "John Smith\r\n12 Main St\r\nConcord NH 03301\r\n\r\nJane Doe\r\nPO Box 5\r\nAlbany NY 12207";
+const char kList[] =
+    "John Smith\r\n12 Main St\r\nConcord NH 03301\r\n\r\nJane Doe\r\nPO Box 5\r\nAlbany NY 12207";
 
 TEST(ExtractCommandTest, PrintsTheRowsOfEachModeInInputOrder) {
     test::TempDir dir;
@@ -33,12 +34,17 @@ TEST(ExtractCommandTest, PrintsTheRowsOfEachModeInInputOrder) {
         std::string rows;
     };
     const Case cases[] = {
-        {{}, "12 Main St\nConcord NH 03301\n\nPO Box 5\nAlbany NY 12207\n\nAnn Lee\nDover DE 19901\n\n"},
+        {{},
+         "12 Main St\nConcord NH 03301\n\nPO Box 5\nAlbany NY 12207\n\nAnn Lee\nDover DE "
+         "19901\n\n"},
         {{"--mode", "1"}, "Concord NH 03301\n\nAlbany NY 12207\n\nDover DE 19901\n\n"},
         {{"--mode=3"},
-         "John Smith\n12 Main St\nConcord NH 03301\n\nJane Doe\nPO Box 5\nAlbany NY 12207\n\nAnn Lee\nDover DE 19901\n\n"},
-        {{"--above=-5", "--below", "0"}, "Concord NH 03301\n\nAlbany NY 12207\n\nDover DE 19901\n\n"},
-        {{"--mode", "5", "--above", "3"}, "Concord NH 03301\n\nAlbany NY 12207\n\nDover DE 19901\n\n"},
+         "John Smith\n12 Main St\nConcord NH 03301\n\nJane Doe\nPO Box 5\nAlbany NY 12207\n\nAnn "
+         "Lee\nDover DE 19901\n\n"},
+        {{"--above=-5", "--below", "0"},
+         "Concord NH 03301\n\nAlbany NY 12207\n\nDover DE 19901\n\n"},
+        {{"--mode", "5", "--above", "3"},
+         "Concord NH 03301\n\nAlbany NY 12207\n\nDover DE 19901\n\n"},
     };
     for (const Case& c : cases) {
         std::vector<std::string> args = c.options;
@@ -93,13 +99,14 @@ TEST(ExtractCommandTest, ReadsDocumentsAndArchivesAndSaysWhatItCouldNotRead) {
     const std::string zip = fixtures + "/letters.zip";
     const std::string scanned = fixtures + "/scanned.pdf";
     // The zip's documents give the rows of the same texts read as files, in the zip's order.
-    const Outcome texts = RunCommand({"--mode", "8", fixtures + "/page.html", fixtures + "/labels.txt",
-                                      fixtures + "/note.txt"});
+    const Outcome texts = RunCommand(
+        {"--mode", "8", fixtures + "/page.html", fixtures + "/labels.txt", fixtures + "/note.txt"});
     const Outcome archive = RunCommand({"--mode", "8", zip, scanned});
     EXPECT_EQ(archive.status, 0);  // a PDF without text is read: there is just nothing in it
     EXPECT_EQ(archive.out, texts.out);
     EXPECT_NE(texts.out.find("Concord NH 03301"), std::string::npos);
-    EXPECT_EQ(archive.err, "tallistro-extract: " + scanned + ": no text in this PDF (a scanned image?)\n");
+    EXPECT_EQ(archive.err,
+              "tallistro-extract: " + scanned + ": no text in this PDF (a scanned image?)\n");
 
     // Without pdftotext, every PDF is skipped and that is said once.
     test::TempDir dir;
@@ -110,15 +117,21 @@ TEST(ExtractCommandTest, ReadsDocumentsAndArchivesAndSaysWhatItCouldNotRead) {
     ::setenv("PATH", oldPath.c_str(), 1);
     EXPECT_EQ(missing.status, 1);
     EXPECT_EQ(missing.err,
-              "tallistro-extract: PDF files cannot be read: pdftotext is not installed (install the package "
+              "tallistro-extract: PDF files cannot be read: pdftotext is not installed (install "
+              "the package "
               "poppler-utils)\n");
     EXPECT_NE(missing.out.find("Boise ID 83702"), std::string::npos);  // the rest is still read
 }
 
 TEST(ExtractCommandTest, UsageErrorsExitWithTwo) {
-    for (const std::vector<std::string>& args :
-         {std::vector<std::string>{}, {"--mode", "10", "x"}, {"--mode", "a", "x"}, {"--above", "1.5", "x"},
-          {"--below"}, {"--bogus", "x"}, {"--above", "99999999999", "x"}, {"--ext=", "x"}}) {
+    for (const std::vector<std::string>& args : {std::vector<std::string>{},
+                                                 {"--mode", "10", "x"},
+                                                 {"--mode", "a", "x"},
+                                                 {"--above", "1.5", "x"},
+                                                 {"--below"},
+                                                 {"--bogus", "x"},
+                                                 {"--above", "99999999999", "x"},
+                                                 {"--ext=", "x"}}) {
         const Outcome outcome = RunCommand(args);
         EXPECT_EQ(outcome.status, 2) << testing::PrintToString(args);
         EXPECT_EQ(outcome.out, "");
@@ -131,12 +144,14 @@ TEST(ExtractCommandTest, WritesTheTextFileAndTheWorkbookInsteadOfStdout) {
     const std::string list = dir.Write("list.txt", kList);
     const std::string text = (dir.path() / "out.txt").string();
     const std::string workbook = (dir.path() / "out.xlsx").string();
-    const Outcome outcome = RunCommand({"--mode", "9", "--output", text, "--xlsx=" + workbook, list});
+    const Outcome outcome =
+        RunCommand({"--mode", "9", "--output", text, "--xlsx=" + workbook, list});
     EXPECT_EQ(outcome.status, 0) << outcome.err;
     EXPECT_EQ(outcome.out, "") << "stdout stays free";
-    EXPECT_EQ(test::ReadAll(text), "Results         \t\r\n12 Main St      \t\r\nConcord NH 03301\t\r\n"
-                                   "                \t\r\nPO Box 5        \t\r\nAlbany NY 12207 \t\r\n"
-                                   "                \t\r\n");
+    EXPECT_EQ(test::ReadAll(text),
+              "Results         \t\r\n12 Main St      \t\r\nConcord NH 03301\t\r\n"
+              "                \t\r\nPO Box 5        \t\r\nAlbany NY 12207 \t\r\n"
+              "                \t\r\n");
     EXPECT_EQ(test::ReadAll(workbook).substr(0, 2), "PK");
 
     const std::string nowhere = (dir.path() / "no-folder" / "out.txt").string();
@@ -148,8 +163,9 @@ TEST(ExtractCommandTest, WritesTheTextFileAndTheWorkbookInsteadOfStdout) {
 TEST(ExtractCommandTest, HelpListsEveryMode) {
     const Outcome outcome = RunCommand({"--help"});
     EXPECT_EQ(outcome.status, 0);
-    EXPECT_NE(outcome.out.find("9  Extract state abbreviation line and 1 line above and 1 line below"),
-              std::string::npos);
+    EXPECT_NE(
+        outcome.out.find("9  Extract state abbreviation line and 1 line above and 1 line below"),
+        std::string::npos);
     EXPECT_NE(outcome.out.find("Exit status"), std::string::npos);
     EXPECT_NE(outcome.out.find("--version"), std::string::npos);
 }
@@ -207,7 +223,8 @@ TEST(ExtractCommandTest, AFailedOutputEndsWithAnErrorAndStatusOne) {
         const int status = RunExtractCommand(c.args, full, err);
         std::fclose(full);
         EXPECT_EQ(status, 1);
-        EXPECT_EQ(test::DrainAndClose(err), "tallistro-extract: cannot write the output: No space left on device\n");
+        EXPECT_EQ(test::DrainAndClose(err),
+                  "tallistro-extract: cannot write the output: No space left on device\n");
     }
 }
 
@@ -222,7 +239,8 @@ TEST(ExtractCommandTest, StreamsRowsThatOutgrowTheInput) {
         expected += above + line + "\n\n";
         above += line + "\n";
     }
-    ASSERT_GT(expected.size(), std::size_t{4} << 20) << "the rows must exceed what a worker gathers";
+    ASSERT_GT(expected.size(), std::size_t{4} << 20)
+        << "the rows must exceed what a worker gathers";
     const std::string file = dir.Write("wide.txt", text);
     const std::string small = dir.Write("small.txt", "Reno NV 89501");
     const Outcome outcome = RunCommand({"--above", "100000", "--below", "0", small, file, small});
@@ -236,10 +254,11 @@ TEST(ExtractCommandTest, MessagesShowControlCharactersEscaped) {
     const std::string forged = (dir.path() / "a\x1b[31mb\nc\xff").string();
     const Outcome outcome = RunCommand({forged});
     EXPECT_EQ(outcome.status, 1);
-    EXPECT_EQ(outcome.err,
-              "tallistro-extract: " + dir.path().string() + "/a\\e[31mb\\nc\\xFF: No such file or directory\n");
+    EXPECT_EQ(outcome.err, "tallistro-extract: " + dir.path().string() +
+                               "/a\\e[31mb\\nc\\xFF: No such file or directory\n");
     const Outcome usage = RunCommand({"--bogus\x1b]0;x\a"});
-    EXPECT_EQ(usage.err.substr(0, usage.err.find('\n')), "tallistro-extract: unknown option --bogus\\e]0;x\\x07");
+    EXPECT_EQ(usage.err.substr(0, usage.err.find('\n')),
+              "tallistro-extract: unknown option --bogus\\e]0;x\\x07");
 }
 
 TEST(ExtractCommandTest, ReadsEveryNameAndReportsWhatItCannotRead) {
@@ -256,15 +275,18 @@ TEST(ExtractCommandTest, ReadsEveryNameAndReportsWhatItCannotRead) {
     const Outcome walked = RunCommand({"--mode", "1", top});
     EXPECT_EQ(walked.status, 1);
     EXPECT_EQ(walked.out, "Dover DE 19901\n\nReno NV 89501\n\n") << "names of any bytes are read";
-    EXPECT_EQ(walked.err, "tallistro-extract: " + top + "/dangling.txt: not a regular file\n"
-                          "tallistro-extract: " + top + "/pipe.txt: not a regular file\n");
+    EXPECT_EQ(walked.err, "tallistro-extract: " + top +
+                              "/dangling.txt: not a regular file\n"
+                              "tallistro-extract: " +
+                              top + "/pipe.txt: not a regular file\n");
 
     // Given directly, files that never end are refused at once instead of waited on.
     const Outcome direct = RunCommand({fifo, "/proc/self/status", "/proc"});
     EXPECT_EQ(direct.status, 1);
-    EXPECT_EQ(direct.err, "tallistro-extract: " + fifo + ": not a regular file\n"
-                          "tallistro-extract: /proc/self/status: not a regular file\n"
-                          "tallistro-extract: /proc: a system folder, not read\n");
+    EXPECT_EQ(direct.err, "tallistro-extract: " + fifo +
+                              ": not a regular file\n"
+                              "tallistro-extract: /proc/self/status: not a regular file\n"
+                              "tallistro-extract: /proc: a system folder, not read\n");
 }
 
 }  // namespace

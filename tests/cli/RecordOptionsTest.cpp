@@ -36,21 +36,23 @@ Outcome RunWithInput(const std::vector<std::string>& args, const std::string& pa
 // capitals, a ZIP of another state and a formula-like line.
 struct Corpus {
     test::TempDir dir;
-    std::string first = dir.Write("a.txt",
-                                  "Jane Doe\r\n12 Main St.\r\nConcord, NH 03301\r\n\r\n"
-                                  "PLEASE RSVP IN ADVANCE OR CALL ME\r\n=cmd\r\nBeverly Hills NH 90210\r\n");
+    std::string first =
+        dir.Write("a.txt",
+                  "Jane Doe\r\n12 Main St.\r\nConcord, NH 03301\r\n\r\n"
+                  "PLEASE RSVP IN ADVANCE OR CALL ME\r\n=cmd\r\nBeverly Hills NH 90210\r\n");
     std::string second = dir.Write("b.txt", "JANE DOE\r\n12  Main St\r\nConcord NH  03301\r\n");
 };
 
 TEST(RecordOptionsTest, CsvOfDistinctMatchingAddressesWithFileAndLine) {
     Corpus corpus;
-    const Outcome outcome =
-        RunCommand({"--format", "csv", "--unique", "--strict", "--mode", "3", corpus.first, corpus.second});
+    const Outcome outcome = RunCommand(
+        {"--format", "csv", "--unique", "--strict", "--mode", "3", corpus.first, corpus.second});
     EXPECT_EQ(outcome.status, 0);
     EXPECT_EQ(outcome.err, "");
     EXPECT_EQ(outcome.out,
               "file,line,block,city,state,zip,zip4,flags,text,count,also\r\n" + corpus.first +
-                  ",3,1,Concord,NH,03301,,,\"Jane Doe\n12 Main St.\nConcord, NH 03301\",2," + corpus.second + ":3\r\n");
+                  ",3,1,Concord,NH,03301,,,\"Jane Doe\n12 Main St.\nConcord, NH 03301\",2," +
+                  corpus.second + ":3\r\n");
 }
 
 TEST(RecordOptionsTest, EachFormatWithoutFilters) {
@@ -65,22 +67,26 @@ TEST(RecordOptionsTest, EachFormatWithoutFilters) {
     const std::vector<Case> cases = {
         {"CsvEveryBlock",
          {"--format=csv", "--mode", "1"},
-         "file,line,block,city,state,zip,zip4,flags,text\r\n" + a + ",3,1,Concord,NH,03301,,,\"Concord, NH 03301\"\r\n" +
-             a + ",5,2,PLEASE RSVP,IN,,,no_zip;capitals,PLEASE RSVP IN ADVANCE OR CALL ME\r\n" + a +
+         "file,line,block,city,state,zip,zip4,flags,text\r\n" + a +
+             ",3,1,Concord,NH,03301,,,\"Concord, NH 03301\"\r\n" + a +
+             ",5,2,PLEASE RSVP,IN,,,no_zip;capitals,PLEASE RSVP IN ADVANCE OR CALL ME\r\n" + a +
              ",7,3,Beverly Hills,NH,90210,,zip_state_mismatch,Beverly Hills NH 90210\r\n" + b +
              ",3,1,Concord,NH,03301,,,Concord NH  03301\r\n"},
         {"JsonlStrict",
          {"--format", "jsonl", "--strict", "--mode", "1"},
          "{\"file\":\"" + a +
-             "\",\"line\":3,\"block\":1,\"city\":\"Concord\",\"state\":\"NH\",\"zip\":\"03301\",\"zip4\":null,"
+             "\",\"line\":3,\"block\":1,\"city\":\"Concord\",\"state\":\"NH\",\"zip\":\"03301\","
+             "\"zip4\":null,"
              "\"flags\":[],\"lines\":[\"Concord, NH 03301\"]}\n"
              "{\"file\":\"" +
              b +
-             "\",\"line\":3,\"block\":1,\"city\":\"Concord\",\"state\":\"NH\",\"zip\":\"03301\",\"zip4\":null,"
+             "\",\"line\":3,\"block\":1,\"city\":\"Concord\",\"state\":\"NH\",\"zip\":\"03301\","
+             "\"zip4\":null,"
              "\"flags\":[],\"lines\":[\"Concord NH  03301\"]}\n"},
         {"TextUniqueKeepsTheFirstCopy",
          {"--unique", "--mode", "3"},
-         "Jane Doe\n12 Main St.\nConcord, NH 03301\n\nConcord, NH 03301\nPLEASE RSVP IN ADVANCE OR CALL ME\n\n"
+         "Jane Doe\n12 Main St.\nConcord, NH 03301\n\nConcord, NH 03301\nPLEASE RSVP IN ADVANCE OR "
+         "CALL ME\n\n"
          "PLEASE RSVP IN ADVANCE OR CALL ME\n=cmd\nBeverly Hills NH 90210\n\n"},
         {"TextStrict", {"--strict", "--mode", "1"}, "Concord, NH 03301\n\nConcord NH  03301\n\n"},
         {"CsvFormulaGuard",
@@ -88,8 +94,9 @@ TEST(RecordOptionsTest, EachFormatWithoutFilters) {
          "file,line,block,city,state,zip,zip4,flags,text\r\n" + a +
              ",3,1,Concord,NH,03301,,,\"12 Main St.\nConcord, NH 03301\"\r\n" + a +
              ",5,2,PLEASE RSVP,IN,,,no_zip;capitals,PLEASE RSVP IN ADVANCE OR CALL ME\r\n" + a +
-             ",7,3,Beverly Hills,NH,90210,,zip_state_mismatch,\"'=cmd\nBeverly Hills NH 90210\"\r\n" + b +
-             ",3,1,Concord,NH,03301,,,\"12  Main St\nConcord NH  03301\"\r\n"},
+             ",7,3,Beverly Hills,NH,90210,,zip_state_mismatch,\"'=cmd\nBeverly Hills NH "
+             "90210\"\r\n" +
+             b + ",3,1,Concord,NH,03301,,,\"12  Main St\nConcord NH  03301\"\r\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -106,14 +113,14 @@ TEST(RecordOptionsTest, EachFormatWithoutFilters) {
 TEST(RecordOptionsTest, OutputFileGetsTheChosenFormat) {
     Corpus corpus;
     const std::string target = (corpus.dir.path() / "out.jsonl").string();
-    const Outcome outcome =
-        RunCommand({"--format", "jsonl", "--strict", "--mode", "1", "--output", target, corpus.second});
+    const Outcome outcome = RunCommand(
+        {"--format", "jsonl", "--strict", "--mode", "1", "--output", target, corpus.second});
     EXPECT_EQ(outcome.status, 0);
     EXPECT_EQ(outcome.out, "");
-    EXPECT_EQ(test::ReadAll(target),
-              "{\"file\":\"" + corpus.second +
-                  "\",\"line\":3,\"block\":1,\"city\":\"Concord\",\"state\":\"NH\",\"zip\":\"03301\",\"zip4\":null,"
-                  "\"flags\":[],\"lines\":[\"Concord NH  03301\"]}\n");
+    EXPECT_EQ(test::ReadAll(target), "{\"file\":\"" + corpus.second +
+                                         "\",\"line\":3,\"block\":1,\"city\":\"Concord\",\"state\":"
+                                         "\"NH\",\"zip\":\"03301\",\"zip4\":null,"
+                                         "\"flags\":[],\"lines\":[\"Concord NH  03301\"]}\n");
 }
 
 TEST(RecordOptionsTest, MilitaryCodesOnlyWhenAsked) {
@@ -127,8 +134,9 @@ TEST(RecordOptionsTest, MilitaryCodesOnlyWhenAsked) {
 
 TEST(RecordOptionsTest, PathsFromAListOrStandardInput) {
     Corpus corpus;
-    const std::string expected = "Concord, NH 03301\n\nPLEASE RSVP IN ADVANCE OR CALL ME\n\nBeverly Hills NH 90210\n\n"
-                                 "Concord NH  03301\n\n";
+    const std::string expected =
+        "Concord, NH 03301\n\nPLEASE RSVP IN ADVANCE OR CALL ME\n\nBeverly Hills NH 90210\n\n"
+        "Concord NH  03301\n\n";
     struct Case {
         const char* name;
         std::string list;
@@ -137,7 +145,9 @@ TEST(RecordOptionsTest, PathsFromAListOrStandardInput) {
     const std::vector<Case> cases = {
         {"Lines", corpus.first + "\n" + corpus.second + "\n", {}},
         {"CrLfLinesAndBlankLines", corpus.first + "\r\n\r\n" + corpus.second, {}},
-        {"NulSeparated", corpus.first + std::string(1, '\0') + corpus.second + std::string(1, '\0'), {"-0"}},
+        {"NulSeparated",
+         corpus.first + std::string(1, '\0') + corpus.second + std::string(1, '\0'),
+         {"-0"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -154,9 +164,12 @@ TEST(RecordOptionsTest, PathsFromAListOrStandardInput) {
     }
     const Outcome text = RunWithInput({"--mode", "1", "--format", "csv", "-"}, corpus.second);
     EXPECT_EQ(text.status, 0);
-    EXPECT_EQ(text.out, "file,line,block,city,state,zip,zip4,flags,text\r\n'-,3,1,Concord,NH,03301,,,Concord NH  03301\r\n");
+    EXPECT_EQ(text.out,
+              "file,line,block,city,state,zip,zip4,flags,text\r\n'-,3,1,Concord,NH,03301,,,Concord "
+              "NH  03301\r\n");
 
-    const Outcome missing = RunCommand({"--files-from", (corpus.dir.path() / "no-such-list").string()});
+    const Outcome missing =
+        RunCommand({"--files-from", (corpus.dir.path() / "no-such-list").string()});
     EXPECT_EQ(missing.status, 1);
     EXPECT_NE(missing.err.find("no-such-list"), std::string::npos) << missing.err;
 }

@@ -22,38 +22,48 @@ struct FieldsCase {
 
 TEST(StateLineFieldsTest, ParsesTheShapesOfRealStateLines) {
     const std::vector<FieldsCase> cases = {
-        {"StreetCityStateZip", "123 Main St, Springfield, IL 62701", false, "Springfield", "IL", "62701", "", ""},
+        {"StreetCityStateZip", "123 Main St, Springfield, IL 62701", false, "Springfield", "IL",
+         "62701", "", ""},
         {"TwoSpacesAndZip4", "Boston, MA  02111-1307", false, "Boston", "MA", "02111", "1307", ""},
         {"PlainCity", "Concord NH 03301", false, "Concord", "NH", "03301", "", ""},
         {"CommaAfterCode", "Concord NH , 03301", false, "Concord", "NH", "03301", "", ""},
         {"TabBeforeZip", "Concord NH \t03301", false, "Concord", "NH", "03301", "", ""},
-        {"NoBreakSpaceBeforeZip", "Concord NH \xC2\xA0" "03301", false, "Concord", "NH", "03301", "", ""},
-        {"TrailingCommaAndBlanksOnCity", "  Concord ,  NH 03301", false, "Concord", "NH", "03301", "", ""},
+        {"NoBreakSpaceBeforeZip",
+         "Concord NH \xC2\xA0"
+         "03301",
+         false, "Concord", "NH", "03301", "", ""},
+        {"TrailingCommaAndBlanksOnCity", "  Concord ,  NH 03301", false, "Concord", "NH", "03301",
+         "", ""},
         {"ZipThenPeriod", "New York NY 10036.", false, "New York", "NY", "10036", "", ""},
         {"SixDigitsAreNoZip", "Apt NY 123456", false, "Apt", "NY", "", "", "no_zip"},
         {"ShortZip4IsLeftOut", "Boston MA 02111-13", false, "Boston", "MA", "02111", "", ""},
         {"TwoCommasBeforeCode", "Concord NH ,, 03301", false, "Concord", "NH", "", "", "no_zip"},
         {"NoZipMixedCase", "Scurry, TX is where we met", false, "Scurry", "TX", "", "", "no_zip"},
-        {"LastCodeWithAZipWins", "Portland OR ME 04101", false, "Portland OR", "ME", "04101", "", ""},
-        {"FirstCodeWhenNoneHasAZip", "Send it OR ME later", false, "Send it", "OR", "", "", "no_zip"},
-        {"CapitalsWithoutZip", "PLEASE RSVP IN ADVANCE OR CALL ME", false, "PLEASE RSVP", "IN", "", "",
-         "no_zip;capitals"},
-        {"LicenceCapitals", "THE SOFTWARE IS PROVIDED AS IS", false, "THE SOFTWARE IS PROVIDED", "AS", "", "",
-         "no_zip;capitals"},
-        {"CapitalsWithZipAreAnAddress", "WASHINGTON DC 20515", false, "WASHINGTON", "DC", "20515", "", ""},
+        {"LastCodeWithAZipWins", "Portland OR ME 04101", false, "Portland OR", "ME", "04101", "",
+         ""},
+        {"FirstCodeWhenNoneHasAZip", "Send it OR ME later", false, "Send it", "OR", "", "",
+         "no_zip"},
+        {"CapitalsWithoutZip", "PLEASE RSVP IN ADVANCE OR CALL ME", false, "PLEASE RSVP", "IN", "",
+         "", "no_zip;capitals"},
+        {"LicenceCapitals", "THE SOFTWARE IS PROVIDED AS IS", false, "THE SOFTWARE IS PROVIDED",
+         "AS", "", "", "no_zip;capitals"},
+        {"CapitalsWithZipAreAnAddress", "WASHINGTON DC 20515", false, "WASHINGTON", "DC", "20515",
+         "", ""},
         {"MixedCaseIsNotCapitals", "Olympus MO 230 MB", false, "Olympus", "MO", "", "", "no_zip"},
         {"OneCapitalWordIsTooFew", "X ME GO", false, "X", "ME", "", "", "no_zip"},
         {"HalfInCapitalsIsBelowTheBar", "CALL ME now", false, "CALL", "ME", "", "", "no_zip"},
         {"ZipOfAnotherState", "Beverly Hills NH 90210", false, "Beverly Hills", "NH", "90210", "",
          "zip_state_mismatch"},
-        {"ProseWithANumber", "see PR 12201 for details", false, "see", "PR", "12201", "", "zip_state_mismatch"},
-        {"NonAsciiCity", "Caf\xC3\xA9 Bj\xC3\xB6rk Seattle WA 98101", false, "Caf\xC3\xA9 Bj\xC3\xB6rk Seattle", "WA",
-         "98101", "", ""},
+        {"ProseWithANumber", "see PR 12201 for details", false, "see", "PR", "12201", "",
+         "zip_state_mismatch"},
+        {"NonAsciiCity", "Caf\xC3\xA9 Bj\xC3\xB6rk Seattle WA 98101", false,
+         "Caf\xC3\xA9 Bj\xC3\xB6rk Seattle", "WA", "98101", "", ""},
         {"MilitaryOffIsNoStateLine", "APO AE 09012", false, "", "", "", "", ""},
         {"MilitaryOnAE", "APO AE 09012", true, "APO", "AE", "09012", "", ""},
         {"MilitaryOnAP", "FPO AP 96601-1234", true, "FPO", "AP", "96601", "1234", ""},
         {"MilitaryOnAA", "DPO AA 34001", true, "DPO", "AA", "34001", "", ""},
-        {"MilitaryZipOfAnotherKind", "APO AE 34001", true, "APO", "AE", "34001", "", "zip_state_mismatch"},
+        {"MilitaryZipOfAnotherKind", "APO AE 34001", true, "APO", "AE", "34001", "",
+         "zip_state_mismatch"},
         {"MilitaryOnKeepsStates", "Concord NH 03301", true, "Concord", "NH", "03301", "", ""},
     };
     for (const FieldsCase& c : cases) {
@@ -70,21 +80,86 @@ TEST(StateLineFieldsTest, ParsesTheShapesOfRealStateLines) {
 
 TEST(ZipPrefixesTest, AKnownZipOfEveryCodeMatchesIt) {
     const std::vector<std::pair<std::string, std::string>> known = {
-        {"AL", "35203"}, {"AK", "99501"}, {"AS", "96799"}, {"AZ", "85001"}, {"AR", "72201"}, {"CA", "94103"},
-        {"CO", "80202"}, {"CT", "06103"}, {"DE", "19801"}, {"DC", "20001"}, {"FM", "96941"}, {"FL", "33101"},
-        {"GA", "30303"}, {"GU", "96910"}, {"HI", "96813"}, {"ID", "83702"}, {"IL", "62701"}, {"IN", "46204"},
-        {"IA", "50309"}, {"KS", "66603"}, {"KY", "40202"}, {"LA", "70112"}, {"ME", "04101"}, {"MH", "96960"},
-        {"MD", "21202"}, {"MA", "02108"}, {"MI", "48226"}, {"MN", "55401"}, {"MS", "39201"}, {"MO", "63101"},
-        {"MT", "59601"}, {"NE", "68102"}, {"NV", "89101"}, {"NH", "03301"}, {"NJ", "07102"}, {"NM", "87501"},
-        {"NY", "10036"}, {"NC", "27601"}, {"ND", "58501"}, {"MP", "96950"}, {"OH", "43215"}, {"OK", "73102"},
-        {"OR", "97204"}, {"PA", "19103"}, {"PR", "00901"}, {"RI", "02903"}, {"SC", "29201"}, {"SD", "57501"},
-        {"TN", "37203"}, {"TX", "75201"}, {"UT", "84111"}, {"VT", "05602"}, {"VI", "00802"}, {"VA", "23219"},
-        {"WA", "98101"}, {"WV", "25301"}, {"WI", "53703"}, {"WY", "82001"}, {"AA", "34001"}, {"AE", "09012"},
+        {"AL", "35203"},
+        {"AK", "99501"},
+        {"AS", "96799"},
+        {"AZ", "85001"},
+        {"AR", "72201"},
+        {"CA", "94103"},
+        {"CO", "80202"},
+        {"CT", "06103"},
+        {"DE", "19801"},
+        {"DC", "20001"},
+        {"FM", "96941"},
+        {"FL", "33101"},
+        {"GA", "30303"},
+        {"GU", "96910"},
+        {"HI", "96813"},
+        {"ID", "83702"},
+        {"IL", "62701"},
+        {"IN", "46204"},
+        {"IA", "50309"},
+        {"KS", "66603"},
+        {"KY", "40202"},
+        {"LA", "70112"},
+        {"ME", "04101"},
+        {"MH", "96960"},
+        {"MD", "21202"},
+        {"MA", "02108"},
+        {"MI", "48226"},
+        {"MN", "55401"},
+        {"MS", "39201"},
+        {"MO", "63101"},
+        {"MT", "59601"},
+        {"NE", "68102"},
+        {"NV", "89101"},
+        {"NH", "03301"},
+        {"NJ", "07102"},
+        {"NM", "87501"},
+        {"NY", "10036"},
+        {"NC", "27601"},
+        {"ND", "58501"},
+        {"MP", "96950"},
+        {"OH", "43215"},
+        {"OK", "73102"},
+        {"OR", "97204"},
+        {"PA", "19103"},
+        {"PR", "00901"},
+        {"RI", "02903"},
+        {"SC", "29201"},
+        {"SD", "57501"},
+        {"TN", "37203"},
+        {"TX", "75201"},
+        {"UT", "84111"},
+        {"VT", "05602"},
+        {"VI", "00802"},
+        {"VA", "23219"},
+        {"WA", "98101"},
+        {"WV", "25301"},
+        {"WI", "53703"},
+        {"WY", "82001"},
+        {"AA", "34001"},
+        {"AE", "09012"},
         {"AP", "96601"},
         // Prefixes outside a state's main run, and the shared ones.
-        {"NY", "00501"}, {"NY", "06390"}, {"CT", "06390"}, {"MA", "05501"}, {"VA", "20101"}, {"DC", "20500"},
-        {"MD", "20588"}, {"VA", "20598"}, {"DC", "56901"}, {"GA", "39901"}, {"TX", "73301"}, {"TX", "73960"},
-        {"OK", "73949"}, {"TX", "88510"}, {"WY", "83414"}, {"ID", "83414"}, {"HI", "96799"}, {"PR", "00601"},
+        {"NY", "00501"},
+        {"NY", "06390"},
+        {"CT", "06390"},
+        {"MA", "05501"},
+        {"VA", "20101"},
+        {"DC", "20500"},
+        {"MD", "20588"},
+        {"VA", "20598"},
+        {"DC", "56901"},
+        {"GA", "39901"},
+        {"TX", "73301"},
+        {"TX", "73960"},
+        {"OK", "73949"},
+        {"TX", "88510"},
+        {"WY", "83414"},
+        {"ID", "83414"},
+        {"HI", "96799"},
+        {"PR", "00601"},
     };
     EXPECT_EQ(known.size() - 18, 61u) << "one ZIP for each of the 58 codes and the 3 military ones";
     for (const auto& [code, zip] : known) {
@@ -95,9 +170,10 @@ TEST(ZipPrefixesTest, AKnownZipOfEveryCodeMatchesIt) {
 
 TEST(ZipPrefixesTest, ZipsOfOtherStatesAndMalformedInputDoNotMatch) {
     const std::vector<std::pair<std::string, std::string>> mismatches = {
-        {"NH", "90210"}, {"PR", "12201"}, {"OK", "15092"}, {"MA", "10001"}, {"NY", "00601"}, {"CA", "10036"},
-        {"FL", "34001"}, {"AE", "34001"}, {"AP", "09012"}, {"HI", "96910"}, {"GU", "96813"}, {"VT", "05501"},
-        {"TX", "73102"}, {"ID", "82001"}, {"NH", "03"},    {"NH", "x3301"}, {"XX", "03301"}, {"N", "03301"},
+        {"NH", "90210"}, {"PR", "12201"}, {"OK", "15092"}, {"MA", "10001"}, {"NY", "00601"},
+        {"CA", "10036"}, {"FL", "34001"}, {"AE", "34001"}, {"AP", "09012"}, {"HI", "96910"},
+        {"GU", "96813"}, {"VT", "05501"}, {"TX", "73102"}, {"ID", "82001"}, {"NH", "03"},
+        {"NH", "x3301"}, {"XX", "03301"}, {"N", "03301"},
     };
     for (const auto& [code, zip] : mismatches) {
         SCOPED_TRACE(code + " " + zip);
@@ -106,16 +182,19 @@ TEST(ZipPrefixesTest, ZipsOfOtherStatesAndMalformedInputDoNotMatch) {
 }
 
 TEST(MilitaryCodesTest, CountOnlyWhenAskedFor) {
-    const std::string text = "Sgt A. Smith\r\nUnit 2050 Box 4190\r\nAPO AP 96278-2050\r\nConcord NH 03301";
-    EXPECT_EQ(test::ExtractAround(text, {2, 0}), (test::BlockList{"Unit 2050 Box 4190\r\nAPO AP 96278-2050\r\nConcord NH 03301\r\n"}));
+    const std::string text =
+        "Sgt A. Smith\r\nUnit 2050 Box 4190\r\nAPO AP 96278-2050\r\nConcord NH 03301";
+    EXPECT_EQ(test::ExtractAround(text, {2, 0}),
+              (test::BlockList{"Unit 2050 Box 4190\r\nAPO AP 96278-2050\r\nConcord NH 03301\r\n"}));
     class Rows final : public RowSink {
     public:
         void AppendRow(std::string_view row) override { rows.emplace_back(row); }
         std::vector<std::string> rows;
     } sink;
     ScanRows(text, {2, 0}, sink, kStateAndMilitaryCodeTable);
-    EXPECT_EQ(sink.rows, (std::vector<std::string>{"Sgt A. Smith", "Unit 2050 Box 4190", "APO AP 96278-2050", "",
-                                                   "Unit 2050 Box 4190", "APO AP 96278-2050", "Concord NH 03301", ""}));
+    EXPECT_EQ(sink.rows, (std::vector<std::string>{"Sgt A. Smith", "Unit 2050 Box 4190",
+                                                   "APO AP 96278-2050", "", "Unit 2050 Box 4190",
+                                                   "APO AP 96278-2050", "Concord NH 03301", ""}));
 }
 
 }  // namespace

@@ -23,7 +23,9 @@ namespace {
 
 const std::string kFixtures = TALLISTRO_DOCUMENT_FIXTURES;
 
-std::string Fixture(const std::string& name) { return kFixtures + "/" + name; }
+std::string Fixture(const std::string& name) {
+    return kFixtures + "/" + name;
+}
 
 std::vector<std::string> Rows(const RowArena& arena) {
     std::vector<std::string> rows;
@@ -93,7 +95,9 @@ TEST(DocumentReaderTest, EveryDocumentGivesTheRowsOfItsTextAsATextFile) {
         {"pdf labels side by side read label by label", "labels.pdf", {"labels.txt"}},
         {"docx paragraphs, line breaks, tabs and a table", "members.docx", {"members.txt"}},
         {"odt paragraphs, line breaks, tabs and a table", "members.odt", {"members.txt"}},
-        {"zip with a page, a pdf and a nested zip", "letters.zip", {"page.html", "labels.txt", "note.txt"}},
+        {"zip with a page, a pdf and a nested zip",
+         "letters.zip",
+         {"page.html", "labels.txt", "note.txt"}},
         {"tar.gz with a text and a docx", "notes.tar.gz", {"note.txt", "members.txt"}},
     };
     const BlockWindow windows[] = {{0, 0}, {3, 1}, {1, 2}, {6, 6}};
@@ -105,8 +109,10 @@ TEST(DocumentReaderTest, EveryDocumentGivesTheRowsOfItsTextAsATextFile) {
         }
         for (const BlockWindow& window : windows) {
             std::vector<LoadNote> notes;
-            const std::vector<std::string> rows = Rows(ExtractFileRows(Fixture(c.file), window, {}, &notes));
-            EXPECT_EQ(rows, RowsOfTexts(texts, window)) << "window " << window.above << "/" << window.below;
+            const std::vector<std::string> rows =
+                Rows(ExtractFileRows(Fixture(c.file), window, {}, &notes));
+            EXPECT_EQ(rows, RowsOfTexts(texts, window))
+                << "window " << window.above << "/" << window.below;
             EXPECT_TRUE(notes.empty());
         }
         EXPECT_FALSE(RowsOfTexts(texts, {0, 0}).empty());
@@ -117,8 +123,9 @@ TEST(DocumentReaderTest, ArchiveEntriesAreNamedArchiveBangSlashEntryInOrder) {
     RecordingSink sink;
     const std::string zip = Fixture("letters.zip");
     ReadDocument(zip, sink, {});
-    EXPECT_EQ(sink.names, (std::vector<std::string>{zip + "!/letters/page.html", zip + "!/letters/labels.pdf",
-                                                    zip + "!/letters/inner.zip!/note.txt"}));
+    EXPECT_EQ(sink.names,
+              (std::vector<std::string>{zip + "!/letters/page.html", zip + "!/letters/labels.pdf",
+                                        zip + "!/letters/inner.zip!/note.txt"}));
     EXPECT_TRUE(sink.notes.empty());
 }
 
@@ -133,11 +140,13 @@ TEST(DocumentReaderTest, PdfWithoutTextIsNotedNotFailed) {
 
     // The same inside an archive, named by its entry.
     test::TempDir dir;
-    const std::string zip = dir.Write("scans.zip", test::MakeArchive({{"a/scan.pdf", test::ReadAll(scanned)}}));
+    const std::string zip =
+        dir.Write("scans.zip", test::MakeArchive({{"a/scan.pdf", test::ReadAll(scanned)}}));
     RecordingSink inArchive;
     ReadDocument(zip, inArchive, {});
     ASSERT_EQ(inArchive.notes.size(), 1u);
-    EXPECT_EQ(inArchive.notes[0].message, zip + "!/a/scan.pdf: no text in this PDF (a scanned image?)");
+    EXPECT_EQ(inArchive.notes[0].message,
+              zip + "!/a/scan.pdf: no text in this PDF (a scanned image?)");
 }
 
 TEST(DocumentReaderTest, FailuresNameTheFileOrTheEntryAndTheRestOfTheArchiveIsRead) {
@@ -156,16 +165,17 @@ TEST(DocumentReaderTest, FailuresNameTheFileOrTheEntryAndTheRestOfTheArchiveIsRe
         }
     }
 
-    const std::string mixed = dir.Write(
-        "mixed.zip", test::MakeArchive({{"bad.docx", "not a zip"},
-                                        {"broken.pdf", "%PDF-1.4 nothing more"},
-                                        {"good.txt", "Ann\nConcord NH 03301\n"}}));
+    const std::string mixed =
+        dir.Write("mixed.zip", test::MakeArchive({{"bad.docx", "not a zip"},
+                                                  {"broken.pdf", "%PDF-1.4 nothing more"},
+                                                  {"good.txt", "Ann\nConcord NH 03301\n"}}));
     RecordingSink sink;
     ReadDocument(mixed, sink, {});
     EXPECT_EQ(sink.names, std::vector<std::string>{mixed + "!/good.txt"});
     ASSERT_EQ(sink.notes.size(), 2u);
     EXPECT_EQ(sink.notes[0].message.rfind(mixed + "!/bad.docx: ", 0), 0u) << sink.notes[0].message;
-    EXPECT_EQ(sink.notes[1].message.rfind(mixed + "!/broken.pdf: ", 0), 0u) << sink.notes[1].message;
+    EXPECT_EQ(sink.notes[1].message.rfind(mixed + "!/broken.pdf: ", 0), 0u)
+        << sink.notes[1].message;
     EXPECT_TRUE(sink.notes[0].contentLost && sink.notes[1].contentLost);
 }
 
@@ -188,21 +198,24 @@ TEST(DocumentReaderTest, ArchiveBombsAreStoppedNamingTheArchive) {
     }
     const std::string inner = test::MakeArchive({{"zeros.txt", zeros}});
     const std::vector<Case> cases = {
-        {"expands beyond the floor", test::MakeArchive({{"first.txt", "a"}, {"zeros.txt", zeros}}), "",
-         "its entries expand to more than 1 MB", 1},
-        {"more entries than allowed", test::MakeArchive(many), "", "it holds more than 50 entries", 50},
+        {"expands beyond the floor", test::MakeArchive({{"first.txt", "a"}, {"zeros.txt", zeros}}),
+         "", "its entries expand to more than 1 MB", 1},
+        {"more entries than allowed", test::MakeArchive(many), "", "it holds more than 50 entries",
+         50},
         {"a bomb inside stops only itself",
-         test::MakeArchive({{"inner.zip", inner}, {"after.txt", "b"}}, test::ArchiveFormat::TarGz), "!/inner.zip",
-         "its entries expand to more than 1 MB", 1},
+         test::MakeArchive({{"inner.zip", inner}, {"after.txt", "b"}}, test::ArchiveFormat::TarGz),
+         "!/inner.zip", "its entries expand to more than 1 MB", 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const std::string path = dir.Write(std::string("bomb") + (c.archive[0] == 'P' ? ".zip" : ".tgz"), c.archive);
+        const std::string path =
+            dir.Write(std::string("bomb") + (c.archive[0] == 'P' ? ".zip" : ".tgz"), c.archive);
         RecordingSink sink;
         ReadDocument(path, sink, small);
         EXPECT_EQ(sink.texts.size(), c.textsBefore);
         ASSERT_EQ(sink.notes.size(), 1u);
-        EXPECT_EQ(sink.notes[0].message, path + c.stoppedArchive + ": stopped reading this archive: " + c.reason);
+        EXPECT_EQ(sink.notes[0].message,
+                  path + c.stoppedArchive + ": stopped reading this archive: " + c.reason);
         EXPECT_TRUE(sink.notes[0].contentLost);
     }
 }
@@ -218,7 +231,8 @@ TEST(DocumentReaderTest, DefaultLimitStopsAnArchiveOfMoreThanAHundredThousandEnt
     ReadDocument(path, sink, {});
     EXPECT_EQ(sink.texts.size(), 100000u);
     ASSERT_EQ(sink.notes.size(), 1u);
-    EXPECT_EQ(sink.notes[0].message, path + ": stopped reading this archive: it holds more than 100000 entries");
+    EXPECT_EQ(sink.notes[0].message,
+              path + ": stopped reading this archive: it holds more than 100000 entries");
 }
 
 TEST(DocumentReaderTest, ArchivesNestDeeperThanThreeLevelsAreNotOpened) {
@@ -232,33 +246,42 @@ TEST(DocumentReaderTest, ArchivesNestDeeperThanThreeLevelsAreNotOpened) {
     ReadDocument(path, sink, {});
     EXPECT_TRUE(sink.texts.empty());
     ASSERT_EQ(sink.notes.size(), 1u);
-    EXPECT_EQ(sink.notes[0].message, path + "!/level1.zip!/level2.zip!/level3.zip!/level4.zip: not opened: "
-                                            "archives inside archives are opened 3 levels deep");
+    EXPECT_EQ(sink.notes[0].message,
+              path +
+                  "!/level1.zip!/level2.zip!/level3.zip!/level4.zip: not opened: "
+                  "archives inside archives are opened 3 levels deep");
 }
 
 TEST(OfficeTextTest, WordBodyRules) {
-    const std::string w = R"(<w:document xmlns:w="http://schemas.openxmlformats.org/wordprocessingml/2006/main" )"
-                          R"(xmlns:mc="http://schemas.openxmlformats.org/markup-compatibility/2006"><w:body>)";
+    const std::string w =
+        R"(<w:document xmlns:w="http://schemas.openxmlformats.org/wordprocessingml/2006/main" )"
+        R"(xmlns:mc="http://schemas.openxmlformats.org/markup-compatibility/2006"><w:body>)";
     struct Case {
         const char* name;
         std::string body;
         std::string text;
     };
     const std::vector<Case> cases = {
-        {"empty paragraphs stay empty lines", "<w:p/><w:p><w:r><w:t>a</w:t></w:r></w:p><w:p/>", "\na\n\n"},
+        {"empty paragraphs stay empty lines", "<w:p/><w:p><w:r><w:t>a</w:t></w:r></w:p><w:p/>",
+         "\na\n\n"},
         {"tab stops in properties are not tabs",
-         "<w:p><w:pPr><w:tabs><w:tab w:val=\"left\" w:pos=\"720\"/></w:tabs></w:pPr><w:r><w:t>a</w:t></w:r></w:p>",
+         "<w:p><w:pPr><w:tabs><w:tab w:val=\"left\" "
+         "w:pos=\"720\"/></w:tabs></w:pPr><w:r><w:t>a</w:t></w:r></w:p>",
          "a\n"},
-        {"spaces kept as written", "<w:p><w:r><w:t xml:space=\"preserve\"> a  b </w:t></w:r></w:p>", " a  b \n"},
+        {"spaces kept as written", "<w:p><w:r><w:t xml:space=\"preserve\"> a  b </w:t></w:r></w:p>",
+         " a  b \n"},
         {"two paragraphs in a cell break the line, cells end with tabs",
-         "<w:tbl><w:tr><w:tc><w:p><w:r><w:t>a</w:t></w:r></w:p><w:p><w:r><w:t>b</w:t></w:r></w:p></w:tc>"
+         "<w:tbl><w:tr><w:tc><w:p><w:r><w:t>a</w:t></w:r></w:p><w:p><w:r><w:t>b</w:t></w:r></w:p></"
+         "w:tc>"
          "<w:tc><w:p><w:r><w:t>c</w:t></w:r></w:p></w:tc></w:tr></w:tbl>",
          "a\nb\tc\n"},
         {"the fallback copy of a drawing is not read twice",
-         "<w:p><w:r><mc:AlternateContent><mc:Choice><w:t>x</w:t></mc:Choice><mc:Fallback><w:t>x</w:t>"
+         "<w:p><w:r><mc:AlternateContent><mc:Choice><w:t>x</w:t></mc:Choice><mc:Fallback><w:t>x</"
+         "w:t>"
          "</mc:Fallback></mc:AlternateContent></w:r></w:p>",
          "x\n"},
-        {"entities and character references", "<w:p><w:r><w:t>A &amp; B &#x4E;H</w:t></w:r></w:p>", "A & B NH\n"},
+        {"entities and character references", "<w:p><w:r><w:t>A &amp; B &#x4E;H</w:t></w:r></w:p>",
+         "A & B NH\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -268,29 +291,36 @@ TEST(OfficeTextTest, WordBodyRules) {
 }
 
 TEST(OfficeTextTest, OpenDocumentBodyRules) {
-    const std::string head = R"(<office:document-content xmlns:office="urn:oasis:names:tc:opendocument:xmlns:office:1.0" )"
-                             R"(xmlns:text="urn:oasis:names:tc:opendocument:xmlns:text:1.0" )"
-                             R"(xmlns:table="urn:oasis:names:tc:opendocument:xmlns:table:1.0"><office:body><office:text>)";
+    const std::string head =
+        R"(<office:document-content xmlns:office="urn:oasis:names:tc:opendocument:xmlns:office:1.0" )"
+        R"(xmlns:text="urn:oasis:names:tc:opendocument:xmlns:text:1.0" )"
+        R"(xmlns:table="urn:oasis:names:tc:opendocument:xmlns:table:1.0"><office:body><office:text>)";
     struct Case {
         const char* name;
         std::string body;
         std::string text;
     };
     const std::vector<Case> cases = {
-        {"white space collapses and is dropped at paragraph edges", "<text:p>  a \n  b  </text:p>", "a b\n"},
-        {"text:s keeps its count of spaces", "<text:p>a<text:s text:c=\"3\"/>b</text:p>", "a   b\n"},
-        {"indentation between paragraphs is no text", "<text:p>a</text:p>\n   <text:p>b</text:p>", "a\nb\n"},
+        {"white space collapses and is dropped at paragraph edges", "<text:p>  a \n  b  </text:p>",
+         "a b\n"},
+        {"text:s keeps its count of spaces", "<text:p>a<text:s text:c=\"3\"/>b</text:p>",
+         "a   b\n"},
+        {"indentation between paragraphs is no text", "<text:p>a</text:p>\n   <text:p>b</text:p>",
+         "a\nb\n"},
         {"notes and tracked changes are not body text",
          "<text:tracked-changes><text:p>old</text:p></text:tracked-changes>"
-         "<text:p>a<text:note><text:note-body><text:p>n</text:p></text:note-body></text:note></text:p>",
+         "<text:p>a<text:note><text:note-body><text:p>n</text:p></text:note-body></text:note></"
+         "text:p>",
          "a\n"},
-        {"list items are paragraphs", "<text:list><text:list-item><text:p>a</text:p></text:list-item>"
-                                      "<text:list-item><text:p>b</text:p></text:list-item></text:list>",
+        {"list items are paragraphs",
+         "<text:list><text:list-item><text:p>a</text:p></text:list-item>"
+         "<text:list-item><text:p>b</text:p></text:list-item></text:list>",
          "a\nb\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(OpenDocumentXmlToText(head + c.body + "</office:text></office:body></office:document-content>"),
+        EXPECT_EQ(OpenDocumentXmlToText(head + c.body +
+                                        "</office:text></office:body></office:document-content>"),
                   c.text);
     }
 }

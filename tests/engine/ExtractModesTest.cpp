@@ -43,7 +43,8 @@ TEST(ExtractModesTest, WorkedExample) {
                          "Jane Doe\r\nPO Box 5\r\nAlbany NY 12207\r\n"}));
     EXPECT_EQ(ExtractAround(kExample, {3, 0}), ExtractAround(kExample, {2, 0}))
         << "line 3 is empty and line -1 does not exist";
-    EXPECT_EQ(ExtractAround(kExample, {0, 1}), (BlockList{"Concord NH 03301\r\n", "Albany NY 12207\r\n"}));
+    EXPECT_EQ(ExtractAround(kExample, {0, 1}),
+              (BlockList{"Concord NH 03301\r\n", "Albany NY 12207\r\n"}));
     EXPECT_EQ(ExtractAround(kExample, {1, 1}),
               (BlockList{"12 Main St\r\nConcord NH 03301\r\n", "PO Box 5\r\nAlbany NY 12207\r\n"}));
 }
@@ -72,18 +73,21 @@ TEST(ExtractModesTest, TheTenModesAreTheseCaptionsAndWindowsInOrder) {
         SCOPED_TRACE(expected[i].caption);
         EXPECT_EQ(kExtractionModes[i].caption, expected[i].caption);
         EXPECT_EQ(kExtractionModes[i].userCounts, i == 0);
-        EXPECT_EQ(WindowFor(kExtractionModes[i], 4, 5), (i == 0 ? BlockWindow{4, 5} : expected[i].window));
+        EXPECT_EQ(WindowFor(kExtractionModes[i], 4, 5),
+                  (i == 0 ? BlockWindow{4, 5} : expected[i].window));
     }
 }
 
 TEST(ExtractModesTest, CaptionsAreTheListInOrder) {
     EXPECT_EQ(kExtractionModes[0].caption, kCaptionXAboveYBelow);
     EXPECT_TRUE(kExtractionModes[0].userCounts);
-    const auto mode = FindModeByCaption("Extract state abbreviation line and 3 lines above and 1 line below");
+    const auto mode =
+        FindModeByCaption("Extract state abbreviation line and 3 lines above and 1 line below");
     ASSERT_TRUE(mode.has_value());
     EXPECT_EQ(mode->window, (BlockWindow{3, 1}));
     EXPECT_FALSE(FindModeByCaption("").has_value());
-    EXPECT_FALSE(FindModeByCaption("extract entire line which contains state abbreviation").has_value());
+    EXPECT_FALSE(
+        FindModeByCaption("extract entire line which contains state abbreviation").has_value());
     EXPECT_EQ(WindowFor(kExtractionModes[0], 4, 5), (BlockWindow{4, 5}));
     EXPECT_EQ(WindowFor(kExtractionModes[3], 4, 5), (BlockWindow{2, 0}));
 }
@@ -94,8 +98,9 @@ struct WindowCase {
     BlockWindow window;
     BlockList blocks;
 };
-void PrintTo(const WindowCase& c, std::ostream* os) { *os << c.name; }
-
+void PrintTo(const WindowCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class ExtractAroundTest : public ::testing::TestWithParam<WindowCase> {};
 
@@ -110,27 +115,56 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         WindowCase{"EmptyText", "", {3, 1}, {}},
         WindowCase{"NoStateLine", "a\r\nb\r\nc", {3, 1}, {}},
-        WindowCase{"LfAloneIsNotASeparator", "Ann\nDover DE 19901\nx", {1, 1},
+        WindowCase{"LfAloneIsNotASeparator",
+                   "Ann\nDover DE 19901\nx",
+                   {1, 1},
                    {"Ann\nDover DE 19901\nx\r\n"}},
-        WindowCase{"LoneCrStaysInItsLine", "Ann\rDover DE 19901", {1, 0}, {"Ann\rDover DE 19901\r\n"}},
-        WindowCase{"FirstLineWithThreeAbove", "Dover DE 19901\r\nb", {3, 0}, {"Dover DE 19901\r\n"}},
+        WindowCase{
+            "LoneCrStaysInItsLine", "Ann\rDover DE 19901", {1, 0}, {"Ann\rDover DE 19901\r\n"}},
+        WindowCase{
+            "FirstLineWithThreeAbove", "Dover DE 19901\r\nb", {3, 0}, {"Dover DE 19901\r\n"}},
         WindowCase{"LastLineWithThreeBelow", "a\r\nDover DE 19901", {0, 3}, {"Dover DE 19901\r\n"}},
-        WindowCase{"AdjacentStateLinesEachGetABlock", "top\r\nA NY 1\r\nB NJ 2\r\nend", {1, 1},
+        WindowCase{"AdjacentStateLinesEachGetABlock",
+                   "top\r\nA NY 1\r\nB NJ 2\r\nend",
+                   {1, 1},
                    {"top\r\nA NY 1\r\nB NJ 2\r\n", "A NY 1\r\nB NJ 2\r\nend\r\n"}},
-        WindowCase{"NegativeCountsMeanNone", "a\r\nb\r\nDover DE 19901\r\nc\r\nd\r\ne", {-5, 2},
+        WindowCase{"NegativeCountsMeanNone",
+                   "a\r\nb\r\nDover DE 19901\r\nc\r\nd\r\ne",
+                   {-5, 2},
                    {"Dover DE 19901\r\nc\r\nd\r\n"}},
-        WindowCase{"ZeroCountsGiveTheLineAlone", "a\r\nDover DE 19901\r\nc", {0, 0}, {"Dover DE 19901\r\n"}},
-        WindowCase{"LargeCountCutAtTheStart", "a\r\nb\r\nDover DE 19901", {7, 0},
-                   {"a\r\nb\r\nDover DE 19901\r\n"}},
-        WindowCase{"HugeCountsDoNotOverflow", "a\r\nDover DE 19901\r\nb", {INT32_MAX, INT32_MAX},
-                   {"a\r\nDover DE 19901\r\nb\r\n"}},
-        WindowCase{"MinimumCounts", "a\r\nDover DE 19901\r\nb", {INT32_MIN, INT32_MIN}, {"Dover DE 19901\r\n"}},
-        WindowCase{"TrailingCrLfAddsNothing", "a\r\nDover DE 19901\r\n", {1, 3}, {"a\r\nDover DE 19901\r\n"}},
-        WindowCase{"EmptyLinesSkippedNotWidened", "x\r\n\r\n\r\nDover DE 19901\r\n\r\ny", {2, 1},
+        WindowCase{"ZeroCountsGiveTheLineAlone",
+                   "a\r\nDover DE 19901\r\nc",
+                   {0, 0},
                    {"Dover DE 19901\r\n"}},
-        WindowCase{"SpacesLineIsTaken", "  \r\nDover DE 19901", {1, 0}, {"  \r\nDover DE 19901\r\n"}},
-        WindowCase{"CrBeforeCrLf", "a\r\r\nDover DE 19901\r\n\r\nb", {1, 2}, {"a\r\r\nDover DE 19901\r\nb\r\n"}},
-        WindowCase{"StateLineInNeighboursWindow", "A NY 1\r\nx\r\nB NJ 2", {2, 2},
+        WindowCase{"LargeCountCutAtTheStart",
+                   "a\r\nb\r\nDover DE 19901",
+                   {7, 0},
+                   {"a\r\nb\r\nDover DE 19901\r\n"}},
+        WindowCase{"HugeCountsDoNotOverflow",
+                   "a\r\nDover DE 19901\r\nb",
+                   {INT32_MAX, INT32_MAX},
+                   {"a\r\nDover DE 19901\r\nb\r\n"}},
+        WindowCase{"MinimumCounts",
+                   "a\r\nDover DE 19901\r\nb",
+                   {INT32_MIN, INT32_MIN},
+                   {"Dover DE 19901\r\n"}},
+        WindowCase{"TrailingCrLfAddsNothing",
+                   "a\r\nDover DE 19901\r\n",
+                   {1, 3},
+                   {"a\r\nDover DE 19901\r\n"}},
+        WindowCase{"EmptyLinesSkippedNotWidened",
+                   "x\r\n\r\n\r\nDover DE 19901\r\n\r\ny",
+                   {2, 1},
+                   {"Dover DE 19901\r\n"}},
+        WindowCase{
+            "SpacesLineIsTaken", "  \r\nDover DE 19901", {1, 0}, {"  \r\nDover DE 19901\r\n"}},
+        WindowCase{"CrBeforeCrLf",
+                   "a\r\r\nDover DE 19901\r\n\r\nb",
+                   {1, 2},
+                   {"a\r\r\nDover DE 19901\r\nb\r\n"}},
+        WindowCase{"StateLineInNeighboursWindow",
+                   "A NY 1\r\nx\r\nB NJ 2",
+                   {2, 2},
                    {"A NY 1\r\nx\r\nB NJ 2\r\n", "A NY 1\r\nx\r\nB NJ 2\r\n"}}),
     [](const auto& param) { return std::string(param.param.name); });
 
@@ -155,8 +189,8 @@ TEST(RowScannerTest, AgreesWithTheLineByLineRule) {
         "\xC3\xA9 NH \xC3\xA9\r\nline\r\n",
     };
     std::mt19937 random(7);
-    const std::vector<std::string> pieces = {" NH ", "\r\n", "\r", "\n", "word", " ", "", "x TX y",
-                                             " nh ", "\r\n\r\n", "AB"};
+    const std::vector<std::string> pieces = {" NH ", "\r\n",   "\r",   "\n",       "word", " ",
+                                             "",     "x TX y", " nh ", "\r\n\r\n", "AB"};
     for (int i = 0; i < 300; ++i) {
         std::string text;
         for (int k = static_cast<int>(random() % 40); k > 0; --k) {
@@ -164,8 +198,9 @@ TEST(RowScannerTest, AgreesWithTheLineByLineRule) {
         }
         texts.push_back(text);
     }
-    const std::vector<BlockWindow> windows = {{0, 0}, {1, 0}, {0, 1}, {3, 1}, {2, 3}, {7, 7},
-                                              {-5, 2}, {INT32_MAX, INT32_MAX}, {INT32_MIN, 0}};
+    const std::vector<BlockWindow> windows = {
+        {0, 0},        {1, 0}, {0, 1}, {3, 1}, {2, 3}, {7, 7}, {-5, 2}, {INT32_MAX, INT32_MAX},
+        {INT32_MIN, 0}};
     for (const std::string& text : texts) {
         for (BlockWindow window : windows) {
             const BlockList blocks = test::LineByLineBlocks(text, window);

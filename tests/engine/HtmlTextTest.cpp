@@ -16,8 +16,9 @@ struct PageCase {
     std::string html;
     std::string text;
 };
-void PrintTo(const PageCase& c, std::ostream* os) { *os << c.name; }
-
+void PrintTo(const PageCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class HtmlToTextTest : public ::testing::TestWithParam<PageCase> {};
 
@@ -29,11 +30,13 @@ TEST_P(HtmlToTextTest, RendersTheBodyText) {
 // PageTextBrowserTest.cpp; these rows are about our own input handling.
 INSTANTIATE_TEST_SUITE_P(
     Layouts, HtmlToTextTest,
-    ::testing::Values(
-        PageCase{"NoBreakSpaceKept", "Concord&nbsp;NH&nbsp;03301", "Concord\xC2\xA0NH\xC2\xA0" "03301"},
-        PageCase{"Empty", "", ""},
-        PageCase{"NulCharactersDropped", std::string("Ann\0\0 Dover\0 DE \xC3\xBF\xC3\xBF", 20),
-                 "Ann Dover DE \xC3\xBF\xC3\xBF"}),
+    ::testing::Values(PageCase{"NoBreakSpaceKept", "Concord&nbsp;NH&nbsp;03301",
+                               "Concord\xC2\xA0NH\xC2\xA0"
+                               "03301"},
+                      PageCase{"Empty", "", ""},
+                      PageCase{"NulCharactersDropped",
+                               std::string("Ann\0\0 Dover\0 DE \xC3\xBF\xC3\xBF", 20),
+                               "Ann Dover DE \xC3\xBF\xC3\xBF"}),
     [](const auto& param) { return std::string(param.param.name); });
 
 TEST(HtmlToTextTest, DeepNestingDoesNotExhaustTheStack) {
@@ -120,8 +123,10 @@ TEST(HtmlEncodingTest, DecidesTheEncodingBeforeParsing) {
     EXPECT_EQ(DecodeHtmlBytes("<meta charset=\"windows-1252\"><p>\xC3\xA9</p>"),
               "<meta charset=\"windows-1252\"><p>\xC3\x83\xC2\xA9</p>")
         << "a declared charset wins over valid-looking UTF-8";
-    EXPECT_EQ(DecodeHtmlBytes("<META http-equiv=\"Content-Type\" content=\"text/html; charset=ISO-8859-1\">\xE9"),
-              "<META http-equiv=\"Content-Type\" content=\"text/html; charset=ISO-8859-1\">\xC3\xA9");
+    EXPECT_EQ(
+        DecodeHtmlBytes(
+            "<META http-equiv=\"Content-Type\" content=\"text/html; charset=ISO-8859-1\">\xE9"),
+        "<META http-equiv=\"Content-Type\" content=\"text/html; charset=ISO-8859-1\">\xC3\xA9");
     EXPECT_EQ(DecodeHtmlBytes("<meta charset=utf-8>\xFF"), "<meta charset=utf-8>\xEF\xBF\xBD")
         << "the parser only ever sees valid UTF-8";
     EXPECT_EQ(DecodeHtmlBytes("<p>\xE9</p>"), "<p>\xC3\xA9</p>") << "undeclared, invalid UTF-8";

@@ -64,7 +64,8 @@ TEST(PdfChildTest, AChildOverItsTimeIsKilledAndTheFileNamed) {
         PdfFileText(pdf, control);
         FAIL() << "no error";
     } catch (const LoadError& error) {
-        EXPECT_EQ(std::string(error.what()), pdf + ": the conversion took longer than 0 s and was stopped");
+        EXPECT_EQ(std::string(error.what()),
+                  pdf + ": the conversion took longer than 0 s and was stopped");
     }
     EXPECT_TRUE(ProcessGone(WaitForPid(fake)));
 }
@@ -80,14 +81,17 @@ TEST(PdfChildTest, TheChildRunsUnderTheMemoryLimitWithTheFileOnItsInput) {
 
 TEST(PdfChildTest, FailuresQuoteTheConverterAndAMissingConverterIsSaidOnce) {
     {
-        FakePdfConverter fake("echo 'Syntax Warning: odd' >&2; echo \"Syntax Error: Couldn't find trailer\" >&2; exit 1");
+        FakePdfConverter fake(
+            "echo 'Syntax Warning: odd' >&2; echo \"Syntax Error: Couldn't find trailer\" >&2; "
+            "exit 1");
         const std::string pdf = fake.Pdf();
         try {
             PdfFileText(pdf, {});
             FAIL() << "no error";
         } catch (const LoadError& error) {
-            EXPECT_EQ(std::string(error.what()),
-                      pdf + ": pdftotext failed (exit status 1): Syntax Error: Couldn't find trailer");
+            EXPECT_EQ(
+                std::string(error.what()),
+                pdf + ": pdftotext failed (exit status 1): Syntax Error: Couldn't find trailer");
         }
     }
     test::TempDir empty;
@@ -101,7 +105,8 @@ TEST(PdfChildTest, FailuresQuoteTheConverterAndAMissingConverterIsSaidOnce) {
         void Note(LoadNote note) override { notes.push_back(std::move(note)); }
         std::vector<LoadNote> notes;
     } sink;
-    ReadDocument(empty.Write("two.zip", test::MakeArchive({{"a.pdf", "%PDF"}, {"b.pdf", "%PDF"}})), sink, {});
+    ReadDocument(empty.Write("two.zip", test::MakeArchive({{"a.pdf", "%PDF"}, {"b.pdf", "%PDF"}})),
+                 sink, {});
     ASSERT_EQ(sink.notes.size(), 2u);
     EXPECT_EQ(sink.notes[0].message, kPdfToolMissing);
     EXPECT_TRUE(sink.notes[0].once);

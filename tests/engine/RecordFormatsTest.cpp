@@ -32,13 +32,15 @@ std::vector<std::uint64_t> StateLineNumbers(std::string_view text) {
 TEST(PlacedRowsTest, RecordsAgreeWithTheLineByLineRule) {
     std::vector<std::string> texts = {
         "",
-        "John Smith\r\n12 Main St\r\nConcord NH 03301\r\n\r\nJane Doe\r\nPO Box 5\r\nAlbany NY 12207",
+        "John Smith\r\n12 Main St\r\nConcord NH 03301\r\n\r\nJane Doe\r\nPO Box 5\r\nAlbany NY "
+        "12207",
         "A NY 1\r\nB NJ 2\r\nC CT 3\r\n",
         "a\nb NH c\nd\r\ne",
         "\r\n\r\n NH \r\n\r",
     };
     std::mt19937 random(11);
-    const std::vector<std::string> pieces = {" NH ", "\r\n", "\r", "\n", "word", " ", "x TX y", "\r\n\r\n"};
+    const std::vector<std::string> pieces = {" NH ", "\r\n", "\r",     "\n",
+                                             "word", " ",    "x TX y", "\r\n\r\n"};
     for (int i = 0; i < 300; ++i) {
         std::string text;
         for (int k = static_cast<int>(random() % 40); k > 0; --k) {
@@ -48,8 +50,8 @@ TEST(PlacedRowsTest, RecordsAgreeWithTheLineByLineRule) {
     }
     for (const std::string& text : texts) {
         for (BlockWindow window : {BlockWindow{0, 0}, BlockWindow{3, 1}, BlockWindow{2, 5}}) {
-            SCOPED_TRACE("window " + std::to_string(window.above) + "/" + std::to_string(window.below) +
-                         " text: " + text);
+            SCOPED_TRACE("window " + std::to_string(window.above) + "/" +
+                         std::to_string(window.below) + " text: " + text);
             PlacedRows placed;
             ScanRows(text, window, placed);
             const test::BlockList blocks = test::LineByLineBlocks(text, window);
@@ -71,7 +73,8 @@ TEST(PlacedRowsTest, RecordsAgreeWithTheLineByLineRule) {
     }
 }
 
-BlockRecordView Record(std::string_view file, std::vector<std::string_view> lines, std::size_t stateIndex) {
+BlockRecordView Record(std::string_view file, std::vector<std::string_view> lines,
+                       std::size_t stateIndex) {
     BlockRecordView record;
     record.file = file;
     record.line = 7;
@@ -99,7 +102,8 @@ TEST(RecordFormatsTest, CsvQuotesOnlyWhatNeedsItAndGuardsFormulas) {
               "dir/a.txt,7,2,Concord,NH,03301,1234,,\"Jane Doe\nConcord NH 03301-1234\"\r\n");
     EXPECT_EQ(Csv(Record("a,b.txt", {"Say \"hi\"", "Boston, MA 02108"}, 1)),
               "\"a,b.txt\",7,2,Boston,MA,02108,,,\"Say \"\"hi\"\"\nBoston, MA 02108\"\r\n");
-    EXPECT_EQ(Csv(Record("a.txt", {"YES OR NO DE"}, 0)), "a.txt,7,2,YES,OR,,,no_zip;capitals,YES OR NO DE\r\n");
+    EXPECT_EQ(Csv(Record("a.txt", {"YES OR NO DE"}, 0)),
+              "a.txt,7,2,YES,OR,,,no_zip;capitals,YES OR NO DE\r\n");
 
     const std::vector<std::pair<std::string, std::string>> cells = {
         {"=HYPERLINK(\"x\")", "\"'=HYPERLINK(\"\"x\"\")\""},
@@ -155,15 +159,17 @@ TEST(RecordFormatsTest, JsonlHoldsEveryKey) {
     AppendJsonlRecord(out, record, ParseStateLine(record.lines[1]), nullptr);
     EXPECT_EQ(out,
               "{\"file\":\"d/a.txt\",\"line\":7,\"block\":2,\"city\":\"Concord\",\"state\":\"NH\","
-              "\"zip\":\"03301\",\"zip4\":\"1234\",\"flags\":[],\"lines\":[\"Jane\",\"Concord NH 03301-1234\"]}\n");
+              "\"zip\":\"03301\",\"zip4\":\"1234\",\"flags\":[],\"lines\":[\"Jane\",\"Concord NH "
+              "03301-1234\"]}\n");
     out.clear();
     const BlockRecordView prose = Record("a.txt", {"YES OR NO DE"}, 0);
     const DuplicatePlaces duplicates{2, {"b.txt:1"}};
     AppendJsonlRecord(out, prose, ParseStateLine(prose.lines[0]), &duplicates);
-    EXPECT_EQ(out,
-              "{\"file\":\"a.txt\",\"line\":7,\"block\":2,\"city\":\"YES\",\"state\":\"OR\",\"zip\":null,"
-              "\"zip4\":null,\"flags\":[\"no_zip\",\"capitals\"],\"lines\":[\"YES OR NO DE\"],"
-              "\"count\":2,\"also\":[\"b.txt:1\"]}\n");
+    EXPECT_EQ(
+        out,
+        "{\"file\":\"a.txt\",\"line\":7,\"block\":2,\"city\":\"YES\",\"state\":\"OR\",\"zip\":null,"
+        "\"zip4\":null,\"flags\":[\"no_zip\",\"capitals\"],\"lines\":[\"YES OR NO DE\"],"
+        "\"count\":2,\"also\":[\"b.txt:1\"]}\n");
 }
 
 TEST(UniqueBlocksTest, KeyFoldsCaseBlanksAndPunctuation) {
@@ -175,9 +181,15 @@ TEST(UniqueBlocksTest, KeyFoldsCaseBlanksAndPunctuation) {
     const std::vector<Case> cases = {
         {"Identical", {"Jane", "Concord NH 03301"}, {"Jane", "Concord NH 03301"}, true},
         {"Case", {"JANE DOE", "concord nh 03301"}, {"Jane Doe", "Concord NH 03301"}, true},
-        {"BlankRuns", {"12  Main\tSt", "Concord \xC2\xA0NH 03301"}, {"12 Main St", "Concord NH 03301"}, true},
+        {"BlankRuns",
+         {"12  Main\tSt", "Concord \xC2\xA0NH 03301"},
+         {"12 Main St", "Concord NH 03301"},
+         true},
         {"EdgeBlanks", {"  Jane "}, {"Jane"}, true},
-        {"Punctuation", {"12 Main St., #4", "Concord, NH 03301"}, {"12 Main St 4", "Concord NH 03301"}, true},
+        {"Punctuation",
+         {"12 Main St., #4", "Concord, NH 03301"},
+         {"12 Main St 4", "Concord NH 03301"},
+         true},
         {"OtherWords", {"Jane", "Concord NH 03301"}, {"John", "Concord NH 03301"}, false},
         {"LineBreakMatters", {"Jane Concord", "NH 03301"}, {"Jane", "Concord NH 03301"}, false},
         {"MoreLines", {"Concord NH 03301"}, {"Jane", "Concord NH 03301"}, false},

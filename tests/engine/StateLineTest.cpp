@@ -18,42 +18,47 @@ struct LineCase {
     std::string line;
     bool isStateLine;
 };
-void PrintTo(const LineCase& c, std::ostream* os) { *os << c.name; }
-
+void PrintTo(const LineCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class IsStateLineTest : public ::testing::TestWithParam<LineCase> {};
 
 TEST_P(IsStateLineTest, FollowsTheCodeRule) {
-    EXPECT_EQ(IsStateLine(GetParam().line), GetParam().isStateLine) << '"' << GetParam().line << '"';
+    EXPECT_EQ(IsStateLine(GetParam().line), GetParam().isStateLine)
+        << '"' << GetParam().line << '"';
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Rule, IsStateLineTest,
-    ::testing::Values(
-        LineCase{"CodeBetweenSpaces", "Concord NH 03301", true},
-        LineCase{"DoubleSpacesAround", "Concord  NH  03301", true},
-        LineCase{"CommaBeforeIsFine", "Concord, NH 03301", true},
-        LineCase{"CommaAfterBreaksIt", "Concord, NH, 03301", false},
-        LineCase{"CodeAtLineEnd", "Concord NH", false},
-        LineCase{"CodeAtLineStart", "NH 03301", false},
-        LineCase{"PalauIsNotListed", "Koror PW 96940", false},
-        LineCase{"MilitaryCodesAreNotListed", "APO AE 09012", false},
-        LineCase{"MilitaryAA", "FPO AA 34001", false},
-        LineCase{"MilitaryAP", "FPO AP 96601", false},
-        LineCase{"LowerCase", "Concord nh 03301", false},
-        LineCase{"MixedCase", "Concord Nh 03301", false},
-        LineCase{"TabsAround", "Concord\tNH\t03301", false},
-        LineCase{"NoBreakSpacesAround", "Concord\xC2\xA0NH\xC2\xA0" "03301", false},
-        LineCase{"TwoCodes", " NY NJ ", true},
-        LineCase{"JustTheWindow", " WY ", true},
-        LineCase{"ThreeLetters", "Concord NHX 03301", false},
-        LineCase{"WordThatIsACode", "MADE IN USA", true},
-        LineCase{"AnotherWord", "CALL ME NOW", true},
-        LineCase{"YetAnother", "YES OR NO", true},
-        LineCase{"Empty", "", false},
-        LineCase{"CodeAfterMultiByteText", "Bj\xC3\xB6rk Caf\xC3\xA9 Seattle WA 98101", true},
-        LineCase{"CodeFarIntoALongLine", std::string(1000, 'x') + " TX " + std::string(1000, 'y'), true},
-        LineCase{"SpacesOnlyLongLine", std::string(300, ' '), false}),
+    ::testing::Values(LineCase{"CodeBetweenSpaces", "Concord NH 03301", true},
+                      LineCase{"DoubleSpacesAround", "Concord  NH  03301", true},
+                      LineCase{"CommaBeforeIsFine", "Concord, NH 03301", true},
+                      LineCase{"CommaAfterBreaksIt", "Concord, NH, 03301", false},
+                      LineCase{"CodeAtLineEnd", "Concord NH", false},
+                      LineCase{"CodeAtLineStart", "NH 03301", false},
+                      LineCase{"PalauIsNotListed", "Koror PW 96940", false},
+                      LineCase{"MilitaryCodesAreNotListed", "APO AE 09012", false},
+                      LineCase{"MilitaryAA", "FPO AA 34001", false},
+                      LineCase{"MilitaryAP", "FPO AP 96601", false},
+                      LineCase{"LowerCase", "Concord nh 03301", false},
+                      LineCase{"MixedCase", "Concord Nh 03301", false},
+                      LineCase{"TabsAround", "Concord\tNH\t03301", false},
+                      LineCase{"NoBreakSpacesAround",
+                               "Concord\xC2\xA0NH\xC2\xA0"
+                               "03301",
+                               false},
+                      LineCase{"TwoCodes", " NY NJ ", true},
+                      LineCase{"JustTheWindow", " WY ", true},
+                      LineCase{"ThreeLetters", "Concord NHX 03301", false},
+                      LineCase{"WordThatIsACode", "MADE IN USA", true},
+                      LineCase{"AnotherWord", "CALL ME NOW", true},
+                      LineCase{"YetAnother", "YES OR NO", true}, LineCase{"Empty", "", false},
+                      LineCase{"CodeAfterMultiByteText",
+                               "Bj\xC3\xB6rk Caf\xC3\xA9 Seattle WA 98101", true},
+                      LineCase{"CodeFarIntoALongLine",
+                               std::string(1000, 'x') + " TX " + std::string(1000, 'y'), true},
+                      LineCase{"SpacesOnlyLongLine", std::string(300, ' '), false}),
     [](const auto& param) { return std::string(param.param.name); });
 
 TEST(StateCodesTest, EveryListedCodeMakesAStateLineAndNothingElseDoes) {
@@ -62,7 +67,8 @@ TEST(StateCodesTest, EveryListedCodeMakesAStateLineAndNothingElseDoes) {
     for (char a = 'A'; a <= 'Z'; ++a) {
         for (char b = 'A'; b <= 'Z'; ++b) {
             const std::string code = std::string(" ") + a + b + " ";
-            const bool listed = std::find(StateCodes.begin(), StateCodes.end(), code) != StateCodes.end();
+            const bool listed =
+                std::find(StateCodes.begin(), StateCodes.end(), code) != StateCodes.end();
             EXPECT_EQ(IsStateLine("x" + code + "y"), listed) << code;
             found += listed ? 1 : 0;
         }

@@ -32,24 +32,26 @@ protected:
 };
 
 TEST_F(FolderTreeTest, ListsLevelByLevelSortedAndSkipsWhatItShould) {
-    for (const char* file : {"top/b.txt", "top/A.txt", "top/c.html", "top/noext", "top/~lock.txt",
-                             "top/.hidden.txt", "top/sub2/z.txt", "top/Sub1/y.txt", "top/Sub1/deep/x.txt",
-                             "top/sub2/deeper/w.TXT", "top/.hiddendir/v.txt"}) {
+    for (const char* file :
+         {"top/b.txt", "top/A.txt", "top/c.html", "top/noext", "top/~lock.txt", "top/.hidden.txt",
+          "top/sub2/z.txt", "top/Sub1/y.txt", "top/Sub1/deep/x.txt", "top/sub2/deeper/w.TXT",
+          "top/.hiddendir/v.txt"}) {
         m_dir.Write(file, "x");
     }
     const std::filesystem::path top = m_dir.path() / "top";
-    std::filesystem::create_directory_symlink(top, top / "Sub1" / "loop");       // back to the top
-    std::filesystem::create_symlink(top / "b.txt", top / "link-to-b.txt");        // links to files count
-    ::mkfifo((top / "pipe.txt").c_str(), 0600);                                    // not a regular file
+    std::filesystem::create_directory_symlink(top, top / "Sub1" / "loop");  // back to the top
+    std::filesystem::create_symlink(top / "b.txt", top / "link-to-b.txt");  // links to files count
+    ::mkfifo((top / "pipe.txt").c_str(), 0600);                             // not a regular file
 
     EXPECT_EQ(Relative(ListFolderTree(top.string(), "*.*", m_fileSystem)),
               (std::vector<std::string>{"top/A.txt", "top/b.txt", "top/c.html", "top/link-to-b.txt",
                                         "top/noext", "top/.hiddendir/v.txt", "top/Sub1/y.txt",
-                                        "top/sub2/z.txt", "top/Sub1/deep/x.txt", "top/sub2/deeper/w.TXT"}));
+                                        "top/sub2/z.txt", "top/Sub1/deep/x.txt",
+                                        "top/sub2/deeper/w.TXT"}));
     EXPECT_EQ(Relative(ListFolderTree(top.string() + "/", "*.txt", m_fileSystem)),
-              (std::vector<std::string>{"top/A.txt", "top/b.txt", "top/link-to-b.txt", "top/.hiddendir/v.txt",
-                                        "top/Sub1/y.txt", "top/sub2/z.txt", "top/Sub1/deep/x.txt",
-                                        "top/sub2/deeper/w.TXT"}))
+              (std::vector<std::string>{"top/A.txt", "top/b.txt", "top/link-to-b.txt",
+                                        "top/.hiddendir/v.txt", "top/Sub1/y.txt", "top/sub2/z.txt",
+                                        "top/Sub1/deep/x.txt", "top/sub2/deeper/w.TXT"}))
         << "a trailing separator is collapsed and patterns ignore letter case";
 }
 
@@ -58,7 +60,10 @@ TEST_F(FolderTreeTest, NamesThatCannotBeShownAreSkipped) {
     m_dir.Write("t/bad\x01name.txt", "x");
     m_dir.Write("t/latin\xE9.txt", "x");
     m_dir.Write("t/caf\xC3\xA9.txt", "x");
-    m_dir.Write("t/odd\xE9" "dir/inside.txt", "x");
+    m_dir.Write(
+        "t/odd\xE9"
+        "dir/inside.txt",
+        "x");
     EXPECT_EQ(Relative(ListFolderTree((m_dir.path() / "t").string(), "*.*", m_fileSystem)),
               (std::vector<std::string>{"t/caf\xC3\xA9.txt", "t/ok?.txt"}));
 }
@@ -89,8 +94,12 @@ public:
     bool CanOpenFile(const std::string& path) override { return folders.count(path) == 0; }
     std::uint32_t Attributes(const std::string&) override { return FileAttribute::Archive; }
 
-    static FolderEntry File(const char* name) { return {name, false, false, true, FileAttribute::Archive}; }
-    static FolderEntry Folder(const char* name) { return {name, true, false, false, FileAttribute::Directory}; }
+    static FolderEntry File(const char* name) {
+        return {name, false, false, true, FileAttribute::Archive};
+    }
+    static FolderEntry Folder(const char* name) {
+        return {name, true, false, false, FileAttribute::Directory};
+    }
     static FolderEntry Special(const char* name) { return {name, false, false, false, 0}; }
 };
 
@@ -125,7 +134,8 @@ TEST(FolderTreeScriptedTest, ReportsWhatItLeavesOutBeyondItsFilters) {
         {"names kept (the command)",
          true,
          {"/r/a.txt", "/r/line\nbreak.txt", "/r/odd\xff.txt", "/r/odd\x1b[1m/in-odd.txt"},
-         {deep + ": File name too long", "/r/locked: Permission denied", "/r/pipe.txt: not a regular file"}},
+         {deep + ": File name too long", "/r/locked: Permission denied",
+          "/r/pipe.txt: not a regular file"}},
         {"names that cannot be shown left out (the window)",
          false,
          {"/r/a.txt"},
@@ -138,7 +148,8 @@ TEST(FolderTreeScriptedTest, ReportsWhatItLeavesOutBeyondItsFilters) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         std::vector<LeftOutEntry> leftOut;
-        EXPECT_EQ(ListFolderTree("/r", "*.txt", fs, {}, WalkOptions{c.keepOddNames, &leftOut}), c.files);
+        EXPECT_EQ(ListFolderTree("/r", "*.txt", fs, {}, WalkOptions{c.keepOddNames, &leftOut}),
+                  c.files);
         std::vector<std::string> described;
         for (const LeftOutEntry& entry : leftOut) {
             described.push_back(DescribeLeftOut(entry));
@@ -149,14 +160,16 @@ TEST(FolderTreeScriptedTest, ReportsWhatItLeavesOutBeyondItsFilters) {
     std::vector<LeftOutEntry> leftOut;
     EXPECT_TRUE(ListFolderTree("/r/proc", "*.*", fs, {}, WalkOptions{true, &leftOut}).empty());
     ASSERT_EQ(leftOut.size(), 1u);
-    EXPECT_EQ(DescribeLeftOut(leftOut[0]), "/r/proc: a system folder, not read") << "named on its own, it is said";
+    EXPECT_EQ(DescribeLeftOut(leftOut[0]), "/r/proc: a system folder, not read")
+        << "named on its own, it is said";
 }
 
 TEST(FolderTreeScriptedTest, RefusedFoldersAreSkippedSilently) {
     ScriptedFileSystem fs;
     fs.folders["/r"] = {ScriptedFileSystem::File("f1"), ScriptedFileSystem::Folder("locked"),
                         ScriptedFileSystem::Folder("open")};
-    fs.folders["/r/locked"] = {ScriptedFileSystem::File("secret"), ScriptedFileSystem::Folder("inner")};
+    fs.folders["/r/locked"] = {ScriptedFileSystem::File("secret"),
+                               ScriptedFileSystem::Folder("inner")};
     fs.folders["/r/locked/inner"] = {ScriptedFileSystem::File("x")};
     fs.folders["/r/open"] = {ScriptedFileSystem::File("f2")};
     fs.refused = {"/r/locked"};
@@ -182,10 +195,10 @@ TEST(PatternTest, MatchesLikeTheFileSearch) {
         bool matches;
     };
     const Case cases[] = {
-        {"a.txt", "*.*", true},     {"noext", "*.*", true},      {"a.txt", "*.txt", true},
-        {"A.TXT", "*.txt", true},   {"a.txt.bak", "*.txt", false}, {"a.html", "*.htm", false},
-        {"a.htm", "*.htm", true},   {"ab.c", "?b.*", true},      {"b.c", "?b.*", false},
-        {"x", "*", true},           {"a.txt", "* .txt", false},  {"a..txt", "*.txt", true},
+        {"a.txt", "*.*", true},   {"noext", "*.*", true},        {"a.txt", "*.txt", true},
+        {"A.TXT", "*.txt", true}, {"a.txt.bak", "*.txt", false}, {"a.html", "*.htm", false},
+        {"a.htm", "*.htm", true}, {"ab.c", "?b.*", true},        {"b.c", "?b.*", false},
+        {"x", "*", true},         {"a.txt", "* .txt", false},    {"a..txt", "*.txt", true},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(MatchesPattern(c.name, c.pattern), c.matches) << c.name << " ~ " << c.pattern;

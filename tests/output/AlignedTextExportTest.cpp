@@ -26,8 +26,9 @@ TEST(AlignedTextExportTest, WritesTheExactFormat) {
     example.Add({"John Smith"});
     example.Add({"Concord NH 03301"});
     example.Add({""});
-    EXPECT_EQ(Saved(example), "Results         \t\r\nJohn Smith      \t\r\nConcord NH 03301\t\r\n"
-                              "                \t\r\n");
+    EXPECT_EQ(Saved(example),
+              "Results         \t\r\nJohn Smith      \t\r\nConcord NH 03301\t\r\n"
+              "                \t\r\n");
 
     EXPECT_EQ(Saved(ScriptedList()), "Results\t\r\n") << "an empty list gives the header alone";
 
@@ -38,18 +39,21 @@ TEST(AlignedTextExportTest, WritesTheExactFormat) {
     ScriptedList unchecked;
     unchecked.Add({"short"});
     unchecked.Add({"a much longer unchecked row"}, false);
-    EXPECT_EQ(Saved(unchecked), "Results                    \t\r\nshort                      \t\r\n")
+    EXPECT_EQ(Saved(unchecked),
+              "Results                    \t\r\nshort                      \t\r\n")
         << "unchecked rows widen the column but are not written";
 
     ScriptedList characters;
     characters.Add({"Caf\xC3\xA9 \xE2\x82\xAC"});  // 6 characters, 9 bytes
-    EXPECT_EQ(Saved(characters), "Results\t\r\nCaf\xC3\xA9 \xE2\x82\xAC \t\r\n") << "widths count characters";
+    EXPECT_EQ(Saved(characters), "Results\t\r\nCaf\xC3\xA9 \xE2\x82\xAC \t\r\n")
+        << "widths count characters";
 
     ScriptedList columns;
     columns.headers = {"Name", "City"};
     columns.Add({"Ann", "Dover DE"});
     columns.Add({"Barbara", ""});
-    EXPECT_EQ(Saved(columns), "Name   \tCity    \t\r\nAnn    \tDover DE\t\r\nBarbara\t        \t\r\n");
+    EXPECT_EQ(Saved(columns),
+              "Name   \tCity    \t\r\nAnn    \tDover DE\t\r\nBarbara\t        \t\r\n");
 }
 
 class RecordingExport final : public ExportProgress {
@@ -68,14 +72,17 @@ TEST(AlignedTextExportTest, DrivesTheProgressBar) {
     test::TempDir dir;
     RecordingExport progress;
     std::string error;
-    ASSERT_TRUE(SaveListviewProperlySpaced(list, (dir.path() / "list.txt").string(), &progress, error));
-    EXPECT_EQ(progress.texts, (std::vector<std::string>{
-                                  "Writing file: list.txt", "Writing file: list.txt", "Writing file: list.txt",
-                                  "Writing file: list.txt (1000)", "Writing file: list.txt (2000)",
-                                  "Writing file: list.txt (3000)", "Done.", "Progress Bar"}));
+    ASSERT_TRUE(
+        SaveListviewProperlySpaced(list, (dir.path() / "list.txt").string(), &progress, error));
+    EXPECT_EQ(progress.texts,
+              (std::vector<std::string>{"Writing file: list.txt", "Writing file: list.txt",
+                                        "Writing file: list.txt", "Writing file: list.txt (1000)",
+                                        "Writing file: list.txt (2000)",
+                                        "Writing file: list.txt (3000)", "Done.", "Progress Bar"}));
     ASSERT_EQ(progress.positions.size(), 3u + 3000u + 2u);
     EXPECT_EQ(progress.positions[0], 1);
-    EXPECT_EQ(progress.positions[3], 2.0 / 3000 * 100) << "row 1 with N = 3000 is placed at (1 + 1) / N";
+    EXPECT_EQ(progress.positions[3], 2.0 / 3000 * 100)
+        << "row 1 with N = 3000 is placed at (1 + 1) / N";
     EXPECT_EQ(progress.positions.back(), 0);
 }
 

@@ -25,7 +25,8 @@ TEST(ClipboardTextTest, BuildsTheExactText) {
     edges.Add({"tab stays\t"});
     edges.Add({"unchecked"}, false);
     edges.Add({"Caf\xC3\xA9"});
-    EXPECT_EQ(ClipboardText(edges), "trailing spaces\r\ninner  spaces stay\r\ntab stays\t\r\nCaf\xC3\xA9\r\n");
+    EXPECT_EQ(ClipboardText(edges),
+              "trailing spaces\r\ninner  spaces stay\r\ntab stays\t\r\nCaf\xC3\xA9\r\n");
 
     ScriptedList allUnchecked;
     allUnchecked.Add({"x"}, false);

@@ -14,7 +14,8 @@ TEST(ResultListModelTest, AppendsBatchesAndClears) {
     ResultListModel model;
     QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Fatal);
     model.SetHeaderText(QStringLiteral("Results"));
-    EXPECT_EQ(model.headerData(0, Qt::Horizontal, Qt::DisplayRole).toString(), QStringLiteral("Results"));
+    EXPECT_EQ(model.headerData(0, Qt::Horizontal, Qt::DisplayRole).toString(),
+              QStringLiteral("Results"));
 
     QSignalSpy inserted(&model, &QAbstractItemModel::rowsInserted);
     RowArena first;
@@ -32,12 +33,14 @@ TEST(ResultListModelTest, AppendsBatchesAndClears) {
     ASSERT_EQ(model.Count(), 5u);
     EXPECT_EQ(model.Text(1), "Concord NH 03301");
     EXPECT_EQ(model.Text(2), "");
-    EXPECT_EQ(model.data(model.index(3), Qt::DisplayRole).toString(), QStringLiteral("Caf\u00e9 Reno NV 89501"));
+    EXPECT_EQ(model.data(model.index(3), Qt::DisplayRole).toString(),
+              QStringLiteral("Caf\u00e9 Reno NV 89501"));
     EXPECT_TRUE(model.IsChecked(0));
 
     model.Clear();
     EXPECT_EQ(model.rowCount(), 0);
-    EXPECT_EQ(model.headerData(0, Qt::Horizontal, Qt::DisplayRole).toString(), QStringLiteral("Results"))
+    EXPECT_EQ(model.headerData(0, Qt::Horizontal, Qt::DisplayRole).toString(),
+              QStringLiteral("Results"))
         << "the column header stays";
 }
 
@@ -47,7 +50,8 @@ TEST(ResultListModelTest, SnapshotKeepsTheRowsOfItsMomentThroughAppendsAndClear)
     model.AppendRow("second");
     const ResultRowsSnapshot before = model.Snapshot();
     EXPECT_EQ(before.BatchCount(), 2u);
-    EXPECT_EQ(before.Batch(0).get(), model.Snapshot().Batch(0).get()) << "batches are shared, not copied";
+    EXPECT_EQ(before.Batch(0).get(), model.Snapshot().Batch(0).get())
+        << "batches are shared, not copied";
 
     model.AppendRow("third");
     model.Clear();

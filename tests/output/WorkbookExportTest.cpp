@@ -21,7 +21,8 @@ using test::ScriptedList;
 
 std::string Unzip(const std::string& file, const std::string& member) {
     QProcess unzip;
-    unzip.start(QStringLiteral("unzip"), {QStringLiteral("-p"), QString::fromStdString(file), QString::fromStdString(member)});
+    unzip.start(QStringLiteral("unzip"), {QStringLiteral("-p"), QString::fromStdString(file),
+                                          QString::fromStdString(member)});
     EXPECT_TRUE(unzip.waitForFinished(60000));
     return unzip.readAllStandardOutput().toStdString();
 }
@@ -64,11 +65,14 @@ TEST(WorkbookExportTest, LaysOutCellsAsTextOnly) {
     WorkbookReport report;
     const std::string path = Write(list, dir, report);
     const std::string sheet = Unzip(path, "xl/worksheets/sheet1.xml");
-    EXPECT_EQ(Cells(sheet), (std::vector<std::string>{"A1=Results", "B1=Note", "A2==HYPERLINK(\"x\")",
-                                                      "B2=abc", "A4=Concord NH 03301"}))
-        << "row r lands in sheet row r + 1; an unchecked row stays empty; \"=\" goes from column 2 on";
+    EXPECT_EQ(Cells(sheet),
+              (std::vector<std::string>{"A1=Results", "B1=Note", "A2==HYPERLINK(\"x\")", "B2=abc",
+                                        "A4=Concord NH 03301"}))
+        << "row r lands in sheet row r + 1; an unchecked row stays empty; \"=\" goes from column 2 "
+           "on";
     EXPECT_EQ(sheet.find("<f>"), std::string::npos) << "no cell is a formula";
-    EXPECT_NE(sheet.find(R"(<col min="1" max="1" width="17)"), std::string::npos) << "fitted to the longest text";
+    EXPECT_NE(sheet.find(R"(<col min="1" max="1" width="17)"), std::string::npos)
+        << "fitted to the longest text";
     EXPECT_EQ(report.sheets, 1u);
 }
 
@@ -77,7 +81,8 @@ TEST(WorkbookExportTest, LongTextsContinueInTheNextCell) {
     list.Add({std::string(kCellCharacters, 'a') + "tail"});
     test::TempDir dir;
     WorkbookReport report;
-    const std::vector<std::string> cells = Cells(Unzip(Write(list, dir, report), "xl/worksheets/sheet1.xml"));
+    const std::vector<std::string> cells =
+        Cells(Unzip(Write(list, dir, report), "xl/worksheets/sheet1.xml"));
     ASSERT_EQ(cells.size(), 3u);
     EXPECT_EQ(cells[1], "A2=" + std::string(kCellCharacters, 'a'));
     EXPECT_EQ(cells[2], "B2=tail");
@@ -92,7 +97,8 @@ TEST(WorkbookExportTest, RowsBeyondOneSheetContinueOnTheNext) {
     WorkbookReport report;
     const std::string path = Write(list, dir, report);
     EXPECT_EQ(report.sheets, 2u);
-    EXPECT_EQ(Cells(Unzip(path, "xl/worksheets/sheet2.xml")), (std::vector<std::string>{"A1=Results", "A2=x", "A3=last"}));
+    EXPECT_EQ(Cells(Unzip(path, "xl/worksheets/sheet2.xml")),
+              (std::vector<std::string>{"A1=Results", "A2=x", "A3=last"}));
     EXPECT_NE(Unzip(path, "xl/workbook.xml").find(R"x(name="Results (2)")x"), std::string::npos);
 }
 

@@ -60,8 +60,7 @@ TEST(AtomicFileTest, SavesToEveryKindOfTarget) {
         std::function<void(const test::TempDir&, const std::string&)> check;
     };
     const Case cases[] = {
-        {"new file",
-         [](const test::TempDir& dir) { return (dir.path() / "new.txt").string(); },
+        {"new file", [](const test::TempDir& dir) { return (dir.path() / "new.txt").string(); },
          [](const test::TempDir&, const std::string& path) {
              EXPECT_EQ(test::ReadAll(path), "rows");
              const mode_t mask = ::umask(0);
@@ -106,8 +105,12 @@ TEST(AtomicFileTest, SavesToEveryKindOfTarget) {
          [](const test::TempDir&) { return std::string("/dev/null"); },
          [](const test::TempDir&, const std::string& path) { EXPECT_TRUE(S_ISCHR(ModeOf(path))); }},
         {"name of 255 bytes",
-         [](const test::TempDir& dir) { return (dir.path() / std::string(251, 'n')).string() + ".txt"; },
-         [](const test::TempDir&, const std::string& path) { EXPECT_EQ(test::ReadAll(path), "rows"); }},
+         [](const test::TempDir& dir) {
+             return (dir.path() / std::string(251, 'n')).string() + ".txt";
+         },
+         [](const test::TempDir&, const std::string& path) {
+             EXPECT_EQ(test::ReadAll(path), "rows");
+         }},
         {"name of 250 bytes, the last letters beyond ASCII",
          [](const test::TempDir& dir) {
              std::string name(240, 'n');
@@ -116,11 +119,14 @@ TEST(AtomicFileTest, SavesToEveryKindOfTarget) {
              }
              return (dir.path() / name).string();
          },
-         [](const test::TempDir&, const std::string& path) { EXPECT_EQ(test::ReadAll(path), "rows"); }},
+         [](const test::TempDir&, const std::string& path) {
+             EXPECT_EQ(test::ReadAll(path), "rows");
+         }},
     };
     for (const Case& c : cases) {
         for (const AtomicFile::Fill fill : {AtomicFile::Fill::ByWrite, AtomicFile::Fill::ByName}) {
-            SCOPED_TRACE(std::string(c.name) + (fill == AtomicFile::Fill::ByName ? ", filled by name" : ""));
+            SCOPED_TRACE(std::string(c.name) +
+                         (fill == AtomicFile::Fill::ByName ? ", filled by name" : ""));
             test::TempDir dir;
             const std::string path = c.prepare(dir);
             std::string error;

@@ -12,8 +12,9 @@ namespace {
 
 TEST(FileExistsByDateTest, AnswersForEveryLegalName) {
     test::TempDir dir;
-    for (const char* name : {"a?b.txt", "*.txt", "[ab].txt", "new\nline.txt", "back\\slash.txt", " lead.txt",
-                             "-dash.txt", "~", "caf\xc3\xa9.txt", "odd\xff.txt", "tab\there.txt"}) {
+    for (const char* name :
+         {"a?b.txt", "*.txt", "[ab].txt", "new\nline.txt", "back\\slash.txt", " lead.txt",
+          "-dash.txt", "~", "caf\xc3\xa9.txt", "odd\xff.txt", "tab\there.txt"}) {
         SCOPED_TRACE(name);
         const std::string path = (dir.path() / name).string();
         const QString shown = QFile::decodeName(QByteArray::fromStdString(path));

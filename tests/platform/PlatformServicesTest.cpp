@@ -63,7 +63,8 @@ TEST(SettingsStoreTest, KeysLiveInTheTallistroGroupAndAreWrittenAtOnce) {
     ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << "written before the store is gone";
     EXPECT_EQ(file.readAll(), QByteArray("[Tallistro]\nExtension=txt\n"));
     EXPECT_EQ(store.Read(QStringLiteral("Extension"), QString()), QStringLiteral("txt"));
-    EXPECT_EQ(store.Read(QStringLiteral("Missing"), QStringLiteral("fallback")), QStringLiteral("fallback"));
+    EXPECT_EQ(store.Read(QStringLiteral("Missing"), QStringLiteral("fallback")),
+              QStringLiteral("fallback"));
 }
 
 TEST(WorkbookFolderTest, RemovesOnlyWorkbooksOlderThanADay) {
@@ -98,8 +99,9 @@ TEST(MessageBoxTextTest, CarriageReturnsBecomeLineBreaks) {
         const char* text;
         const char* shown;
     };
-    for (const Case& c : {Case{"a\r\nb", "a\nb"}, Case{"a\rb", "a\nb"}, Case{"a\r\rb", "a\n\nb"},
-                          Case{"a\r\r\nb", "a\n\nb"}, Case{"a\nb", "a\nb"}, Case{"no break", "no break"}}) {
+    for (const Case& c :
+         {Case{"a\r\nb", "a\nb"}, Case{"a\rb", "a\nb"}, Case{"a\r\rb", "a\n\nb"},
+          Case{"a\r\r\nb", "a\n\nb"}, Case{"a\nb", "a\nb"}, Case{"no break", "no break"}}) {
         SCOPED_TRACE(c.text);
         EXPECT_EQ(ToDisplayLineBreaks(QString::fromUtf8(c.text)), QString::fromUtf8(c.shown));
     }
@@ -114,16 +116,19 @@ TEST(SpreadsheetLauncherTest, StartsCalcWithANewDocumentFromTheFile) {
         QStringList arguments;
     };
     const QString workbook = QStringLiteral("/tmp/a workbook; $(touch x).xlsx");
-    for (const Case& c : {Case{"soffice", {QStringLiteral("--calc"), QStringLiteral("-n"), workbook}},
-                          Case{"libreoffice", {QStringLiteral("--calc"), QStringLiteral("-n"), workbook}},
-                          Case{"localc", {QStringLiteral("-n"), workbook}}}) {
+    for (const Case& c :
+         {Case{"soffice", {QStringLiteral("--calc"), QStringLiteral("-n"), workbook}},
+          Case{"libreoffice", {QStringLiteral("--calc"), QStringLiteral("-n"), workbook}},
+          Case{"localc", {QStringLiteral("-n"), workbook}}}) {
         SCOPED_TRACE(c.program);
         QTemporaryDir bin;
         const QString record = bin.filePath(QStringLiteral("arguments"));
         const QString programPath = bin.filePath(QString::fromUtf8(c.program));
         QFile program(programPath);
         ASSERT_TRUE(program.open(QIODevice::WriteOnly));
-        program.write(QStringLiteral("#!/bin/sh\nprintf '%s\\n' \"$@\" > '%1'\nexit 3\n").arg(record).toUtf8());
+        program.write(QStringLiteral("#!/bin/sh\nprintf '%s\\n' \"$@\" > '%1'\nexit 3\n")
+                          .arg(record)
+                          .toUtf8());
         program.close();
         program.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         const ScopedEnvironment path("PATH", bin.path().toUtf8());
@@ -135,11 +140,16 @@ TEST(SpreadsheetLauncherTest, StartsCalcWithANewDocumentFromTheFile) {
         QString error;
         ASSERT_TRUE(launcher.OpenAsNewWorkbook(workbook, error)) << error.toStdString();
         ASSERT_TRUE(QTest::qWaitFor([&] { return !failures.isEmpty(); }, 20000));
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);  // the finished process
-        EXPECT_EQ(failures, QStringList{programPath + QStringLiteral(" ended with exit status 3 while opening the workbook.")});
+        QCoreApplication::sendPostedEvents(nullptr,
+                                           QEvent::DeferredDelete);  // the finished process
+        EXPECT_EQ(
+            failures,
+            QStringList{programPath +
+                        QStringLiteral(" ended with exit status 3 while opening the workbook.")});
         QFile recorded(record);
         ASSERT_TRUE(recorded.open(QIODevice::ReadOnly));
-        EXPECT_EQ(QString::fromUtf8(recorded.readAll()), c.arguments.join(QLatin1Char('\n')) + QLatin1Char('\n'));
+        EXPECT_EQ(QString::fromUtf8(recorded.readAll()),
+                  c.arguments.join(QLatin1Char('\n')) + QLatin1Char('\n'));
     }
 }
 

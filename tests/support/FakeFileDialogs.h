@@ -28,7 +28,7 @@ public:
         return Next(folderAnswers);
     }
 
-    std::deque<QString> folderAnswers;    // empty text = cancelled
+    std::deque<QString> folderAnswers;  // empty text = cancelled
     QString lastStartFolder;
     std::deque<QStringList> openAnswers;  // empty list = cancelled
     std::deque<QString> saveAnswers;      // empty text = cancelled

@@ -53,8 +53,9 @@ public:
 
 private:
     void Record(Kind kind, const QString& text) {
-        shown.push_back({kind, text, kind == Kind::ErrorReport ? QStringLiteral("Application Error")
-                                                                : applicationTitle});
+        shown.push_back(
+            {kind, text,
+             kind == Kind::ErrorReport ? QStringLiteral("Application Error") : applicationTitle});
         if (whileShown) {
             whileShown(shown.back());
         }

@@ -36,7 +36,9 @@ public:
 
     // Where a script may write what it wants the test to see: "$(dirname "$0")/NAME".
     std::string Bin() const { return (m_dir.path() / "bin").string(); }
-    std::string Pdf(const std::string& name = "letter.pdf") const { return m_dir.Write(name, "%PDF-1.4\n"); }
+    std::string Pdf(const std::string& name = "letter.pdf") const {
+        return m_dir.Write(name, "%PDF-1.4\n");
+    }
 
     // The process id a script wrote with `echo $$ > "$(dirname "$0")/pid"`, or 0.
     pid_t ReadPid() const {
@@ -46,9 +48,10 @@ public:
     }
 
     // Writes its pid, then waits for ever (until killed).
-    static constexpr const char* kWaitsForEver = "echo $$ > \"$(dirname \"$0\")/pid.tmp\"; "
-                                                 "mv \"$(dirname \"$0\")/pid.tmp\" \"$(dirname \"$0\")/pid\"; "
-                                                 "exec sleep 30";
+    static constexpr const char* kWaitsForEver =
+        "echo $$ > \"$(dirname \"$0\")/pid.tmp\"; "
+        "mv \"$(dirname \"$0\")/pid.tmp\" \"$(dirname \"$0\")/pid\"; "
+        "exec sleep 30";
 
 private:
     std::string MakeFolderPath() { return m_dir.MakeFolder("bin"); }
@@ -57,6 +60,8 @@ private:
     std::string m_oldPath;
 };
 
-inline bool ProcessGone(pid_t pid) { return pid > 0 && ::kill(pid, 0) != 0 && errno == ESRCH; }
+inline bool ProcessGone(pid_t pid) {
+    return pid > 0 && ::kill(pid, 0) != 0 && errno == ESRCH;
+}
 
 }  // namespace tallistro::test

@@ -35,7 +35,8 @@ int main(int argc, char** argv) {
     test::FakeDesktop desktop;
     PosixFileSystem fileSystem;
     QTemporaryDir cache;
-    Form1 window({messages, dialogs, settings, clipboard, spreadsheet, inputBoxes, desktop, fileSystem, args[1],
+    Form1 window({messages, dialogs, settings, clipboard, spreadsheet, inputBoxes, desktop,
+                  fileSystem, args[1],
                   WorkbookFolder(cache.filePath(QStringLiteral("workbooks")))});
     window.show();
 
@@ -51,7 +52,8 @@ int main(int argc, char** argv) {
         });
     });
     QTimer::singleShot(0, &window, [&] {
-        window.findChild<QPushButton*>(QStringLiteral("PushButton8"))->click();  // Load Sample/Example Files
+        window.findChild<QPushButton*>(QStringLiteral("PushButton8"))
+            ->click();  // Load Sample/Example Files
         window.findChild<QPushButton*>(QStringLiteral("PushButton3"))->click();  // Start Extracting
     });
     QTimer::singleShot(60000, &application, [] {
