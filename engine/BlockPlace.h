@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <string_view>
 
+#include "LineBreaks.h"
+
 namespace tallistro {
 
 struct BlockPlace {
@@ -14,15 +16,5 @@ struct BlockPlace {
     std::uint64_t line = 0;
 };
 static_assert(sizeof(BlockPlace) == 16, "the records' memory goal is 16 bytes a block");
-
-// CR LF pairs in text[from, to); from is a line start, so no pair straddles it.
-inline std::uint64_t CountLineBreaks(std::string_view text, std::size_t from, std::size_t to) {
-    std::uint64_t count = 0;
-    const char* t = text.data();
-    for (std::size_t i = from == 0 ? 1 : from; i < to; ++i) {
-        count += static_cast<std::uint64_t>(t[i] == '\n' && t[i - 1] == '\r');
-    }
-    return count;
-}
 
 }  // namespace tallistro

@@ -1,5 +1,12 @@
 #include "RecordFormats.h"
 
+#include <charconv>
+
+#if defined(__SSE2__)
+#define TALLISTRO_JSON_SSE2 1
+#include <emmintrin.h>
+#endif
+
 namespace tallistro {
 
 namespace {
@@ -96,44 +103,111 @@ bool NeedsFormulaGuard(std::string_view text) {
     }
 }
 
-std::string JoinLines(const std::vector<std::string_view>& lines, char separator) {
-    std::string joined;
-    for (std::size_t i = 0; i < lines.size(); ++i) {
-        if (i != 0) {
-            joined.push_back(separator);
+// Bytes a JSON string or a CSV cell copies as they are; the rest take the careful path.
+struct PlainBytes {
+    bool json[256] = {};
+    bool csv[256] = {};
+    constexpr PlainBytes() {
+        for (int c = 0x20; c < 0x7F; ++c) {
+            json[c] = c != '"' && c != '\\';
+            csv[c] = c != '"' && c != ',';
         }
-        joined.append(lines[i]);
+        csv[static_cast<unsigned char>('\t')] = true;
     }
-    return joined;
+};
+constexpr PlainBytes kPlain;
+
+inline bool IsPlainJson(char c) {
+    return kPlain.json[static_cast<unsigned char>(c)];
 }
 
-void AppendCsvNumber(std::string& out, std::uint64_t value) {
-    out += std::to_string(value);
-    out.push_back(',');
+// The first byte at or after p that a JSON string cannot copy as it is, or end.
+const char* SkipPlainJson(const char* p, const char* const end) {
+#ifdef TALLISTRO_JSON_SSE2
+    // Signed bytes: below 0x20 holds the control characters and every byte >= 0x80.
+    const __m128i space = _mm_set1_epi8(0x20);
+    const __m128i del = _mm_set1_epi8(0x7F);
+    const __m128i quote = _mm_set1_epi8('"');
+    const __m128i backslash = _mm_set1_epi8('\\');
+    while (end - p >= 16) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        const __m128i special = _mm_or_si128(
+            _mm_or_si128(_mm_cmplt_epi8(bytes, space), _mm_cmpeq_epi8(bytes, del)),
+            _mm_or_si128(_mm_cmpeq_epi8(bytes, quote), _mm_cmpeq_epi8(bytes, backslash)));
+        const int mask = _mm_movemask_epi8(special);
+        if (mask != 0) {
+            return p + __builtin_ctz(static_cast<unsigned>(mask));
+        }
+        p += 16;
+    }
+#endif
+    while (p < end && IsPlainJson(*p)) {
+        ++p;
+    }
+    return p;
+}
+inline bool IsPlainCsv(char c) {
+    return kPlain.csv[static_cast<unsigned char>(c)];
 }
 
-}  // namespace
+void AppendNumber(std::string& out, std::uint64_t value) {
+    char digits[20];
+    const auto result = std::to_chars(digits, digits + sizeof digits, value);
+    out.append(digits, result.ptr);
+}
 
-void AppendCsvCell(std::string& out, std::string_view text) {
+// A CSV cell made of pieces joined by separator (a block's lines share one cell).
+void AppendCsvPieces(std::string& out, const std::string_view* pieces, std::size_t count,
+                     char separator) {
+    // The cell starts with its first piece, or with the separator (never a formula start)
+    // when that piece is empty.
+    const bool guard = count != 0 && NeedsFormulaGuard(pieces[0]);
+    bool plain = separator != '\n' || count <= 1;
+    for (std::size_t i = 0; i < count && plain; ++i) {
+        for (const char c : pieces[i]) {
+            if (!IsPlainCsv(c)) {
+                plain = false;
+                break;
+            }
+        }
+    }
+    if (plain) {  // the common case: nothing to quote, replace or double
+        if (guard) {
+            out.push_back('\'');
+        }
+        for (std::size_t i = 0; i < count; ++i) {
+            if (i != 0) {
+                out.push_back(separator);
+            }
+            out.append(pieces[i]);
+        }
+        return;
+    }
     std::string cell;
-    cell.reserve(text.size() + 1);
-    if (NeedsFormulaGuard(text)) {
+    if (guard) {
         cell.push_back('\'');
     }
     bool quote = false;
-    const char* p = text.data();
-    const char* const end = p + text.size();
-    while (p < end) {
-        const char c = *p;
-        if (static_cast<unsigned char>(c) < 0x80) {
-            quote = quote || c == ',' || c == '"' || c == '\r' || c == '\n';
-            if (c == '"') {
-                cell.push_back('"');
+    for (std::size_t i = 0; i < count; ++i) {
+        if (i != 0) {
+            quote = quote || separator == ',' || separator == '"' || separator == '\r' ||
+                    separator == '\n';
+            cell.push_back(separator);
+        }
+        const char* p = pieces[i].data();
+        const char* const end = p + pieces[i].size();
+        while (p < end) {
+            const char c = *p;
+            if (static_cast<unsigned char>(c) < 0x80) {
+                quote = quote || c == ',' || c == '"' || c == '\r' || c == '\n';
+                if (c == '"') {
+                    cell.push_back('"');
+                }
+                cell.push_back(c);
+                ++p;
+            } else {
+                AppendUtf8(cell, NextCodePoint(p, end));
             }
-            cell.push_back(c);
-            ++p;
-        } else {
-            AppendUtf8(cell, NextCodePoint(p, end));
         }
     }
     if (quote) {
@@ -145,11 +219,23 @@ void AppendCsvCell(std::string& out, std::string_view text) {
     }
 }
 
+}  // namespace
+
+void AppendCsvCell(std::string& out, std::string_view text) {
+    AppendCsvPieces(out, &text, 1, '\n');
+}
+
 void AppendJsonString(std::string& out, std::string_view text) {
     out.push_back('"');
     const char* p = text.data();
     const char* const end = p + text.size();
     while (p < end) {
+        const char* run = p;
+        p = SkipPlainJson(p, end);
+        out.append(run, p);
+        if (p == end) {
+            break;
+        }
         const char32_t c = NextCodePoint(p, end);
         switch (c) {
             case '"':
@@ -193,27 +279,24 @@ void AppendCsvRecord(std::string& out, const BlockRecordView& record, const Stat
                      const DuplicatePlaces* duplicates) {
     AppendCsvCell(out, record.file);
     out.push_back(',');
-    AppendCsvNumber(out, record.line);
-    AppendCsvNumber(out, record.block);
+    AppendNumber(out, record.line);
+    out.push_back(',');
+    AppendNumber(out, record.block);
+    out.push_back(',');
     AppendCsvCell(out, fields.city);
     out.push_back(',');
     out.append(fields.state).push_back(',');
     out.append(fields.zip).push_back(',');
     out.append(fields.zip4).push_back(',');
-    out.append(FlagNames(fields.flags, ";")).push_back(',');
-    AppendCsvCell(out, JoinLines(record.lines, '\n'));
+    AppendFlagNames(out, fields.flags, ";", "", "");
+    out.push_back(',');
+    AppendCsvPieces(out, record.lines.data(), record.lines.size(), '\n');
     if (duplicates != nullptr) {
         out.push_back(',');
-        out += std::to_string(duplicates->count);
+        AppendNumber(out, duplicates->count);
         out.push_back(',');
-        std::string also;
-        for (std::size_t i = 0; i < duplicates->also.size(); ++i) {
-            if (i != 0) {
-                also.push_back('\n');
-            }
-            also += duplicates->also[i];
-        }
-        AppendCsvCell(out, also);
+        std::vector<std::string_view> also(duplicates->also.begin(), duplicates->also.end());
+        AppendCsvPieces(out, also.data(), also.size(), '\n');
     }
     out += "\r\n";
 }
@@ -222,8 +305,10 @@ void AppendJsonlRecord(std::string& out, const BlockRecordView& record,
                        const StateLineFields& fields, const DuplicatePlaces* duplicates) {
     out += "{\"file\":";
     AppendJsonString(out, record.file);
-    out += ",\"line\":" + std::to_string(record.line);
-    out += ",\"block\":" + std::to_string(record.block);
+    out += ",\"line\":";
+    AppendNumber(out, record.line);
+    out += ",\"block\":";
+    AppendNumber(out, record.block);
     out += ",\"city\":";
     AppendJsonString(out, fields.city);
     out += ",\"state\":";
@@ -241,17 +326,7 @@ void AppendJsonlRecord(std::string& out, const BlockRecordView& record,
         AppendJsonString(out, fields.zip4);
     }
     out += ",\"flags\":[";
-    bool firstFlag = true;
-    for (const auto& [flag, name] :
-         {std::pair{kFlagNoZip, "no_zip"}, std::pair{kFlagZipStateMismatch, "zip_state_mismatch"},
-          std::pair{kFlagCapitals, "capitals"}}) {
-        if ((fields.flags & flag) != 0) {
-            out += firstFlag ? "\"" : ",\"";
-            out += name;
-            out += '"';
-            firstFlag = false;
-        }
-    }
+    AppendFlagNames(out, fields.flags, ",", "\"", "\"");
     out += "],\"lines\":[";
     for (std::size_t i = 0; i < record.lines.size(); ++i) {
         if (i != 0) {
@@ -261,7 +336,8 @@ void AppendJsonlRecord(std::string& out, const BlockRecordView& record,
     }
     out += ']';
     if (duplicates != nullptr) {
-        out += ",\"count\":" + std::to_string(duplicates->count);
+        out += ",\"count\":";
+        AppendNumber(out, duplicates->count);
         out += ",\"also\":[";
         for (std::size_t i = 0; i < duplicates->also.size(); ++i) {
             if (i != 0) {

@@ -166,19 +166,26 @@ StateLineFields ParseStateLine(std::string_view line, const StateCodeTable& code
     return fields;
 }
 
-std::string FlagNames(std::uint8_t flags, std::string_view separator) {
-    std::string names;
+void AppendFlagNames(std::string& out, std::uint8_t flags, std::string_view separator,
+                     std::string_view before, std::string_view after) {
+    bool first = true;
     auto add = [&](std::uint8_t flag, std::string_view name) {
         if ((flags & flag) != 0) {
-            if (!names.empty()) {
-                names.append(separator);
+            if (!first) {
+                out.append(separator);
             }
-            names.append(name);
+            out.append(before).append(name).append(after);
+            first = false;
         }
     };
     add(kFlagNoZip, "no_zip");
     add(kFlagZipStateMismatch, "zip_state_mismatch");
     add(kFlagCapitals, "capitals");
+}
+
+std::string FlagNames(std::uint8_t flags, std::string_view separator) {
+    std::string names;
+    AppendFlagNames(names, flags, separator, {}, {});
     return names;
 }
 

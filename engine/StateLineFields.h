@@ -33,6 +33,9 @@ StateLineFields ParseStateLine(std::string_view line,
 // The flags' names ("no_zip", "zip_state_mismatch", "capitals") in that order, joined by
 // separator.
 std::string FlagNames(std::uint8_t flags, std::string_view separator);
+// The same appended to out, each name between before and after.
+void AppendFlagNames(std::string& out, std::uint8_t flags, std::string_view separator,
+                     std::string_view before, std::string_view after);
 
 // True when the line has a ZIP whose prefix matches its code: the strict rule.
 inline bool HasMatchingZip(const StateLineFields& fields) {

@@ -73,6 +73,33 @@ TEST(PlacedRowsTest, RecordsAgreeWithTheLineByLineRule) {
     }
 }
 
+TEST(PlacedRowsTest, LineBreakCountAgreesWithAByteByByteCount) {
+    // Long texts, so the 16-byte steps, their 255-step rounds and the byte-wise tail all run;
+    // pairs are counted only where the LF follows a CR, also across a step's edge.
+    std::mt19937 random(29);
+    const std::string bytes = "\r\n\r\nxy";
+    for (const std::size_t size : {0u, 1u, 15u, 16u, 17u, 33u, 4100u, 9000u}) {
+        std::string text;
+        for (std::size_t i = 0; i < size; ++i) {
+            text.push_back(bytes[random() % bytes.size()]);
+        }
+        for (int trial = 0; trial < 20; ++trial) {
+            std::size_t from = size == 0 ? 0 : random() % size;
+            while (from > 0 && !(from >= 2 && text[from - 1] == '\n' && text[from - 2] == '\r')) {
+                --from;  // a line start: after a CR LF pair, or the text's start
+            }
+            const std::size_t to = from + (size == from ? 0 : random() % (size - from + 1));
+            std::uint64_t expected = 0;
+            for (std::size_t i = std::max<std::size_t>(from, 1); i < to; ++i) {
+                expected += text[i] == '\n' && text[i - 1] == '\r' ? 1u : 0u;
+            }
+            SCOPED_TRACE("size " + std::to_string(size) + " from " + std::to_string(from) + " to " +
+                         std::to_string(to));
+            EXPECT_EQ(CountLineBreaks(text, from, to), expected);
+        }
+    }
+}
+
 BlockRecordView Record(std::string_view file, std::vector<std::string_view> lines,
                        std::size_t stateIndex) {
     BlockRecordView record;
@@ -150,6 +177,33 @@ TEST(RecordFormatsTest, JsonlEscapesControlAndNonAsciiCharacters) {
         std::string out;
         AppendJsonString(out, text);
         EXPECT_EQ(out, json);
+    }
+}
+
+TEST(RecordFormatsTest, EscapesAreFoundAtEveryPositionOfALongText) {
+    // Plain stretches are copied in 16-byte steps: a character that needs care must be
+    // caught wherever it falls, in a step or in the tail.
+    const std::vector<std::pair<std::string, std::string>> specials = {
+        {"\"", "\\\""},      {"\\", "\\\\"},          {"\n", "\\n"},
+        {"\x7F", "\\u007f"}, {"\xC3\xA9", "\\u00e9"}, {"\xFF", "\\ufffd"},
+    };
+    for (const auto& [special, escaped] : specials) {
+        for (std::size_t at = 0; at <= 40; ++at) {
+            SCOPED_TRACE(escaped + " at " + std::to_string(at));
+            const std::string before(at, 'a');
+            const std::string after(40 - at, 'b');
+            std::string json;
+            AppendJsonString(json, before + special + after);
+            EXPECT_EQ(json, "\"" + before + escaped + after + "\"");
+            std::string cell;
+            AppendCsvCell(cell, before + special + after);
+            const std::string csvSpecial = special == "\""     ? "\"\""
+                                           : special == "\xFF" ? "\xEF\xBF\xBD"
+                                                               : special;
+            const bool quoted = special == "\"" || special == "\n";
+            EXPECT_EQ(cell,
+                      (quoted ? "\"" : "") + before + csvSpecial + after + (quoted ? "\"" : ""));
+        }
     }
 }
 
