@@ -33,8 +33,8 @@ namespace tallistro {
 
 namespace {
 
-// Rows of one file, each followed by a line feed, gathered on a worker up to a limit.
-// A few lines in can give gigabytes out with a wide window; such a file is scanned again
+// Rows of one document, each followed by a line feed, gathered on a worker up to a limit.
+// A few lines in can give gigabytes out with a wide window; such a document is scanned again
 // when its turn comes, straight to the output, so memory stays bounded by the input.
 class CappedLineBuffer final : public RowSink {
 public:
@@ -66,6 +66,8 @@ struct PlacedDocument {
 
 struct FileOutcome {
     std::string lines;  // rows each followed by LF (or formatted records), for stdout
+    // Then the rows of each document (an archive holds many), each followed by LF.
+    std::vector<std::string> documentLines;
     std::vector<PlacedDocument> documents;  // --unique: left to the delivering thread
     // Documents (an archive holds many) whose rows are streamed on delivery, after `lines`.
     std::vector<std::string> streamedTexts;
@@ -142,7 +144,10 @@ public:
         CappedLineBuffer buffer(std::max(text.size(), kMinimumGatheredBytes));
         try {
             ScanRows(text, m_window, buffer, *m_plan.settings.codes);
-            m_outcome.lines += buffer.text();
+            if (!buffer.text().empty()) {
+                // kept apart: one string for a whole archive would be copied at every growth
+                m_outcome.documentLines.push_back(std::move(buffer.text()));
+            }
         } catch (const CappedLineBuffer::LimitReached&) {
             m_outcome.streamedTexts.push_back(std::move(text));
         }
@@ -541,6 +546,11 @@ int RunExtractCommand(const std::vector<std::string>& args, std::FILE* out, std:
             if (!write(outcome.lines)) {
                 return false;
             }
+            for (const std::string& lines : outcome.documentLines) {
+                if (!write(lines)) {
+                    return false;
+                }
+            }
             try {
                 OutputRowSink sink(output);
                 for (const std::string& text : outcome.streamedTexts) {
@@ -576,7 +586,7 @@ int RunExtractCommand(const std::vector<std::string>& args, std::FILE* out, std:
     const RowsListSource list(kept, "Results");
     std::string writeError;
     if (textFormat && options->textOutput &&
-        !SaveAlignedText(list, *options->textOutput, nullptr, writeError)) {
+        !SaveListviewProperlySpaced(list, *options->textOutput, nullptr, writeError)) {
         PrintError(err, writeError);
         allWritten = false;
     }

@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "ArchiveEntries.h"
 #include "ArchiveWriter.h"
 #include "DocumentReader.h"
 #include "DocumentText.h"
@@ -17,6 +18,7 @@
 #include "PdfText.h"
 #include "RowScanner.h"
 #include "TempDir.h"
+#include "ZipDirectory.h"
 
 namespace tallistro {
 namespace {
@@ -233,6 +235,145 @@ TEST(DocumentReaderTest, DefaultLimitStopsAnArchiveOfMoreThanAHundredThousandEnt
     ASSERT_EQ(sink.notes.size(), 1u);
     EXPECT_EQ(sink.notes[0].message,
               path + ": stopped reading this archive: it holds more than 100000 entries");
+}
+
+// What a read gave, with the archive's own path taken out of names and notes, so that two
+// archives of the same entries can be compared.
+struct ArchiveReading {
+    std::vector<std::string> names;
+    std::vector<std::string> texts;
+    std::vector<std::string> notes;
+    bool operator==(const ArchiveReading&) const = default;
+};
+
+ArchiveReading ReadArchiveFile(const std::string& path, const LoadControl& control) {
+    RecordingSink sink;
+    ReadDocument(path, sink, control);
+    const auto relative = [&](std::string text) {
+        EXPECT_EQ(text.rfind(path, 0), 0u) << text;
+        return text.substr(path.size());
+    };
+    ArchiveReading reading;
+    for (const std::string& name : sink.names) {
+        reading.names.push_back(relative(name));
+    }
+    reading.texts = std::move(sink.texts);
+    for (const LoadNote& note : sink.notes) {
+        reading.notes.push_back(relative(note.message));
+    }
+    return reading;
+}
+
+// A text of about 64 KB whose addresses name entry `i`.
+std::string EntryText(int i) {
+    std::string text;
+    for (int k = 0; text.size() < (64u << 10); ++k) {
+        text += "Member " + std::to_string(i) + "-" + std::to_string(k) + "\r\n" +
+                std::to_string(k) + " Main St\r\nConcord NH 03301\r\n\r\n";
+    }
+    return text;
+}
+
+std::vector<std::pair<std::string, std::string>> TextEntries(int count) {
+    std::vector<std::pair<std::string, std::string>> entries;
+    for (int i = 0; i < count; ++i) {
+        entries.emplace_back("list/e" + std::to_string(100 + i) + ".txt", EntryText(i));
+    }
+    return entries;
+}
+
+// Zips of more than a megabyte are inflated ahead of their turn on worker threads, straight
+// from the zip's directory: whatever the budget, they must read exactly as libarchive reads
+// the same entries from a tar.gz, one after the other.
+TEST(DocumentReaderTest, ZipsInflatedAheadReadAsTheSameEntriesInATarGz) {
+    std::vector<std::pair<std::string, std::string>> mixed = TextEntries(20);
+    mixed.insert(mixed.begin() + 3, {"__MACOSX/list/._e103.txt", "resource fork"});
+    mixed.insert(mixed.begin() + 7,
+                 {"inner.zip", test::MakeArchive({{"note.txt", "Ann\r\nConcord NH 03301\r\n"}})});
+    mixed.insert(mixed.begin() + 9, {"empty.txt", ""});
+    LoadControl smallBudget;  // 1 MB, whatever the archive's size: 15 entries of just over 64 KB
+    smallBudget.archive.ratio = 1;
+    smallBudget.archive.floorBytes = 1 << 20;
+    LoadControl fewEntries;
+    fewEntries.archive.maxEntries = 12;
+    struct Case {
+        const char* name;
+        std::vector<std::pair<std::string, std::string>> entries;
+        LoadControl control;
+        std::size_t texts;
+        std::size_t notes;
+    };
+    const std::vector<Case> cases = {
+        {"text, a nested zip, an empty entry and a resource copy", mixed, {}, 22, 0},
+        {"the bytes run out part way", TextEntries(24), smallBudget, 15, 1},
+        {"the entries run out part way", TextEntries(24), fewEntries, 12, 1},
+    };
+    test::TempDir dir;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string zipBytes = test::MakeArchive(c.entries);
+        ASSERT_TRUE(ReadPlainZipDirectory(ArchiveBytes(ArchiveInput{-1, &zipBytes})));
+        const std::string zip = dir.Write("list.zip", zipBytes);
+        const std::string tgz =
+            dir.Write("list.tgz", test::MakeArchive(c.entries, test::ArchiveFormat::TarGz));
+        const ArchiveReading fromZip = ReadArchiveFile(zip, c.control);
+        EXPECT_EQ(fromZip.texts.size(), c.texts);
+        EXPECT_EQ(fromZip.notes.size(), c.notes);
+        EXPECT_TRUE(fromZip == ReadArchiveFile(tgz, c.control));
+    }
+}
+
+// An entry whose data or local header is not what the zip's directory says is read by
+// libarchive alone, which names what is wrong; the entries around it are read as usual.
+TEST(DocumentReaderTest, ADamagedZipEntryIsNotedAndTheRestRead) {
+    const std::string good = test::MakeArchive(TextEntries(20));
+    // The first copy of a name is in the entry's local header, which is 30 bytes long.
+    const auto localHeader = [&](const std::string& name) { return good.find(name) - 30; };
+    std::string damagedData = good;
+    const std::size_t header = localHeader("list/e105.txt");
+    const std::size_t data = header + 30 + 13 +
+                             (static_cast<unsigned char>(good[header + 28]) |
+                              static_cast<unsigned char>(good[header + 29]) << 8);
+    for (std::size_t i = data + 2000; i < data + 2100; ++i) {
+        damagedData[i] = static_cast<char>(damagedData[i] ^ 0x55);
+    }
+    std::string renamedLocally = good;
+    renamedLocally[localHeader("list/e107.txt") + 30 + 9] = '-';  // "list/e107-txt"
+
+    struct Case {
+        const char* name;
+        std::string archive;
+        std::vector<std::string> names;  // expected, in order, relative to the archive
+        std::string notePrefix;          // of the only note, or empty for none
+    };
+    std::vector<std::string> allBut5;
+    std::vector<std::string> renamed;
+    for (int i = 0; i < 20; ++i) {
+        const std::string name = "!/list/e" + std::to_string(100 + i) + ".txt";
+        if (i != 5) {
+            allBut5.push_back(name);
+        }
+        renamed.push_back(i == 7 ? "!/list/e107-txt" : name);
+    }
+    const std::vector<Case> cases = {
+        {"damaged data", damagedData, allBut5, "!/list/e105.txt: ZIP "},
+        {"a local header naming the entry otherwise (libarchive's name is kept)", renamedLocally,
+         renamed, ""},
+    };
+    test::TempDir dir;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = dir.Write("damaged.zip", c.archive);
+        const ArchiveReading reading = ReadArchiveFile(path, {});
+        EXPECT_EQ(reading.names, c.names);
+        if (c.notePrefix.empty()) {
+            EXPECT_TRUE(reading.notes.empty());
+        } else {
+            ASSERT_EQ(reading.notes.size(), 1u);
+            EXPECT_EQ(reading.notes[0].rfind(c.notePrefix, 0), 0u) << reading.notes[0];
+            EXPECT_EQ(reading.notes[0].find('\n'), std::string::npos) << reading.notes[0];
+        }
+    }
 }
 
 TEST(DocumentReaderTest, ArchivesNestDeeperThanThreeLevelsAreNotOpened) {

@@ -24,6 +24,8 @@ public:
     void ChargeBytes(std::uint64_t bytes);
     // Bytes this archive may still expand to (the least over the archives around it too).
     std::uint64_t BytesLeft() const;
+    // Entries this archive may still hold (the least over the archives around it too).
+    std::uint64_t EntriesLeft() const;
 
     const std::string& label() const { return m_label; }
     std::uint64_t byteLimit() const { return m_byteLimit; }
@@ -58,12 +60,16 @@ struct ArchiveInput {
 // bytes (they are moved in).
 using ArchiveEntryVisitor = std::function<void(const std::string& name, std::string bytes)>;
 
+// True for the "__MACOSX/" resource copies that archives made on macOS hold beside each file.
+bool IsResourceCopy(const std::string& name);
+
 // Visits the regular files of the archive in order (folders, links and the "__MACOSX/"
 // resource copies of macOS are left out). An entry whose data cannot be read (encrypted,
 // say) goes to `unreadable` with a message naming "LABEL!/ENTRY", and the walk goes on. Throws
 // LoadError("LABEL: reason") when the input is no archive libarchive knows, ArchiveOverLimit,
 // LoadCancelled. An archive that breaks off after some entries ends the walk with a LoadError too;
-// entries visited before stand.
+// entries visited before stand. A plain zip's entries are inflated ahead on worker threads
+// (PlainZipEntries.h); the visits stay on the calling thread.
 void VisitArchiveEntries(const ArchiveInput& input, const std::string& label, ArchiveBudget& budget,
                          const LoadControl& control, const ArchiveEntryVisitor& visit,
                          const std::function<void(const std::string& message)>& unreadable);

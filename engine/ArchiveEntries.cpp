@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <memory>
 
+#include "PlainZipEntries.h"
+
 namespace tallistro {
 
 namespace {
@@ -25,7 +27,11 @@ using ArchivePtr = std::unique_ptr<archive, ArchiveFree>;
 
 std::string ReasonOf(archive* a) {
     const char* text = archive_error_string(a);
-    return text != nullptr && *text != '\0' ? text : "the archive is damaged";
+    std::string reason = text != nullptr ? text : "";
+    while (!reason.empty() && (reason.back() == '\n' || reason.back() == ' ')) {
+        reason.pop_back();  // some of libarchive's messages end in a line break
+    }
+    return reason.empty() ? "the archive is damaged" : reason;
 }
 
 ArchivePtr OpenArchive(const ArchiveInput& input, const std::string& label) {
@@ -55,10 +61,6 @@ std::string EntryName(archive_entry* entry) {
     return "?";
 }
 
-bool IsResourceCopy(const std::string& name) {
-    return name.rfind("__MACOSX/", 0) == 0 || name.find("/__MACOSX/") != std::string::npos;
-}
-
 // Reads the current entry's data whole, charging it to the budget as it grows.
 std::string ReadEntryData(archive* a, archive_entry* entry, const std::string& label,
                           ArchiveBudget& budget, const LoadControl& control) {
@@ -82,11 +84,13 @@ std::string ReadEntryData(archive* a, archive_entry* entry, const std::string& l
         if (status == ARCHIVE_EOF) {
             return data;
         }
-        if (status < ARCHIVE_WARN) {
+        if (status < ARCHIVE_OK) {
             if (status == ARCHIVE_FATAL) {
                 throw ArchiveBroken(label + ": " + ReasonOf(a));
             }
-            throw LoadError(label + ": " + ReasonOf(a));  // this entry only (say, encrypted)
+            // This entry only: encrypted, say, or damaged (a zip's "bad CRC" or "wrong size"
+            // comes as a warning after the damaged data).
+            throw LoadError(label + ": " + ReasonOf(a));
         }
         // A sparse entry skips ahead: the hole reads as zeros.
         const auto at = static_cast<std::uint64_t>(std::max<la_int64_t>(offset, 0));
@@ -99,7 +103,64 @@ std::string ReadEntryData(archive* a, archive_entry* entry, const std::string& l
     }
 }
 
+// The libarchive walk over the records [firstRecord, endRecord): the others are neither
+// charged nor visited.
+void VisitWithLibarchive(const ArchiveInput& input, const std::string& label, ArchiveBudget& budget,
+                         const LoadControl& control, const ArchiveEntryVisitor& visit,
+                         const std::function<void(const std::string& message)>& unreadable,
+                         std::size_t firstRecord, std::size_t endRecord) {
+    ArchivePtr a = OpenArchive(input, label);
+    archive_entry* entry = nullptr;
+    bool first = true;
+    for (std::size_t record = 0; record < endRecord; ++record) {
+        if (control.Cancelled()) {
+            throw LoadCancelled(label + ": stopped");
+        }
+        const int status = archive_read_next_header(a.get(), &entry);
+        if (status == ARCHIVE_EOF) {
+            return;
+        }
+        if (status < ARCHIVE_WARN) {
+            // The first header decides whether this is an archive at all.
+            throw LoadError(
+                label +
+                (first ? ": not an archive that can be read (" : ": the archive breaks off (") +
+                ReasonOf(a.get()) + ")");
+        }
+        first = false;
+        if (record < firstRecord) {
+            continue;
+        }
+        budget.ChargeEntry();
+        if (archive_entry_filetype(entry) != AE_IFREG) {
+            continue;
+        }
+        const std::string name = EntryName(entry);
+        if (IsResourceCopy(name)) {
+            continue;
+        }
+        std::string data;
+        try {
+            data = ReadEntryData(a.get(), entry, label + "!/" + name, budget, control);
+        } catch (const ArchiveBroken& broken) {
+            throw LoadError(label + ": the archive breaks off at " + broken.what());
+        } catch (const ArchiveOverLimit&) {
+            throw;
+        } catch (const LoadCancelled&) {
+            throw;
+        } catch (const LoadError& failure) {
+            unreadable(failure.what());
+            continue;
+        }
+        visit(name, std::move(data));
+    }
+}
+
 }  // namespace
+
+bool IsResourceCopy(const std::string& name) {
+    return name.rfind("__MACOSX/", 0) == 0 || name.find("/__MACOSX/") != std::string::npos;
+}
 
 ArchiveBudget::ArchiveBudget(std::string label, std::uint64_t size, const ArchiveLimits& limits,
                              ArchiveBudget* outer)
@@ -142,6 +203,14 @@ void ArchiveBudget::ChargeBytes(std::uint64_t bytes) {
     }
 }
 
+std::uint64_t ArchiveBudget::EntriesLeft() const {
+    std::uint64_t left = UINT64_MAX;
+    for (const ArchiveBudget* b = this; b != nullptr; b = b->m_outer) {
+        left = std::min(left, b->m_entryLimit - std::min(b->m_entries, b->m_entryLimit));
+    }
+    return left;
+}
+
 std::uint64_t ArchiveBudget::BytesLeft() const {
     std::uint64_t left = UINT64_MAX;
     for (const ArchiveBudget* b = this; b != nullptr; b = b->m_outer) {
@@ -153,47 +222,13 @@ std::uint64_t ArchiveBudget::BytesLeft() const {
 void VisitArchiveEntries(const ArchiveInput& input, const std::string& label, ArchiveBudget& budget,
                          const LoadControl& control, const ArchiveEntryVisitor& visit,
                          const std::function<void(const std::string& message)>& unreadable) {
-    ArchivePtr a = OpenArchive(input, label);
-    archive_entry* entry = nullptr;
-    bool first = true;
-    for (;;) {
-        if (control.Cancelled()) {
-            throw LoadCancelled(label + ": stopped");
-        }
-        const int status = archive_read_next_header(a.get(), &entry);
-        if (status == ARCHIVE_EOF) {
-            return;
-        }
-        if (status < ARCHIVE_WARN) {
-            // The first header decides whether this is an archive at all.
-            throw LoadError(
-                label +
-                (first ? ": not an archive that can be read (" : ": the archive breaks off (") +
-                ReasonOf(a.get()) + ")");
-        }
-        first = false;
-        budget.ChargeEntry();
-        if (archive_entry_filetype(entry) != AE_IFREG) {
-            continue;
-        }
-        const std::string name = EntryName(entry);
-        if (IsResourceCopy(name)) {
-            continue;
-        }
-        std::string data;
-        try {
-            data = ReadEntryData(a.get(), entry, label + "!/" + name, budget, control);
-        } catch (const ArchiveBroken& broken) {
-            throw LoadError(label + ": the archive breaks off at " + broken.what());
-        } catch (const ArchiveOverLimit&) {
-            throw;
-        } catch (const LoadCancelled&) {
-            throw;
-        } catch (const LoadError& failure) {
-            unreadable(failure.what());
-            continue;
-        }
-        visit(name, std::move(data));
+    const bool plainZip =
+        VisitPlainZipEntries(input, label, budget, control, visit, [&](std::size_t record) {
+            VisitWithLibarchive(input, label, budget, control, visit, unreadable, record,
+                                record + 1);
+        });
+    if (!plainZip) {
+        VisitWithLibarchive(input, label, budget, control, visit, unreadable, 0, SIZE_MAX);
     }
 }
 

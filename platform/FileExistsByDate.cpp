@@ -1,11 +1,11 @@
-#include "PathExists.h"
+#include "FileExistsByDate.h"
 
 #include <QDateTime>
 #include <QFileInfo>
 
 namespace tallistro {
 
-bool PathExists(const QString& path) {
+bool FileExistsByDate(const QString& path) {
     if (path.isEmpty() || path.contains(QChar(u'\0'))) {
         return false;
     }

@@ -31,7 +31,7 @@
 namespace tallistro {
 
 // What the window needs from the platform; owned by the caller, outliving the window.
-struct MainWindowServices {
+struct Form1Services {
     MessageBoxes& messages;
     FileDialogs& dialogs;
     SettingsStore& settings;
@@ -44,11 +44,11 @@ struct MainWindowServices {
     WorkbookFolder workbooks = WorkbookFolder();
 };
 
-class MainWindow final : public QWidget, private ProgressDisplay {
+class Form1 final : public QWidget, private ProgressDisplay {
     Q_OBJECT
 public:
-    explicit MainWindow(MainWindowServices services, QWidget* parent = nullptr);
-    ~MainWindow() override;
+    explicit Form1(Form1Services services, QWidget* parent = nullptr);
+    ~Form1() override;
 
     InputListModel& Inputs() { return m_inputs; }
     ResultListModel& Results() { return m_results; }
@@ -76,7 +76,7 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
-    void RunStartUpSteps();
+    void FormLoad();
     void ApplySkin();
     void ConnectControls();
     std::optional<int> SelectedInputRow() const;
@@ -84,7 +84,7 @@ private:
     void SetValue(double percent) override;
     void SetText(const QString& text) override;
 
-    MainWindowServices m_services;
+    Form1Services m_services;
     MainWindowWidgets m_widgets;
     InputListModel m_inputs;
     ResultListModel m_results;

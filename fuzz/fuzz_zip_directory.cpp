@@ -1,0 +1,22 @@
+// Any bytes read as a zip's directory give records or nothing, and inflating each record
+// gives its content or a refusal; never a crash or a read outside the input.
+#include <cstdint>
+#include <string>
+
+#include "ArchiveEntries.h"
+#include "ZipDirectory.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    const std::string bytes(reinterpret_cast<const char*>(data), size);
+    const tallistro::ArchiveBytes archive(tallistro::ArchiveInput{-1, &bytes});
+    if (const auto records = tallistro::ReadPlainZipDirectory(archive)) {
+        tallistro::ZipInflater inflater;
+        std::string content;
+        for (const tallistro::ZipRecord& record : *records) {
+            if (record.regular && record.size < (std::uint64_t{1} << 24)) {
+                inflater.Inflate(archive, record, content);
+            }
+        }
+    }
+    return 0;
+}
