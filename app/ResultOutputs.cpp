@@ -5,7 +5,7 @@
 #include "AlignedTextExport.h"
 #include "ClipboardText.h"
 #include "ErrorReport.h"
-#include "FileExistsByDate.h"
+#include "PathExists.h"
 #include "RecordsCsvExport.h"
 #include "RowsListSource.h"
 #include "WorkbookExport.h"
@@ -68,7 +68,7 @@ QString ResultOutputs::AskForSaveTarget(const QString& procedure, const char* fi
     if (path.isEmpty()) {
         return {};
     }
-    if (FileExistsByDate(path) &&
+    if (PathExists(path) &&
         !m_parts.messages.Ask(QStringLiteral("Are you sure you wish to overwrite ") + path +
                               QStringLiteral(" ?"))) {
         return {};
@@ -88,7 +88,7 @@ void ResultOutputs::SaveAsText() {
     StartExport(
         [target](const ListSource& list, ExportProgress& progress) {
             ExportOutcome outcome;
-            outcome.ok = SaveListviewProperlySpaced(list, target, &progress, outcome.error);
+            outcome.ok = SaveAlignedText(list, target, &progress, outcome.error);
             return outcome;
         },
         [this](ExportOutcome& outcome) {
@@ -135,7 +135,7 @@ void ResultOutputs::SaveAsCsv() {
         });
 }
 
-bool ResultOutputs::SaveResultsAsExcelFileIsExcelInstalled() {
+bool ResultOutputs::ConfirmSpreadsheetProgram() {
     if (m_parts.spreadsheet.IsAvailable()) {
         return true;
     }
@@ -150,7 +150,7 @@ void ResultOutputs::OpenAsSpreadsheet() {
         return;
     }
     ErrorTrap trap(m_parts.messages, kForm, QStringLiteral("PushButton12_Click"));
-    if (!SaveResultsAsExcelFileIsExcelInstalled()) {
+    if (!ConfirmSpreadsheetProgram()) {
         m_parts.messages.Inform(
             QStringLiteral("Excel is not installed on this computer. You need to have it installed "
                            "to use this feature."));

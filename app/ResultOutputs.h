@@ -48,8 +48,6 @@ public:
     void OpenAsSpreadsheet();  // PushButton12_Click
     void CopyToClipboard();    // PushButton18_Click
 
-    bool SaveResultsAsExcelFileIsExcelInstalled();
-
     bool InProgress() const { return m_export.Running(); }
     void Stop() { m_export.Stop(); }
     void Abandon() { m_export.Abandon(); }
@@ -57,6 +55,8 @@ public:
     BackgroundExport& Export() { return m_export; }
 
 private:
+    // True when a spreadsheet program can open the workbook; otherwise tells the user so.
+    bool ConfirmSpreadsheetProgram();
     // The save dialog, then the overwrite question for an existing file; empty when either is
     // declined. Failures of the dialog are reported at line 100 of procedure.
     QString AskForSaveTarget(const QString& procedure, const char* filter);

@@ -3,8 +3,8 @@
 #include <QFile>
 
 #include "ErrorReport.h"
-#include "FileExistsByDate.h"
 #include "FolderTree.h"
+#include "PathExists.h"
 
 namespace tallistro {
 
@@ -91,7 +91,7 @@ void SampleFiles::LoadSampleFiles(InputListModel& list) {
         const std::size_t bar = std::min(joined.find('|', start), joined.size());
         const QString path =
             QString::fromUtf8(joined.data() + start, static_cast<qsizetype>(bar - start));
-        if (FileExistsByDate(path) && !IsAlreadyInList(list, path)) {
+        if (PathExists(path) && !IsAlreadyInList(list, path)) {
             list.Append(path);
         }
         start = bar + 1;

@@ -6,7 +6,7 @@
 #include "Clipboard.h"
 #include "DesktopServices.h"
 #include "FileSystem.h"
-#include "Form1.h"
+#include "MainWindow.h"
 #include "ProductInfo.h"
 #include "ProgramVersion.h"
 #include "QtFileDialogs.h"
@@ -28,8 +28,8 @@ int main(int argc, char** argv) {
         tallistro::ApplicationTitleFrom(QString::fromUtf8(tallistro::kProductTitle)));
     tallistro::QtDesktopServices desktop;
     tallistro::PosixFileSystem fileSystem;
-    tallistro::Form1 window({messages, dialogs, settings, clipboard, spreadsheet, inputBoxes,
-                             desktop, fileSystem, QCoreApplication::applicationDirPath()});
+    tallistro::MainWindow window({messages, dialogs, settings, clipboard, spreadsheet, inputBoxes,
+                                  desktop, fileSystem, QCoreApplication::applicationDirPath()});
     messages.SetParent(&window);
     inputBoxes.SetParent(&window);
     window.move(window.screen()->availableGeometry().center() - window.rect().center());

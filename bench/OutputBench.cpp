@@ -55,7 +55,7 @@ void BM_SaveAlignedText(benchmark::State& state) {
     const std::string path = TempPath(".txt");
     for (auto _ : state) {
         std::string error;
-        if (!SaveListviewProperlySpaced(list, path, nullptr, error)) {
+        if (!SaveAlignedText(list, path, nullptr, error)) {
             state.SkipWithError(error.c_str());
         }
     }

@@ -18,7 +18,7 @@
 
 #include "FileDialogs.h"
 #include "FolderTree.h"
-#include "Form1.h"
+#include "MainWindow.h"
 #include "MessageBoxes.h"
 #include "QtSettingsStore.h"
 
@@ -68,11 +68,11 @@ int main(int argc, char** argv) {
     NoInputBoxes inputBoxes;
     tallistro::QtDesktopServices desktop;
     tallistro::PosixFileSystem fileSystem;
-    tallistro::Form1 form(
+    tallistro::MainWindow window(
         {messages, dialogs, settings, clipboard, spreadsheet, inputBoxes, desktop, fileSystem,
          QCoreApplication::applicationDirPath(),
          tallistro::WorkbookFolder(config.filePath(QStringLiteral("workbooks")))});
-    form.show();
+    window.show();
     QApplication::processEvents();
     const qint64 startupMs = sinceStart.elapsed();
 
@@ -80,8 +80,8 @@ int main(int argc, char** argv) {
     for (const std::string& path : tallistro::ListFolderTree(argv[1], "*.*", fileSystem)) {
         files.push_back(QString::fromStdString(path));
     }
-    form.Inputs().Append(files);
-    form.findChild<QComboBox*>(QStringLiteral("Combo1"))
+    window.Inputs().Append(files);
+    window.findChild<QComboBox*>(QStringLiteral("Combo1"))
         ->setCurrentIndex(argc > 2 ? std::atoi(argv[2]) : 8);
 
     // A 5 ms heartbeat: the longest gap between beats is the longest the loop was blocked.
@@ -92,7 +92,7 @@ int main(int argc, char** argv) {
     QObject::connect(&heartbeat, &QTimer::timeout,
                      [&] { longestGapMs = std::max(longestGapMs, beat.restart()); });
 
-    QSignalSpy finished(&form.Run(), &tallistro::ExtractionRun::Finished);
+    QSignalSpy finished(&window.Run(), &tallistro::ExtractionRun::Finished);
     const auto threadCpuMs = [] {
         timespec now{};
         clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
@@ -103,7 +103,7 @@ int main(int argc, char** argv) {
     runTime.start();
     beat.start();
     heartbeat.start(5);
-    form.Run().Start();
+    window.Run().Start();
     while (finished.isEmpty()) {
         finished.wait(600000);
     }
@@ -112,15 +112,15 @@ int main(int argc, char** argv) {
     const double uiCpuMs = threadCpuMs() - uiCpuBefore;
 
     std::size_t textBytes = 0;
-    for (std::size_t r = 0; r < form.Results().Count(); ++r) {
-        textBytes += form.Results().Text(r).size();
+    for (std::size_t r = 0; r < window.Results().Count(); ++r) {
+        textBytes += window.Results().Text(r).size();
     }
     const auto megabytes = [](std::size_t bytes) { return static_cast<double>(bytes) / 1048576.0; };
-    std::printf("files: %zu\nrows: %zu\nrun: %.3f s\n", files.size(), form.Results().Count(),
+    std::printf("files: %zu\nrows: %zu\nrun: %.3f s\n", files.size(), window.Results().Count(),
                 static_cast<double>(runMs) / 1000.0);
     std::printf("result list memory: %.1f MB for %.1f MB of row text (%.2fx)\n",
-                megabytes(form.Results().MemoryBytes()), megabytes(textBytes),
-                textBytes ? megabytes(form.Results().MemoryBytes()) / megabytes(textBytes) : 0.0);
+                megabytes(window.Results().MemoryBytes()), megabytes(textBytes),
+                textBytes ? megabytes(window.Results().MemoryBytes()) / megabytes(textBytes) : 0.0);
     std::printf("UI thread busy: %.0f ms of the run\n", uiCpuMs);
     std::printf("longest event-loop block: %lld ms\nstart-up to shown window: %lld ms\n",
                 static_cast<long long>(longestGapMs), static_cast<long long>(startupMs));

@@ -586,7 +586,7 @@ int RunExtractCommand(const std::vector<std::string>& args, std::FILE* out, std:
     const RowsListSource list(kept, "Results");
     std::string writeError;
     if (textFormat && options->textOutput &&
-        !SaveListviewProperlySpaced(list, *options->textOutput, nullptr, writeError)) {
+        !SaveAlignedText(list, *options->textOutput, nullptr, writeError)) {
         PrintError(err, writeError);
         allWritten = false;
     }

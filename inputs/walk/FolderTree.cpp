@@ -204,13 +204,12 @@ std::vector<std::string> ListFolderTree(const std::string& folder, std::string_v
     for (const ListedFolder& listed : collection) {
         tick();
         for (const FolderEntry& entry : listed.entries) {
-            // Hidden and archived (attribute mask exactly 34) means a hidden regular file here.
+            const bool hidden = IsHiddenName(entry.name);
+            // A hidden regular file is left out without a word; a hidden link to one is not.
             if (entry.isFolder || entry.name.empty() || entry.name.front() == '~' ||
-                !MatchesPattern(entry.name, pattern) ||
-                entry.attributes == (FileAttribute::Archive | FileAttribute::Hidden)) {
+                !MatchesPattern(entry.name, pattern) || (hidden && IsPlainRegularFile(entry))) {
                 continue;
             }
-            const bool hidden = entry.name.front() == '.';
             if (oddName(entry.name)) {
                 if (!hidden) {
                     leaveOut(CollapseSeparators(Join(listed.path, entry.name)),

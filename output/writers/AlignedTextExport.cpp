@@ -59,8 +59,8 @@ std::string GetFileName(std::string_view path) {
     return std::string(slash == std::string_view::npos ? path : path.substr(slash + 1));
 }
 
-bool SaveListviewProperlySpaced(const ListSource& list, const std::string& path,
-                                ExportProgress* progress, std::string& error) {
+bool SaveAlignedText(const ListSource& list, const std::string& path, ExportProgress* progress,
+                     std::string& error) {
     Bar bar(progress);
     auto stopped = [&] {
         if (!bar.Stopped()) {

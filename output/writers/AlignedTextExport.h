@@ -18,7 +18,7 @@ std::string GetFileName(std::string_view path);
 // Writes the list to path, driving progress when given. On failure returns false with
 // error naming the file and the reason; the progress is then back at idle. A stop (see
 // ExportProgress) ends it the same way, the target untouched and no temporary file left.
-bool SaveListviewProperlySpaced(const ListSource& list, const std::string& path,
-                                ExportProgress* progress, std::string& error);
+bool SaveAlignedText(const ListSource& list, const std::string& path, ExportProgress* progress,
+                     std::string& error);
 
 }  // namespace tallistro

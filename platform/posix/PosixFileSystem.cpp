@@ -15,16 +15,6 @@ struct DirCloser {
     void operator()(DIR* dir) const { ::closedir(dir); }
 };
 
-std::string BaseName(const std::string& path) {
-    std::size_t end = path.size();
-    while (end > 1 && path[end - 1] == '/') {
-        --end;
-    }
-    const std::size_t slash = path.rfind('/', end - 1);
-    return slash == std::string::npos ? path.substr(0, end)
-                                      : path.substr(slash + 1, end - slash - 1);
-}
-
 }  // namespace
 
 std::optional<std::vector<FolderEntry>> PosixFileSystem::ListFolder(const std::string& folder) {
@@ -53,8 +43,6 @@ std::optional<std::vector<FolderEntry>> PosixFileSystem::ListFolder(const std::s
             // The common case needs no further question to the system.
             item.isFolder = type == DT_DIR;
             item.canOpen = type == DT_REG;
-            item.attributes = (item.isFolder ? FileAttribute::Directory : FileAttribute::Archive) |
-                              (item.name[0] == '.' ? FileAttribute::Hidden : 0);
         } else {
             const std::string path = prefix + item.name;
             struct stat linkInfo {};
@@ -64,7 +52,6 @@ std::optional<std::vector<FolderEntry>> PosixFileSystem::ListFolder(const std::s
             item.isSymlink = S_ISLNK(linkInfo.st_mode);
             item.isFolder = IsFolderPath(path);
             item.canOpen = CanOpenFile(path);
-            item.attributes = Attributes(path);
         }
         entries.push_back(std::move(item));
     }
@@ -83,31 +70,6 @@ bool PosixFileSystem::IsFolderPath(const std::string& path) {
 bool PosixFileSystem::CanOpenFile(const std::string& path) {
     struct stat info {};
     return ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
-}
-
-std::uint32_t PosixFileSystem::Attributes(const std::string& path) {
-    struct stat linkInfo {};
-    if (::lstat(path.c_str(), &linkInfo) != 0) {
-        return 0;
-    }
-    std::uint32_t attributes = 0;
-    struct stat info = linkInfo;
-    if (S_ISLNK(linkInfo.st_mode)) {
-        attributes |= FileAttribute::ReparsePoint;
-        if (::stat(path.c_str(), &info) != 0) {
-            return attributes;  // a dangling link
-        }
-    }
-    if (S_ISDIR(info.st_mode)) {
-        attributes |= FileAttribute::Directory;
-    } else if (S_ISREG(info.st_mode)) {
-        attributes |= FileAttribute::Archive;
-    }
-    const std::string name = BaseName(path);
-    if (!name.empty() && name[0] == '.' && name != "." && name != "..") {
-        attributes |= FileAttribute::Hidden;
-    }
-    return attributes;
 }
 
 }  // namespace tallistro

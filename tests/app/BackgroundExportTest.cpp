@@ -7,23 +7,23 @@
 #include <QTest>
 #include <filesystem>
 
-#include "FormHarness.h"
+#include "MainWindowHarness.h"
 #include "ResultOutputs.h"
 
 namespace tallistro {
 namespace {
 
-using test::FormHarness;
+using test::MainWindowHarness;
 
 // Enough rows that an export is still running when the test acts right after the click.
 constexpr std::size_t kManyRows = 300000;
 
-void FillManyRows(Form1& form) {
+void FillManyRows(MainWindow& window) {
     RowArena rows;
     for (std::size_t r = 0; r < kManyRows; ++r) {
         rows.AppendRow("Contact " + std::to_string(r) + " Concord NH 03301");
     }
-    form.Results().AppendRows(std::move(rows));
+    window.Results().AppendRows(std::move(rows));
 }
 
 std::vector<std::string> FilesIn(const std::filesystem::path& folder) {
@@ -41,32 +41,32 @@ std::size_t LineCount(const std::string& text) {
     return static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n'));
 }
 
-void WaitForExport(Form1& form) {
-    if (form.Outputs().InProgress()) {
-        QSignalSpy finished(&form.Outputs().Export(), &BackgroundExport::Finished);
+void WaitForExport(MainWindow& window) {
+    if (window.Outputs().InProgress()) {
+        QSignalSpy finished(&window.Outputs().Export(), &BackgroundExport::Finished);
         ASSERT_TRUE(finished.wait(60000));
     }
 }
 
 // Starts a text save of the list over an existing file (the question answered Yes).
-std::string StartSaveOverOldFile(FormHarness& h) {
+std::string StartSaveOverOldFile(MainWindowHarness& h) {
     const std::string path = h.programFolder.Write("saved.txt", "old contents");
     h.dialogs.saveAnswers = {QString::fromStdString(path)};
     h.messages.answers = {true};
     h.Button("PushButton2")->click();
-    EXPECT_TRUE(h.form->Outputs().InProgress());
+    EXPECT_TRUE(h.window->Outputs().InProgress());
     return path;
 }
 
 TEST(BackgroundExportTest, ClearingTheListDuringASaveClearsTheListButNotTheSave) {
-    FormHarness h;
-    Form1& form = h.Start();
-    FillManyRows(form);
+    MainWindowHarness h;
+    MainWindow& window = h.Start();
+    FillManyRows(window);
     const std::string path = StartSaveOverOldFile(h);
     h.Button("PushButton9")->click();
-    EXPECT_EQ(form.Results().Count(), 0u) << "Clear List works during a save";
-    form.Results().AppendRow("added after the click");
-    WaitForExport(form);
+    EXPECT_EQ(window.Results().Count(), 0u) << "Clear List works during a save";
+    window.Results().AppendRow("added after the click");
+    WaitForExport(window);
 
     const std::string saved = test::ReadAll(path);
     EXPECT_EQ(LineCount(saved), kManyRows + 1)
@@ -74,33 +74,33 @@ TEST(BackgroundExportTest, ClearingTheListDuringASaveClearsTheListButNotTheSave)
     EXPECT_NE(saved.find("Contact 299999 Concord NH 03301"), std::string::npos);
     EXPECT_EQ(saved.find("added after the click"), std::string::npos);
     EXPECT_EQ(h.messages.Informed(), QStringList{QStringLiteral("Done.")});
-    EXPECT_FALSE(form.Busy().IsOn());
+    EXPECT_FALSE(window.Busy().IsOn());
 }
 
 TEST(BackgroundExportTest, ASecondOutputDuringASaveIsIgnoredAndTheBusyStateLastsToTheEnd) {
-    FormHarness h;
-    Form1& form = h.Start();
-    FillManyRows(form);
+    MainWindowHarness h;
+    MainWindow& window = h.Start();
+    FillManyRows(window);
     bool busyDuringDone = false;
     h.messages.whileShown = [&](const test::FakeMessageBoxes::Shown&) {
-        busyDuringDone = form.Busy().IsOn();
+        busyDuringDone = window.Busy().IsOn();
     };
     const std::string path = StartSaveOverOldFile(h);
     h.Button("PushButton18")->click();
     h.Button("PushButton12")->click();
-    EXPECT_TRUE(form.Busy().IsOn()) << "the ignored copy does not end the save's busy state";
-    EXPECT_EQ(form.Busy().Holds(), 1);
-    WaitForExport(form);
+    EXPECT_TRUE(window.Busy().IsOn()) << "the ignored copy does not end the save's busy state";
+    EXPECT_EQ(window.Busy().Holds(), 1);
+    WaitForExport(window);
 
     EXPECT_EQ(h.clipboard.text, QStringLiteral("previous contents"));
     EXPECT_TRUE(h.spreadsheet.opened.isEmpty());
     EXPECT_EQ(h.messages.Informed(), QStringList{QStringLiteral("Done.")});
     EXPECT_TRUE(busyDuringDone);
-    EXPECT_FALSE(form.Busy().IsOn());
+    EXPECT_FALSE(window.Busy().IsOn());
     EXPECT_EQ(LineCount(test::ReadAll(path)), kManyRows + 1);
 
     h.Button("PushButton18")->click();  // once the save is over, the copy runs
-    WaitForExport(form);
+    WaitForExport(window);
     EXPECT_EQ(LineCount(h.clipboard.text.toStdString()), kManyRows);
 }
 
@@ -118,7 +118,7 @@ protected:
             return StartSaveOverOldFile(h);
         }
         h.Button(GetParam().button)->click();
-        EXPECT_TRUE(h.form->Outputs().InProgress());
+        EXPECT_TRUE(h.window->Outputs().InProgress());
         return {};
     }
     void ExpectNothingLeft(const std::string& oldFile) {
@@ -134,28 +134,28 @@ protected:
         EXPECT_TRUE(h.spreadsheet.opened.isEmpty());
         EXPECT_EQ(h.clipboard.text, QStringLiteral("previous contents"));
     }
-    FormHarness h;
+    MainWindowHarness h;
 };
 
 TEST_P(InterruptedExportTest, ClosingTheWindowAbandonsItSilently) {
     const std::string oldFile = StartExport();
     const std::size_t messagesBefore = h.messages.shown.size();
-    h.form->close();
-    QTRY_VERIFY_WITH_TIMEOUT(!h.form->Outputs().InProgress(), 60000);
+    h.window->close();
+    QTRY_VERIFY_WITH_TIMEOUT(!h.window->Outputs().InProgress(), 60000);
     ExpectNothingLeft(oldFile);
     EXPECT_EQ(h.messages.shown.size(), messagesBefore) << "no message after the window has closed";
 }
 
 TEST_P(InterruptedExportTest, EscStopsItWithNothingSaved) {
     const std::string oldFile = StartExport();
-    h.form->show();
-    QApplication::setActiveWindow(h.form.get());
-    QTest::keyClick(h.form.get(), Qt::Key_Escape);
-    WaitForExport(*h.form);
+    h.window->show();
+    QApplication::setActiveWindow(h.window.get());
+    QTest::keyClick(h.window.get(), Qt::Key_Escape);
+    WaitForExport(*h.window);
     ExpectNothingLeft(oldFile);
     EXPECT_EQ(h.messages.Informed(), QStringList{QString::fromUtf8(kExportStoppedText)});
     EXPECT_EQ(h.messages.shown.back().title, h.messages.applicationTitle);
-    EXPECT_FALSE(h.form->Busy().IsOn());
+    EXPECT_FALSE(h.window->Busy().IsOn());
     EXPECT_EQ(h.Progress()->format(), QStringLiteral("Progress Bar"));
     EXPECT_EQ(h.Progress()->value(), 0);
 }

@@ -13,7 +13,7 @@
 #include "FakePdfConverter.h"
 #include "FileSystem.h"
 #include "FolderImport.h"
-#include "FormHarness.h"
+#include "MainWindowHarness.h"
 #include "TempDir.h"
 
 namespace tallistro {
@@ -369,12 +369,12 @@ TEST_F(ExtractionRunTest, StopEndsTheRunAfterTheFileInHand) {
 
 // End to end through the window: the button, the list views and the progress bar.
 TEST(ExtractionRunWindowTest, StartExtractingFillsTheResultList) {
-    test::FormHarness h;
-    Form1& form = h.Start();
-    form.Inputs().Append(QString::fromStdString(
+    test::MainWindowHarness h;
+    MainWindow& window = h.Start();
+    window.Inputs().Append(QString::fromStdString(
         h.programFolder.Write("list.txt", "John Smith\nConcord NH 03301\n")));
     h.Combo("Combo1")->setCurrentIndex(2);  // 1 line above
-    QSignalSpy finished(&form.Run(), &ExtractionRun::Finished);
+    QSignalSpy finished(&window.Run(), &ExtractionRun::Finished);
     h.Button("PushButton3")->click();
     ASSERT_TRUE(finished.wait(20000));
     auto* results = h.Find<QTableView>("ListView2");
@@ -385,14 +385,14 @@ TEST(ExtractionRunWindowTest, StartExtractingFillsTheResultList) {
 
     h.Button("PushButton9")->click();
     EXPECT_EQ(results->model()->rowCount(), 0);
-    EXPECT_EQ(form.Inputs().Count(), 1) << "clearing results leaves the input list alone";
+    EXPECT_EQ(window.Inputs().Count(), 1) << "clearing results leaves the input list alone";
 }
 
 TEST(ExtractionRunWindowTest, TheButtonAndEscStopARun) {
-    test::FormHarness h;
-    Form1& form = h.Start();
+    test::MainWindowHarness h;
+    MainWindow& window = h.Start();
     for (const char* name : {"a.txt", "b.txt", "c.txt"}) {
-        form.Inputs().Append(
+        window.Inputs().Append(
             QString::fromStdString(h.programFolder.Write(name, "John Smith\nConcord NH 03301\n")));
     }
     h.Combo("Combo1")->setCurrentIndex(2);  // 1 line above
@@ -403,39 +403,39 @@ TEST(ExtractionRunWindowTest, TheButtonAndEscStopARun) {
         captionDuringMessage = start->text();
     };
 
-    QSignalSpy finished(&form.Run(), &ExtractionRun::Finished);
+    QSignalSpy finished(&window.Run(), &ExtractionRun::Finished);
     start->click();
     EXPECT_EQ(start->text(), QStringLiteral("Stop Extracting"));
     start->click();  // the first file is in hand
     ASSERT_TRUE(finished.wait(20000));
     EXPECT_EQ(h.messages.Informed(), QStringList{QStringLiteral("Stopped after file 1 of 3.")});
     EXPECT_EQ(captionDuringMessage, QStringLiteral("Start Extracting"));
-    EXPECT_EQ(form.Results().Count(), 3u);
+    EXPECT_EQ(window.Results().Count(), 3u);
 
-    form.show();
-    QApplication::setActiveWindow(&form);
+    window.show();
+    QApplication::setActiveWindow(&window);
     start->click();
-    QTest::keyClick(&form, Qt::Key_Escape);
+    QTest::keyClick(&window, Qt::Key_Escape);
     ASSERT_TRUE(finished.wait(20000));
     EXPECT_EQ(h.messages.Informed().last(), QStringLiteral("Stopped after file 1 of 3."));
     EXPECT_EQ(start->text(), QStringLiteral("Start Extracting"));
-    EXPECT_EQ(form.Results().Count(), 6u);
-    EXPECT_FALSE(form.Busy().IsOn());
+    EXPECT_EQ(window.Results().Count(), 6u);
+    EXPECT_FALSE(window.Busy().IsOn());
 }
 
 TEST(ExtractionRunWindowTest, ClosingTheWindowEndsTheRunWithoutAWord) {
-    test::FormHarness h;
-    Form1& form = h.Start();
+    test::MainWindowHarness h;
+    MainWindow& window = h.Start();
     for (const char* name : {"a.txt", "b.txt"}) {
-        form.Inputs().Append(
+        window.Inputs().Append(
             QString::fromStdString(h.programFolder.Write(name, "John Smith\nConcord NH 03301\n")));
     }
     h.Button("PushButton3")->click();
-    form.close();
-    QTRY_VERIFY_WITH_TIMEOUT(!form.HasWorkInFlight(), 20000);
+    window.close();
+    QTRY_VERIFY_WITH_TIMEOUT(!window.HasWorkInFlight(), 20000);
     QApplication::processEvents();
     EXPECT_TRUE(h.messages.shown.empty()) << "no message after the window has closed";
-    EXPECT_FALSE(form.Busy().IsOn());
+    EXPECT_FALSE(window.Busy().IsOn());
 }
 
 }  // namespace

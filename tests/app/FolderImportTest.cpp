@@ -11,30 +11,30 @@
 #include <QUrl>
 
 #include "FolderImport.h"
-#include "FormHarness.h"
+#include "MainWindowHarness.h"
 #include "ReorderGesture.h"
 
 namespace tallistro {
 namespace {
 
-using test::FormHarness;
+using test::MainWindowHarness;
 
 // Waits until the folder walks asked for so far have added their rows.
-void WaitForWalks(Form1& form) {
-    while (form.Walks().Running()) {
-        QSignalSpy finished(&form.Walks(), &BackgroundWalk::Finished);
+void WaitForWalks(MainWindow& window) {
+    while (window.Walks().Running()) {
+        QSignalSpy finished(&window.Walks(), &BackgroundWalk::Finished);
         ASSERT_TRUE(finished.wait(20000));
     }
 }
 
-void ClickAndWait(FormHarness& h, const char* button) {
+void ClickAndWait(MainWindowHarness& h, const char* button) {
     h.Button(button)->click();
-    WaitForWalks(*h.form);
+    WaitForWalks(*h.window);
 }
 
 TEST(FolderButtonTest, AsksForAnExtensionThenAFolderAndImportsTheTree) {
-    FormHarness h;
-    Form1& form = h.Start();
+    MainWindowHarness h;
+    MainWindow& window = h.Start();
     const QString tree = QString::fromStdString(h.programFolder.MakeFolder("tree"));
     h.programFolder.Write("tree/b.txt", "x");
     h.programFolder.Write("tree/a.htm", "x");
@@ -44,12 +44,13 @@ TEST(FolderButtonTest, AsksForAnExtensionThenAFolderAndImportsTheTree) {
     h.inputBoxes.answers = {QStringLiteral("txt")};
     h.dialogs.folderAnswers = {tree};
     bool busyDuringWalk = false;
-    QObject::connect(&form.Inputs(), &QAbstractItemModel::rowsInserted,
-                     [&] { busyDuringWalk = form.Busy().IsOn(); });
+    QObject::connect(&window.Inputs(), &QAbstractItemModel::rowsInserted,
+                     [&] { busyDuringWalk = window.Busy().IsOn(); });
     ClickAndWait(h, "PushButton1");
-    EXPECT_EQ(test::InputRows(form.Inputs()), (QStringList{tree + "/b.txt", tree + "/sub/c.TXT"}));
+    EXPECT_EQ(test::InputRows(window.Inputs()),
+              (QStringList{tree + "/b.txt", tree + "/sub/c.TXT"}));
     EXPECT_TRUE(busyDuringWalk);
-    EXPECT_FALSE(form.Busy().IsOn());
+    EXPECT_FALSE(window.Busy().IsOn());
     EXPECT_EQ(h.inputBoxes.lastPrompt, QString::fromUtf8(kExtensionPrompt));
     EXPECT_EQ(h.inputBoxes.lastDefault, QStringLiteral("*"));
     EXPECT_EQ(h.dialogs.lastTitle, QStringLiteral("Please select folder:"));
@@ -62,7 +63,7 @@ TEST(FolderButtonTest, AsksForAnExtensionThenAFolderAndImportsTheTree) {
     EXPECT_EQ(h.inputBoxes.lastDefault, QStringLiteral("txt"));
     EXPECT_EQ(h.dialogs.lastStartFolder, tree);
     EXPECT_EQ(h.settings.values[QStringLiteral("Extension")], QStringLiteral("htm"));
-    EXPECT_EQ(form.Inputs().Count(), 2);
+    EXPECT_EQ(window.Inputs().Count(), 2);
 
     ClickAndWait(h, "PushButton1");  // cancelled prompt
     EXPECT_EQ(h.settings.values[QStringLiteral("Extension")], QStringLiteral("htm"));
@@ -81,38 +82,38 @@ TEST(FolderButtonTest, ExtensionsWrittenWithADotOrStarMeanTheSame) {
         EXPECT_EQ(FolderPatternFor(QString::fromUtf8(c.answer)), QString::fromUtf8(c.pattern));
     }
 
-    FormHarness h;
-    Form1& form = h.Start();
+    MainWindowHarness h;
+    MainWindow& window = h.Start();
     const QString tree = QString::fromStdString(h.programFolder.MakeFolder("tree"));
     h.programFolder.Write("tree/a.txt", "x");
     h.programFolder.Write("tree/b.htm", "x");
     h.inputBoxes.answers = {QStringLiteral("*.txt")};
     h.dialogs.folderAnswers = {tree};
     ClickAndWait(h, "PushButton1");
-    EXPECT_EQ(test::InputRows(form.Inputs()), QStringList{tree + "/a.txt"});
+    EXPECT_EQ(test::InputRows(window.Inputs()), QStringList{tree + "/a.txt"});
     EXPECT_EQ(h.settings.values[QStringLiteral("Extension")], QStringLiteral("*.txt"))
         << "stored as typed";
     EXPECT_TRUE(h.messages.shown.empty());
 }
 
 TEST(FolderButtonTest, AWalkThatAddsNothingSaysSo) {
-    FormHarness h;
-    Form1& form = h.Start();
+    MainWindowHarness h;
+    MainWindow& window = h.Start();
     const QString tree = QString::fromStdString(h.programFolder.MakeFolder("tree"));
     h.programFolder.Write("tree/a.htm", "x");
     h.inputBoxes.answers = {QStringLiteral(".pdf")};
     h.dialogs.folderAnswers = {tree};
     ClickAndWait(h, "PushButton1");
-    EXPECT_EQ(form.Inputs().Count(), 0);
+    EXPECT_EQ(window.Inputs().Count(), 0);
     EXPECT_EQ(h.messages.Informed(),
               QStringList{"No files matching *.pdf were found in " + tree + "."});
     EXPECT_EQ(h.messages.shown.front().title, h.messages.applicationTitle);
-    EXPECT_FALSE(form.Busy().IsOn());
+    EXPECT_FALSE(window.Busy().IsOn());
 }
 
 TEST(FolderButtonTest, NamesARowCannotShowAreReportedOnceAtTheEnd) {
-    FormHarness h;
-    Form1& form = h.Start();
+    MainWindowHarness h;
+    MainWindow& window = h.Start();
     const QString tree = QString::fromStdString(h.programFolder.MakeFolder("tree"));
     h.programFolder.Write("tree/good.txt", "x");
     h.programFolder.Write("tree/odd\xff.txt", "x");
@@ -122,7 +123,7 @@ TEST(FolderButtonTest, NamesARowCannotShowAreReportedOnceAtTheEnd) {
     h.inputBoxes.answers = {QStringLiteral("*")};
     h.dialogs.folderAnswers = {tree};
     ClickAndWait(h, "PushButton1");
-    EXPECT_EQ(test::InputRows(form.Inputs()), QStringList{tree + "/good.txt"});
+    EXPECT_EQ(test::InputRows(window.Inputs()), QStringList{tree + "/good.txt"});
     EXPECT_EQ(
         h.messages.Informed(),
         QStringList{
@@ -139,12 +140,12 @@ void Drop(QWidget* target, QMimeData* data, bool* accepted) {
     *accepted = enter.isAccepted();
     QDropEvent drop(QPointF(at), Qt::CopyAction, data, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(target, &drop);
-    WaitForWalks(*dynamic_cast<Form1*>(target->window()));
+    WaitForWalks(*dynamic_cast<MainWindow*>(target->window()));
 }
 
 TEST(DropTest, FilesAreAddedAsTheyAreAndFoldersWhole) {
-    FormHarness h;
-    Form1& form = h.Start();
+    MainWindowHarness h;
+    MainWindow& window = h.Start();
     const QString folder = QString::fromStdString(h.programFolder.MakeFolder("drop"));
     h.programFolder.Write("drop/x.doc", "x");
     h.programFolder.Write("drop/.hidden", "x");
@@ -159,7 +160,7 @@ TEST(DropTest, FilesAreAddedAsTheyAreAndFoldersWhole) {
     bool accepted = false;
     Drop(viewport, &files, &accepted);
     EXPECT_TRUE(accepted);
-    EXPECT_EQ(test::InputRows(form.Inputs()),
+    EXPECT_EQ(test::InputRows(window.Inputs()),
               (QStringList{tilde, folder + "/x.doc", folder + "/deep/y", hidden}));
 
     QMimeData text;
@@ -170,41 +171,41 @@ TEST(DropTest, FilesAreAddedAsTheyAreAndFoldersWhole) {
     web.setUrls({QUrl(QStringLiteral("https://example.org/a.html"))});
     Drop(viewport, &web, &accepted);
     EXPECT_FALSE(accepted);
-    EXPECT_EQ(form.Inputs().Count(), 4);
+    EXPECT_EQ(window.Inputs().Count(), 4);
 }
 
 TEST(ReorderGestureTest, CarriesTheClickedRowOnePlaceAtATime) {
-    FormHarness h;
-    Form1& form = h.Start();
-    form.show();
+    MainWindowHarness h;
+    MainWindow& window = h.Start();
+    window.show();
     auto* view = h.Find<QTableView>("ListView1");
-    form.Inputs().Append(std::vector<QString>{"r1", "r2", "r3", "r4", "r4"});
+    window.Inputs().Append(std::vector<QString>{"r1", "r2", "r3", "r4", "r4"});
     QWidget* viewport = view->viewport();
-    auto centre = [&](int row) { return view->visualRect(form.Inputs().index(row)).center(); };
+    auto centre = [&](int row) { return view->visualRect(window.Inputs().index(row)).center(); };
 
     QTest::mouseMove(viewport, centre(2));
     QTest::mousePress(viewport, Qt::LeftButton, {}, centre(0));  // no click yet: nothing carried
     QTest::mouseMove(viewport, centre(2));
     QTest::mouseRelease(viewport, Qt::LeftButton, {}, centre(2));
-    EXPECT_EQ(test::InputRows(form.Inputs()), (QStringList{"r1", "r2", "r3", "r4", "r4"}));
+    EXPECT_EQ(test::InputRows(window.Inputs()), (QStringList{"r1", "r2", "r3", "r4", "r4"}));
 
     QTest::mouseClick(viewport, Qt::LeftButton, {}, centre(1));  // item click picks row 2
     QTest::mousePress(viewport, Qt::LeftButton, {}, centre(1));
     QTest::mouseMove(viewport, centre(2));
     QTest::mouseMove(viewport, centre(3));
-    EXPECT_EQ(test::InputRows(form.Inputs()), (QStringList{"r1", "r3", "r4", "r2", "r4"}));
+    EXPECT_EQ(test::InputRows(window.Inputs()), (QStringList{"r1", "r3", "r4", "r2", "r4"}));
     EXPECT_EQ(view->currentIndex().row(), 3);
     QTest::mouseRelease(viewport, Qt::LeftButton, {}, centre(3));
     EXPECT_EQ(viewport->cursor().shape(), Qt::ArrowCursor);
     QTest::mouseMove(viewport, centre(0));
-    EXPECT_EQ(test::InputRows(form.Inputs()), (QStringList{"r1", "r3", "r4", "r2", "r4"}))
+    EXPECT_EQ(test::InputRows(window.Inputs()), (QStringList{"r1", "r3", "r4", "r2", "r4"}))
         << "released: nothing moves";
 
     // A row holding the same path is not swapped with.
     QTest::mouseClick(viewport, Qt::LeftButton, {}, centre(2));
     QTest::mousePress(viewport, Qt::LeftButton, {}, centre(2));
     QTest::mouseMove(viewport, centre(4));
-    EXPECT_EQ(test::InputRows(form.Inputs()), (QStringList{"r1", "r3", "r4", "r2", "r4"}));
+    EXPECT_EQ(test::InputRows(window.Inputs()), (QStringList{"r1", "r3", "r4", "r2", "r4"}));
     QTest::mouseRelease(viewport, Qt::LeftButton, {}, centre(4));
 }
 

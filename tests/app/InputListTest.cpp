@@ -9,18 +9,18 @@
 #include <QTableView>
 #include <QTest>
 
-#include "FormHarness.h"
 #include "InputListCommands.h"
+#include "MainWindowHarness.h"
 
 namespace tallistro {
 namespace {
 
-using test::FormHarness;
+using test::MainWindowHarness;
 
 TEST(InputListTest, AddsWhatTheDialogReturnsInItsOrder) {
-    FormHarness h;
-    Form1& form = h.Start();
-    QAbstractItemModelTester tester(&form.Inputs(),
+    MainWindowHarness h;
+    MainWindow& window = h.Start();
+    QAbstractItemModelTester tester(&window.Inputs(),
                                     QAbstractItemModelTester::FailureReportingMode::Fatal);
     h.dialogs.openAnswers = {
         {},
@@ -30,7 +30,7 @@ TEST(InputListTest, AddsWhatTheDialogReturnsInItsOrder) {
     for (int click = 0; click < 4; ++click) {
         h.Button("PushButton6")->click();
     }
-    EXPECT_EQ(test::InputRows(form.Inputs()),
+    EXPECT_EQ(test::InputRows(window.Inputs()),
               (QStringList{QStringLiteral("/data//one.txt"), QStringLiteral("/d/c.txt"),
                            QStringLiteral("/d/a.htm"), QStringLiteral("/d/b.html"),
                            QStringLiteral("/data//one.txt")}))
@@ -42,48 +42,48 @@ TEST(InputListTest, AddsWhatTheDialogReturnsInItsOrder) {
         QStringLiteral(
             "Text/HTML Files (*.txt *.htm *.html);;All Files (*);;Documents (*.pdf *.docx *.odt);;"
             "Archives (*.zip *.tar *.tgz *.tar.gz *.tar.xz *.tar.bz2 *.tar.zst *.7z)"));
-    EXPECT_TRUE(IsAlreadyInList(form.Inputs(), QStringLiteral("/d/a.htm")));
-    EXPECT_FALSE(IsAlreadyInList(form.Inputs(), QStringLiteral("/d/A.htm")));
+    EXPECT_TRUE(IsAlreadyInList(window.Inputs(), QStringLiteral("/d/a.htm")));
+    EXPECT_FALSE(IsAlreadyInList(window.Inputs(), QStringLiteral("/d/A.htm")));
 }
 
 TEST(InputListTest, DeleteKeyAndDoubleClickRemoveTheSelectedRow) {
-    FormHarness h;
-    Form1& form = h.Start();
-    form.show();
+    MainWindowHarness h;
+    MainWindow& window = h.Start();
+    window.show();
     auto* view = h.Find<QTableView>("ListView1");
     QTest::keyClick(view, Qt::Key_Delete);  // empty list: nothing happens
-    form.Inputs().Append(
+    window.Inputs().Append(
         std::vector<QString>{QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")});
     QTest::keyClick(view, Qt::Key_Delete);
-    EXPECT_EQ(form.Inputs().Count(), 3) << "no row selected";
+    EXPECT_EQ(window.Inputs().Count(), 3) << "no row selected";
 
-    view->setCurrentIndex(form.Inputs().index(1));
+    view->setCurrentIndex(window.Inputs().index(1));
     QTest::keyClick(view, Qt::Key_Backspace);
-    EXPECT_EQ(form.Inputs().Count(), 3) << "other keys do nothing";
+    EXPECT_EQ(window.Inputs().Count(), 3) << "other keys do nothing";
     QTest::keyClick(view, Qt::Key_Delete);
-    EXPECT_EQ(test::InputRows(form.Inputs()),
+    EXPECT_EQ(test::InputRows(window.Inputs()),
               (QStringList{QStringLiteral("a"), QStringLiteral("c")}));
 
-    view->setCurrentIndex(form.Inputs().index(0));
-    const QRect cell = view->visualRect(form.Inputs().index(0));
+    view->setCurrentIndex(window.Inputs().index(0));
+    const QRect cell = view->visualRect(window.Inputs().index(0));
     QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, cell.center());
-    EXPECT_EQ(test::InputRows(form.Inputs()), QStringList{QStringLiteral("c")});
+    EXPECT_EQ(test::InputRows(window.Inputs()), QStringList{QStringLiteral("c")});
 }
 
 TEST(InputListTest, RemovingAndClearingAreRefusedWhileBusyButAddingWorks) {
-    FormHarness h;
-    Form1& form = h.Start();
-    form.Inputs().Append(std::vector<QString>{QStringLiteral("a"), QStringLiteral("b")});
-    auto busy = form.Busy().Take();
-    RemoveSelectedRow(form.Inputs(), 0, form.Busy());
+    MainWindowHarness h;
+    MainWindow& window = h.Start();
+    window.Inputs().Append(std::vector<QString>{QStringLiteral("a"), QStringLiteral("b")});
+    auto busy = window.Busy().Take();
+    RemoveSelectedRow(window.Inputs(), 0, window.Busy());
     h.Button("PushButton7")->click();
-    EXPECT_EQ(form.Inputs().Count(), 2);
+    EXPECT_EQ(window.Inputs().Count(), 2);
     h.dialogs.openAnswers = {{QStringLiteral("/x/new.txt")}};
     h.Button("PushButton6")->click();
-    EXPECT_EQ(form.Inputs().Count(), 3);
+    EXPECT_EQ(window.Inputs().Count(), 3);
     busy.Release();
     h.Button("PushButton7")->click();
-    EXPECT_EQ(form.Inputs().Count(), 0);
+    EXPECT_EQ(window.Inputs().Count(), 0);
 }
 
 TEST(BusyPointerTest, OverlappingWorkKeepsItOnUntilTheLastHoldEnds) {

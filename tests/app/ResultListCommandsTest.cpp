@@ -8,13 +8,13 @@
 #include <QSignalSpy>
 
 #include "FileRows.h"
-#include "FormHarness.h"
+#include "MainWindowHarness.h"
 #include "ResultListCommands.h"
 
 namespace tallistro {
 namespace {
 
-using test::FormHarness;
+using test::MainWindowHarness;
 
 // Two files: an address twice (spelled differently), prose in capitals, a ZIP of another state.
 struct Sources {
@@ -22,7 +22,7 @@ struct Sources {
     std::string second;
 };
 
-Sources FillFromFiles(FormHarness& h, Form1& form) {
+Sources FillFromFiles(MainWindowHarness& h, MainWindow& window) {
     Sources sources;
     sources.first = h.programFolder.Write(
         "a.txt",
@@ -32,42 +32,42 @@ Sources FillFromFiles(FormHarness& h, Form1& form) {
     std::vector<RowArena> batches;
     batches.push_back(ExtractFileRows(sources.first, {1, 0}));
     batches.push_back(ExtractFileRows(sources.second, {1, 0}));
-    form.Results().AppendRows(std::move(batches));
+    window.Results().AppendRows(std::move(batches));
     return sources;
 }
 
-QStringList Rows(Form1& form) {
+QStringList Rows(MainWindow& window) {
     QStringList rows;
-    for (std::size_t i = 0; i < form.Results().Count(); ++i) {
-        rows << QString::fromUtf8(form.Results().Text(i).data(),
-                                  static_cast<qsizetype>(form.Results().Text(i).size()));
+    for (std::size_t i = 0; i < window.Results().Count(); ++i) {
+        rows << QString::fromUtf8(window.Results().Text(i).data(),
+                                  static_cast<qsizetype>(window.Results().Text(i).size()));
     }
     return rows;
 }
 
 TEST(ResultListCommandsTest, TooltipNamesTheFileAndLine) {
-    FormHarness h;
-    Form1& form = h.Start();
-    const Sources sources = FillFromFiles(h, form);
-    const QModelIndex state = form.Results().index(1, 0);
-    EXPECT_EQ(form.Results().data(state, Qt::DisplayRole).toString(),
+    MainWindowHarness h;
+    MainWindow& window = h.Start();
+    const Sources sources = FillFromFiles(h, window);
+    const QModelIndex state = window.Results().index(1, 0);
+    EXPECT_EQ(window.Results().data(state, Qt::DisplayRole).toString(),
               QStringLiteral("Concord, NH 03301"));
-    EXPECT_EQ(form.Results().data(state, Qt::ToolTipRole).toString(),
+    EXPECT_EQ(window.Results().data(state, Qt::ToolTipRole).toString(),
               QStringLiteral("Concord, NH 03301\n") + QString::fromStdString(sources.first) +
                   QStringLiteral(", line 2"));
-    EXPECT_EQ(form.Results().data(form.Results().index(9, 0), Qt::ToolTipRole).toString(),
+    EXPECT_EQ(window.Results().data(window.Results().index(9, 0), Qt::ToolTipRole).toString(),
               QStringLiteral("Concord NH  03301\n") + QString::fromStdString(sources.second) +
                   QStringLiteral(", line 2"));
-    EXPECT_EQ(form.Results().data(form.Results().index(7, 0), Qt::ToolTipRole).toString(),
+    EXPECT_EQ(window.Results().data(window.Results().index(7, 0), Qt::ToolTipRole).toString(),
               QString())
         << "a block's closing empty row has no tooltip";
 }
 
 TEST(ResultListCommandsTest, MenuOffersTheCommandsForTheRowUnderThePointer) {
-    FormHarness h;
-    Form1& form = h.Start();
-    FillFromFiles(h, form);
-    std::unique_ptr<QMenu> menu(form.ResultCommands().MakeMenu(0, nullptr));
+    MainWindowHarness h;
+    MainWindow& window = h.Start();
+    FillFromFiles(h, window);
+    std::unique_ptr<QMenu> menu(window.ResultCommands().MakeMenu(0, nullptr));
     menu->setAttribute(Qt::WA_DeleteOnClose, false);
     QStringList captions;
     for (QAction* action : menu->actions()) {
@@ -81,21 +81,21 @@ TEST(ResultListCommandsTest, MenuOffersTheCommandsForTheRowUnderThePointer) {
                                      QStringLiteral("Remove Blocks Without a Matching ZIP Code"),
                                      QStringLiteral("Open Source File"),
                                      QStringLiteral("Copy Source Path")}));
-    std::unique_ptr<QMenu> nowhere(form.ResultCommands().MakeMenu(-1, nullptr));
+    std::unique_ptr<QMenu> nowhere(window.ResultCommands().MakeMenu(-1, nullptr));
     nowhere->setAttribute(Qt::WA_DeleteOnClose, false);
     EXPECT_FALSE(nowhere->actions().back()->isEnabled()) << "no row, no source to copy";
 }
 
 TEST(ResultListCommandsTest, SaveAsCsvAsksBeforeOverwritingAndWritesOneRowPerBlock) {
-    FormHarness h;
-    Form1& form = h.Start();
-    const Sources sources = FillFromFiles(h, form);
+    MainWindowHarness h;
+    MainWindow& window = h.Start();
+    const Sources sources = FillFromFiles(h, window);
     const std::string path = h.programFolder.Write("out.csv", "old");
     h.dialogs.saveAnswers = {QString::fromStdString(path)};
     h.messages.answers = {true};
-    form.ResultCommands().SaveAsCsv();
-    if (form.Outputs().InProgress()) {
-        QSignalSpy finished(&form.Outputs().Export(), &BackgroundExport::Finished);
+    window.ResultCommands().SaveAsCsv();
+    if (window.Outputs().InProgress()) {
+        QSignalSpy finished(&window.Outputs().Export(), &BackgroundExport::Finished);
         ASSERT_TRUE(finished.wait(60000));
     }
     EXPECT_EQ(h.dialogs.lastFilter, QStringLiteral("CSV Files (*.csv);;All Files (*)"));
@@ -112,48 +112,48 @@ TEST(ResultListCommandsTest, SaveAsCsvAsksBeforeOverwritingAndWritesOneRowPerBlo
     h.messages.shown.clear();
     h.dialogs.saveAnswers = {QString::fromStdString(path)};
     h.messages.answers = {false};
-    form.ResultCommands().SaveAsCsv();
-    EXPECT_FALSE(form.Outputs().InProgress()) << "No to the question writes nothing";
+    window.ResultCommands().SaveAsCsv();
+    EXPECT_FALSE(window.Outputs().InProgress()) << "No to the question writes nothing";
 }
 
 TEST(ResultListCommandsTest, RemoveDuplicateBlocksKeepsTheFirstAndSaysHowMany) {
-    FormHarness h;
-    Form1& form = h.Start();
-    const Sources sources = FillFromFiles(h, form);
-    form.ResultCommands().RemoveDuplicateBlocks();
+    MainWindowHarness h;
+    MainWindow& window = h.Start();
+    const Sources sources = FillFromFiles(h, window);
+    window.ResultCommands().RemoveDuplicateBlocks();
     EXPECT_EQ(h.messages.Informed(), QStringList{QStringLiteral("1 duplicate block(s) removed.")});
     EXPECT_EQ(
-        Rows(form),
+        Rows(window),
         (QStringList{QStringLiteral("Jane Doe"), QStringLiteral("Concord, NH 03301"), QString(),
                      QStringLiteral("PLEASE RSVP IN ADVANCE OR CALL ME"), QString(),
                      QStringLiteral("=cmd"), QStringLiteral("Beverly Hills NH 90210"), QString()}));
-    EXPECT_TRUE(form.Results()
-                    .data(form.Results().index(6, 0), Qt::ToolTipRole)
+    EXPECT_TRUE(window.Results()
+                    .data(window.Results().index(6, 0), Qt::ToolTipRole)
                     .toString()
                     .endsWith(QStringLiteral(", line 6")))
         << "kept blocks keep their sources";
 }
 
 TEST(ResultListCommandsTest, RemoveBlocksWithoutAMatchingZipSaysHowMany) {
-    FormHarness h;
-    Form1& form = h.Start();
-    FillFromFiles(h, form);
-    form.ResultCommands().RemoveBlocksWithoutMatchingZip();
+    MainWindowHarness h;
+    MainWindow& window = h.Start();
+    FillFromFiles(h, window);
+    window.ResultCommands().RemoveBlocksWithoutMatchingZip();
     EXPECT_EQ(h.messages.Informed(),
               QStringList{QStringLiteral("2 block(s) without a matching ZIP code removed.")});
     EXPECT_EQ(
-        Rows(form),
+        Rows(window),
         (QStringList{QStringLiteral("Jane Doe"), QStringLiteral("Concord, NH 03301"), QString(),
                      QStringLiteral("JANE DOE"), QStringLiteral("Concord NH  03301"), QString()}));
 }
 
 TEST(ResultListCommandsTest, OpenAndCopyTheSourceOfTheBlockUnderThePointer) {
-    FormHarness h;
-    Form1& form = h.Start();
-    const Sources sources = FillFromFiles(h, form);
-    form.ResultCommands().OpenSourceFile(9);
+    MainWindowHarness h;
+    MainWindow& window = h.Start();
+    const Sources sources = FillFromFiles(h, window);
+    window.ResultCommands().OpenSourceFile(9);
     EXPECT_EQ(h.desktop.openedFiles, QStringList{QString::fromStdString(sources.second)});
-    form.ResultCommands().CopySourcePath(2);  // a block's closing empty row belongs to it
+    window.ResultCommands().CopySourcePath(2);  // a block's closing empty row belongs to it
     EXPECT_EQ(h.clipboard.text, QString::fromStdString(sources.first));
 }
 

@@ -9,38 +9,38 @@
 #include <QTest>
 #include <filesystem>
 
-#include "FormHarness.h"
+#include "MainWindowHarness.h"
 #include "ResultOutputs.h"
 
 namespace tallistro {
 namespace {
 
-using test::FormHarness;
+using test::MainWindowHarness;
 
-void FillResults(Form1& form) {
+void FillResults(MainWindow& window) {
     for (const char* row : {"John Smith", "Concord NH 03301", ""}) {
-        form.Results().AppendRow(row);
+        window.Results().AppendRow(row);
     }
 }
 
 // Waits until the export in progress, if any, has shown its closing message.
-void WaitForExport(Form1& form) {
-    if (form.Outputs().InProgress()) {
-        QSignalSpy finished(&form.Outputs().Export(), &BackgroundExport::Finished);
+void WaitForExport(MainWindow& window) {
+    if (window.Outputs().InProgress()) {
+        QSignalSpy finished(&window.Outputs().Export(), &BackgroundExport::Finished);
         ASSERT_TRUE(finished.wait(60000));
     }
 }
 
 // Clicks an output button and waits for its export to end.
-void ClickAndWait(FormHarness& h, const char* button) {
+void ClickAndWait(MainWindowHarness& h, const char* button) {
     h.Button(button)->click();
-    WaitForExport(*h.form);
+    WaitForExport(*h.window);
 }
 
 TEST(SaveAsTextTest, SavesAfterTheQuestionAndKeepsTheOldFileOnNo) {
-    FormHarness h;
-    Form1& form = h.Start();
-    FillResults(form);
+    MainWindowHarness h;
+    MainWindow& window = h.Start();
+    FillResults(window);
     const std::string path = h.programFolder.Write("out", "old contents");
     const QString qpath = QString::fromStdString(path);
 
@@ -62,7 +62,7 @@ TEST(SaveAsTextTest, SavesAfterTheQuestionAndKeepsTheOldFileOnNo) {
               "                \t\r\n")
         << "a name without extension is used as typed";
     EXPECT_EQ(h.messages.Informed(), QStringList{QStringLiteral("Done.")});
-    EXPECT_FALSE(form.Busy().IsOn());
+    EXPECT_FALSE(window.Busy().IsOn());
     EXPECT_EQ(h.Progress()->format(), QStringLiteral("Progress Bar"));
     EXPECT_EQ(h.Progress()->value(), 0);
 
@@ -72,9 +72,9 @@ TEST(SaveAsTextTest, SavesAfterTheQuestionAndKeepsTheOldFileOnNo) {
 }
 
 TEST(SaveAsTextTest, RefusedWriteGivesOneReportAndNoDone) {
-    FormHarness h;
-    Form1& form = h.Start();
-    FillResults(form);
+    MainWindowHarness h;
+    MainWindow& window = h.Start();
+    FillResults(window);
     const std::string occupied = h.programFolder.MakeFolder("occupied");
     h.programFolder.Write("occupied/keep.txt", "old");
     h.dialogs.saveAnswers = {QString::fromStdString(occupied)};
@@ -88,11 +88,11 @@ TEST(SaveAsTextTest, RefusedWriteGivesOneReportAndNoDone) {
     EXPECT_FALSE(h.messages.Informed().contains(QStringLiteral("Done.")));
     EXPECT_EQ(test::ReadAll(occupied + "/keep.txt"), "old");
     EXPECT_EQ(h.Progress()->format(), QStringLiteral("Progress Bar"));
-    EXPECT_FALSE(form.Busy().IsOn());
+    EXPECT_FALSE(window.Busy().IsOn());
 }
 
 TEST(SpreadsheetTest, MissingApplicationGivesBothMessagesInOrder) {
-    FormHarness h;
+    MainWindowHarness h;
     h.Start();
     h.spreadsheet.available = false;
     ClickAndWait(h, "PushButton12");
@@ -107,13 +107,13 @@ TEST(SpreadsheetTest, MissingApplicationGivesBothMessagesInOrder) {
 }
 
 TEST(SpreadsheetTest, OpensAWorkbookOfTheResults) {
-    FormHarness h;
-    Form1& form = h.Start();
+    MainWindowHarness h;
+    MainWindow& window = h.Start();
     ClickAndWait(h, "PushButton12");
     EXPECT_TRUE(h.spreadsheet.opened.isEmpty()) << "an empty list opens nothing";
     EXPECT_TRUE(h.messages.shown.empty());
 
-    FillResults(form);
+    FillResults(window);
     ClickAndWait(h, "PushButton12");
     ASSERT_EQ(h.spreadsheet.opened.size(), 1);
     const QString workbook = h.spreadsheet.opened.front();
@@ -124,16 +124,16 @@ TEST(SpreadsheetTest, OpensAWorkbookOfTheResults) {
         QFileInfo(QFileInfo(workbook).path()).permissions() & (QFile::ReadOther | QFile::ReadGroup),
         0)
         << "the folder is private";
-    EXPECT_FALSE(form.Busy().IsOn());
+    EXPECT_FALSE(window.Busy().IsOn());
 }
 
 TEST(ClipboardTest, CopiesTheRowsAndSaysSo) {
-    FormHarness h;
-    Form1& form = h.Start();
+    MainWindowHarness h;
+    MainWindow& window = h.Start();
     ClickAndWait(h, "PushButton18");
     EXPECT_EQ(h.clipboard.text, QStringLiteral("previous contents"))
         << "an empty list leaves the clipboard";
-    FillResults(form);
+    FillResults(window);
     ClickAndWait(h, "PushButton18");
     EXPECT_EQ(h.clipboard.text, QStringLiteral("John Smith\r\nConcord NH 03301\r\n\r\n"));
     const QString success = QStringLiteral(
@@ -141,19 +141,19 @@ TEST(ClipboardTest, CopiesTheRowsAndSaysSo) {
         "you normally type and press Ctrl+V to paste the clipboard.");
     EXPECT_EQ(h.messages.Informed(), (QStringList{success, success}));
     EXPECT_EQ(h.Progress()->format(), QStringLiteral("Progress Bar"));
-    EXPECT_FALSE(form.Busy().IsOn());
+    EXPECT_FALSE(window.Busy().IsOn());
 }
 
 TEST(ClipboardTest, BusyClipboardIsRetriedThenReported) {
-    FormHarness h;
-    Form1& form = h.Start();
-    FillResults(form);
+    MainWindowHarness h;
+    MainWindow& window = h.Start();
+    FillResults(window);
     h.clipboard.refuse = true;
     QString progressDuringMessage;
     bool busyDuringMessage = false;
     h.messages.whileShown = [&](const test::FakeMessageBoxes::Shown&) {
         progressDuringMessage = h.Progress()->format();
-        busyDuringMessage = form.Busy().IsOn();
+        busyDuringMessage = window.Busy().IsOn();
     };
     ClickAndWait(h, "PushButton18");
     EXPECT_EQ(h.clipboard.clearAttempts, kClipboardAttempts);

@@ -6,14 +6,14 @@
 #include <QTemporaryDir>
 
 #include "ErrorReport.h"
-#include "FormHarness.h"
+#include "MainWindowHarness.h"
 #include "QtSettingsStore.h"
 #include "SampleFiles.h"
 
 namespace tallistro {
 namespace {
 
-using test::FormHarness;
+using test::MainWindowHarness;
 
 TEST(ScrambleTest, WrapsBy255AndRestartsTheKey) {
     // 'l' is 108: 148 + 108 = 256 -> 1; 147 + 108 = 255 stays; 255 + 255 = 510 -> 255.
@@ -59,24 +59,24 @@ TEST(ScrambleTest, EveryPathSurvivesTheSettingsFile) {
 }
 
 TEST(SampleFilesTest, FirstStartRecordsAndTheButtonLoadsOnce) {
-    FormHarness h;
+    MainWindowHarness h;
     for (const char* name : {"b.txt", "A.htm", "c.txt"}) {
         h.programFolder.Write(std::string("Samples/") + name, "Reno NV 89501");
     }
     h.programFolder.Write("Samples/sub/ignored.txt", "x");
-    Form1& form = h.Start();
+    MainWindow& window = h.Start();
     const QString folder = QString::fromStdString((h.programFolder.path() / "Samples").string());
     const QString recorded = QString::fromStdString(UnscrambleText(
         StoredTextToBytes(h.settings.values[QStringLiteral("Snapshot")]), kScrambleKey));
     EXPECT_EQ(recorded, folder + "/A.htm|" + folder + "/b.txt|" + folder + "/c.txt");
 
-    form.Inputs().Append(folder + "/B.TXT");  // differs in letter case: no obstacle
+    window.Inputs().Append(folder + "/B.TXT");  // differs in letter case: no obstacle
     h.messages.answers = {false, true};
     h.Button("PushButton8")->click();
     h.Button("PushButton8")->click();
-    ASSERT_EQ(form.Inputs().Count(), 4) << "the second press adds nothing";
-    EXPECT_EQ(form.Inputs().Text(1), folder + "/A.htm");
-    EXPECT_EQ(form.Inputs().Text(3), folder + "/c.txt");
+    ASSERT_EQ(window.Inputs().Count(), 4) << "the second press adds nothing";
+    EXPECT_EQ(window.Inputs().Text(1), folder + "/A.htm");
+    EXPECT_EQ(window.Inputs().Text(3), folder + "/c.txt");
     EXPECT_EQ(h.messages.Texts(test::FakeMessageBoxes::Kind::Ask),
               (QStringList{QString::fromUtf8(kOpenSamplesQuestion),
                            QString::fromUtf8(kOpenSamplesQuestion)}));
@@ -87,16 +87,16 @@ TEST(SampleFilesTest, FirstStartRecordsAndTheButtonLoadsOnce) {
 }
 
 TEST(SampleFilesTest, TheRecordedListDecidesNotTheFolder) {
-    FormHarness h;
+    MainWindowHarness h;
     h.programFolder.Write("Samples/one.txt", "x");
     const std::string gone = h.programFolder.Write("Samples/two.txt", "x");
     h.Start();
     std::filesystem::remove(gone);
     h.programFolder.Write("Samples/new.txt", "x");
-    Form1& form = h.Start();  // a restart records nothing new: the list is stored
+    MainWindow& window = h.Start();  // a restart records nothing new: the list is stored
     h.Button("PushButton8")->click();
-    ASSERT_EQ(form.Inputs().Count(), 1);
-    EXPECT_TRUE(form.Inputs().Text(0).endsWith(QStringLiteral("/Samples/one.txt")));
+    ASSERT_EQ(window.Inputs().Count(), 1);
+    EXPECT_TRUE(window.Inputs().Text(0).endsWith(QStringLiteral("/Samples/one.txt")));
 }
 
 }  // namespace

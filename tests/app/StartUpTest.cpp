@@ -11,20 +11,20 @@
 #include <QTableView>
 
 #include "ExtractionMode.h"
-#include "FormHarness.h"
+#include "MainWindowHarness.h"
 
 namespace tallistro {
 namespace {
 
-using test::FormHarness;
+using test::MainWindowHarness;
 
 TEST(StartUpTest, FirstStartShowsDefaultsAndStoresThem) {
-    FormHarness h;
-    Form1& form = h.Start();
+    MainWindowHarness h;
+    MainWindow& window = h.Start();
     EXPECT_TRUE(h.messages.shown.empty());
-    EXPECT_EQ(form.windowTitle(), QStringLiteral("Tallistro"));
+    EXPECT_EQ(window.windowTitle(), QStringLiteral("Tallistro"));
     EXPECT_EQ(h.messages.applicationTitle, QStringLiteral("Tallistro"));
-    EXPECT_EQ(form.size(), QSize(536, 645));
+    EXPECT_EQ(window.size(), QSize(536, 645));
     EXPECT_EQ(h.Button("PushButton3")->geometry(), QRect(8, 351, 520, 27));
     // The list's box: its frame holds the place, the list sits inside the one-pixel border.
     EXPECT_EQ(h.Find<QWidget>("ListView2Frame")->geometry(), QRect(8, 420, 520, 153));
@@ -48,15 +48,15 @@ TEST(StartUpTest, FirstStartShowsDefaultsAndStoresThem) {
                                       {QStringLiteral("Combo3"), QStringLiteral("1")},
                                       {QStringLiteral("Snapshot"), QString()}}))
         << "without a Samples folder the empty list is recorded (and recorded again next time)";
-    EXPECT_EQ(form.Inputs().headerData(0, Qt::Horizontal, Qt::DisplayRole).toString(),
+    EXPECT_EQ(window.Inputs().headerData(0, Qt::Horizontal, Qt::DisplayRole).toString(),
               QStringLiteral("Text / HTML File(s)"));
-    EXPECT_EQ(form.Results().Header(), QStringLiteral("Results"));
+    EXPECT_EQ(window.Results().Header(), QStringLiteral("Results"));
     EXPECT_EQ(h.Progress()->format(), QStringLiteral("Progress Bar"));
-    EXPECT_EQ(form.palette().color(QPalette::Window), QColor(Qt::white));
+    EXPECT_EQ(window.palette().color(QPalette::Window), QColor(Qt::white));
 }
 
 TEST(StartUpTest, SelectionsPersistAcrossARestart) {
-    FormHarness h;
+    MainWindowHarness h;
     h.Start();
     h.Combo("Combo1")->setCurrentIndex(3);
     h.Combo("Combo2")->setCurrentIndex(5);
@@ -83,7 +83,7 @@ TEST(StartUpTest, BadStoredValuesAreReportedAtTheirStep) {
     for (const Case& c :
          {Case{"Combo2", "8", 154, "Combo2"}, Case{"Combo1", "abc", 152, "Combo1"},
           Case{"Combo3", "-1", 156, "Combo3"}, Case{"Combo1", "10", 152, "Combo1"}}) {
-        FormHarness h;
+        MainWindowHarness h;
         h.settings.values[QString::fromUtf8(c.key)] = QString::fromUtf8(c.value);
         h.Start();
         ASSERT_EQ(h.messages.Errors().size(), 1) << c.key << "=" << c.value;
@@ -93,17 +93,17 @@ TEST(StartUpTest, BadStoredValuesAreReportedAtTheirStep) {
         EXPECT_EQ(h.settings.values[QString::fromUtf8(c.key)], QString::fromUtf8(c.value))
             << "the bad value stays until the user selects";
     }
-    FormHarness h;
+    MainWindowHarness h;
     h.settings.values[QStringLiteral("Combo1")] = QStringLiteral("4.6");
     h.Start();
     EXPECT_EQ(h.Combo("Combo1")->currentIndex(), 5) << "rounded to the nearest entry";
 }
 
 TEST(StartUpTest, LeavingAnEmptyCountListAsksForANumber) {
-    FormHarness h;
+    MainWindowHarness h;
     h.settings.values[QStringLiteral("Combo2")] = QStringLiteral("8");
-    Form1& form = h.Start();
-    form.show();
+    MainWindow& window = h.Start();
+    window.show();
     QComboBox* above = h.Combo("Combo2");
     above->setFocus(Qt::OtherFocusReason);
     QApplication::processEvents();
@@ -120,10 +120,10 @@ TEST(StartUpTest, LeavingAnEmptyCountListAsksForANumber) {
 }
 
 TEST(StartUpTest, OpeningAnEmptyCountListIsNotLeavingIt) {
-    FormHarness h;
+    MainWindowHarness h;
     h.settings.values[QStringLiteral("Combo2")] = QStringLiteral("8");
-    Form1& form = h.Start();
-    form.show();
+    MainWindow& window = h.Start();
+    window.show();
     QComboBox* above = h.Combo("Combo2");
     ASSERT_EQ(above->currentText(), QString()) << "the stored value was no entry";
     h.messages.shown.clear();  // the report of the stored value
@@ -139,46 +139,46 @@ TEST(StartUpTest, OpeningAnEmptyCountListIsNotLeavingIt) {
 }
 
 TEST(StartUpTest, SkinFileGivesTheButtonFaceLook) {
-    FormHarness h;
+    MainWindowHarness h;
     h.programFolder.Write("x/o.cjs", "QPushButton { color: navy; }");
-    Form1& form = h.Start();
+    MainWindow& window = h.Start();
     const QColor face = QPalette().color(QPalette::Button);
-    EXPECT_EQ(form.palette().color(QPalette::Window), face);
+    EXPECT_EQ(window.palette().color(QPalette::Window), face);
     EXPECT_EQ(h.Find<QGroupBox>("Frame3")->palette().color(QPalette::Window), face);
-    EXPECT_EQ(form.styleSheet(), QStringLiteral("QPushButton { color: navy; }"));
+    EXPECT_EQ(window.styleSheet(), QStringLiteral("QPushButton { color: navy; }"));
 }
 
 TEST(StartUpTest, HandPointerFromTheProgramFolder) {
     {
-        FormHarness h;
-        Form1& form = h.Start();
-        EXPECT_EQ(form.HandCursor().shape(), Qt::PointingHandCursor)
+        MainWindowHarness h;
+        MainWindow& window = h.Start();
+        EXPECT_EQ(window.HandCursor().shape(), Qt::PointingHandCursor)
             << "the standard hand without a file";
     }
     {
-        FormHarness h;
+        MainWindowHarness h;
         h.programFolder.Write("HAND-M.CUR", "not an image");
-        Form1& form = h.Start();
+        MainWindow& window = h.Start();
         ASSERT_EQ(h.messages.Errors().size(), 1);
         EXPECT_TRUE(
             h.messages.Errors()[0].contains(QStringLiteral("HAND-M.CUR: not a pointer image")));
         EXPECT_TRUE(h.messages.Errors()[0].contains(QStringLiteral("at line 106")));
-        EXPECT_EQ(form.HandCursor().shape(), Qt::PointingHandCursor);
+        EXPECT_EQ(window.HandCursor().shape(), Qt::PointingHandCursor);
     }
     {
-        FormHarness h;
+        MainWindowHarness h;
         QImage image(16, 16, QImage::Format_ARGB32);
         image.fill(Qt::black);
         image.save(QString::fromStdString((h.programFolder.path() / "HAND-M.CUR").string()), "PNG");
-        Form1& form = h.Start();
+        MainWindow& window = h.Start();
         EXPECT_TRUE(h.messages.shown.empty());
-        EXPECT_EQ(form.HandCursor().shape(), Qt::BitmapCursor);
+        EXPECT_EQ(window.HandCursor().shape(), Qt::BitmapCursor);
         EXPECT_EQ(h.Button("PushButton3")->cursor().shape(), Qt::BitmapCursor);
     }
 }
 
 TEST(StartUpTest, HelpShowsTheAlgorithm) {
-    FormHarness h;
+    MainWindowHarness h;
     h.Start();
     h.Button("PushButton4")->click();
     ASSERT_EQ(h.messages.Informed().size(), 1);
@@ -187,10 +187,10 @@ TEST(StartUpTest, HelpShowsTheAlgorithm) {
 }
 
 TEST(StartUpTest, StandardKeysRunTheirCommandsAndShowInTooltips) {
-    test::FormHarness h;
-    Form1& form = h.Start();
-    form.show();
-    QApplication::setActiveWindow(&form);
+    test::MainWindowHarness h;
+    MainWindow& window = h.Start();
+    window.show();
+    QApplication::setActiveWindow(&window);
     struct Key {
         const char* button;
         QKeySequence keys;
@@ -208,13 +208,13 @@ TEST(StartUpTest, StandardKeysRunTheirCommandsAndShowInTooltips) {
         EXPECT_TRUE(button->toolTip().contains(QString::fromUtf8(key.shown)))
             << button->toolTip().toStdString();
         QSignalSpy clicked(button, &QPushButton::clicked);
-        QTest::keySequence(&form, key.keys);
+        QTest::keySequence(&window, key.keys);
         EXPECT_TRUE(clicked.count() == 1 || clicked.wait(5000));
     }
     EXPECT_TRUE(h.Button("PushButton3")->toolTip().contains(QStringLiteral("Esc")));
     EXPECT_TRUE(h.Button("PushButton3")->toolTip().contains(QStringLiteral("Ctrl+Q")));
-    QTest::keySequence(&form, QKeySequence(Qt::CTRL | Qt::Key_Q));
-    EXPECT_FALSE(form.isVisible()) << "Ctrl+Q closes the window, which ends the program";
+    QTest::keySequence(&window, QKeySequence(Qt::CTRL | Qt::Key_Q));
+    EXPECT_FALSE(window.isVisible()) << "Ctrl+Q closes the window, which ends the program";
 }
 
 }  // namespace

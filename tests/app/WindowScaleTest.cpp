@@ -13,12 +13,12 @@
 #include <string>
 #include <vector>
 
-#include "FormHarness.h"
+#include "MainWindowHarness.h"
 
 namespace tallistro {
 namespace {
 
-using test::FormHarness;
+using test::MainWindowHarness;
 
 // True when the pixel is clearly darker than the light faces around a frame line.
 bool IsLine(QRgb pixel) {
@@ -97,19 +97,19 @@ TEST(WindowScaleTest, ListsAndBottomButtonsAreDrawnWhole) {
     const double scale = qEnvironmentVariableIsSet("QT_SCALE_FACTOR")
                              ? qEnvironmentVariable("QT_SCALE_FACTOR").toDouble()
                              : 1.0;
-    FormHarness h;
-    Form1& form = h.Start();
+    MainWindowHarness h;
+    MainWindow& window = h.Start();
     std::vector<QString> rows;
     for (int i = 0; i < 40; ++i) {
         rows.push_back(QStringLiteral("/home/ann/lists/mailing-list-%1.txt").arg(i));
     }
-    form.Inputs().Append(rows);  // enough rows for a scroll bar beside the frame
-    form.show();
+    window.Inputs().Append(rows);  // enough rows for a scroll bar beside the frame
+    window.show();
     // The view lays out its scroll bar on a later turn of the event loop.
     const QAbstractItemView* inputList = h.Find<QAbstractItemView>("ListView1");
     ASSERT_TRUE(QTest::qWaitFor([&] { return inputList->verticalScrollBar()->isVisible(); }));
-    const QImage image = form.grab().toImage();
-    ASSERT_NEAR(image.width(), form.width() * scale, 1.0) << "the picture is in device pixels";
+    const QImage image = window.grab().toImage();
+    ASSERT_NEAR(image.width(), window.width() * scale, 1.0) << "the picture is in device pixels";
 
     for (const char* list : {"ListView1", "ListView2"}) {
         // A list's border is drawn by the frame behind it, which holds the list's place.

@@ -39,19 +39,21 @@ TEST_F(FolderTreeTest, ListsLevelByLevelSortedAndSkipsWhatItShould) {
         m_dir.Write(file, "x");
     }
     const std::filesystem::path top = m_dir.path() / "top";
-    std::filesystem::create_directory_symlink(top, top / "Sub1" / "loop");  // back to the top
-    std::filesystem::create_symlink(top / "b.txt", top / "link-to-b.txt");  // links to files count
-    ::mkfifo((top / "pipe.txt").c_str(), 0600);                             // not a regular file
+    std::filesystem::create_directory_symlink(top, top / "Sub1" / "loop");   // back to the top
+    std::filesystem::create_symlink(top / "b.txt", top / "link-to-b.txt");   // links to files count
+    std::filesystem::create_symlink(top / "b.txt", top / ".link-to-b.txt");  // hidden links too
+    ::mkfifo((top / "pipe.txt").c_str(), 0600);                              // not a regular file
 
     EXPECT_EQ(Relative(ListFolderTree(top.string(), "*.*", m_fileSystem)),
-              (std::vector<std::string>{"top/A.txt", "top/b.txt", "top/c.html", "top/link-to-b.txt",
-                                        "top/noext", "top/.hiddendir/v.txt", "top/Sub1/y.txt",
-                                        "top/sub2/z.txt", "top/Sub1/deep/x.txt",
-                                        "top/sub2/deeper/w.TXT"}));
-    EXPECT_EQ(Relative(ListFolderTree(top.string() + "/", "*.txt", m_fileSystem)),
-              (std::vector<std::string>{"top/A.txt", "top/b.txt", "top/link-to-b.txt",
+              (std::vector<std::string>{"top/.link-to-b.txt", "top/A.txt", "top/b.txt",
+                                        "top/c.html", "top/link-to-b.txt", "top/noext",
                                         "top/.hiddendir/v.txt", "top/Sub1/y.txt", "top/sub2/z.txt",
-                                        "top/Sub1/deep/x.txt", "top/sub2/deeper/w.TXT"}))
+                                        "top/Sub1/deep/x.txt", "top/sub2/deeper/w.TXT"}));
+    EXPECT_EQ(Relative(ListFolderTree(top.string() + "/", "*.txt", m_fileSystem)),
+              (std::vector<std::string>{"top/.link-to-b.txt", "top/A.txt", "top/b.txt",
+                                        "top/link-to-b.txt", "top/.hiddendir/v.txt",
+                                        "top/Sub1/y.txt", "top/sub2/z.txt", "top/Sub1/deep/x.txt",
+                                        "top/sub2/deeper/w.TXT"}))
         << "a trailing separator is collapsed and patterns ignore letter case";
 }
 
@@ -92,15 +94,10 @@ public:
     }
     bool IsFolderPath(const std::string& path) override { return folders.count(path) != 0; }
     bool CanOpenFile(const std::string& path) override { return folders.count(path) == 0; }
-    std::uint32_t Attributes(const std::string&) override { return FileAttribute::Archive; }
 
-    static FolderEntry File(const char* name) {
-        return {name, false, false, true, FileAttribute::Archive};
-    }
-    static FolderEntry Folder(const char* name) {
-        return {name, true, false, false, FileAttribute::Directory};
-    }
-    static FolderEntry Special(const char* name) { return {name, false, false, false, 0}; }
+    static FolderEntry File(const char* name) { return {name, false, false, true}; }
+    static FolderEntry Folder(const char* name) { return {name, true, false, false}; }
+    static FolderEntry Special(const char* name) { return {name, false, false, false}; }
 };
 
 TEST(FolderTreeScriptedTest, ReportsWhatItLeavesOutBeyondItsFilters) {

@@ -17,7 +17,7 @@ std::string Saved(const ListSource& list) {
     test::TempDir dir;
     const std::string path = (dir.path() / "out.txt").string();
     std::string error;
-    EXPECT_TRUE(SaveListviewProperlySpaced(list, path, nullptr, error)) << error;
+    EXPECT_TRUE(SaveAlignedText(list, path, nullptr, error)) << error;
     return test::ReadAll(path);
 }
 
@@ -72,8 +72,7 @@ TEST(AlignedTextExportTest, DrivesTheProgressBar) {
     test::TempDir dir;
     RecordingExport progress;
     std::string error;
-    ASSERT_TRUE(
-        SaveListviewProperlySpaced(list, (dir.path() / "list.txt").string(), &progress, error));
+    ASSERT_TRUE(SaveAlignedText(list, (dir.path() / "list.txt").string(), &progress, error));
     EXPECT_EQ(progress.texts,
               (std::vector<std::string>{"Writing file: list.txt", "Writing file: list.txt",
                                         "Writing file: list.txt", "Writing file: list.txt (1000)",
@@ -92,14 +91,14 @@ TEST(AlignedTextExportTest, FailedWritesLeaveTheOldFileAndNoLitter) {
     list.Add({"Concord NH 03301"});
     std::string error;
     const std::string missingFolder = (dir.path() / "no-such-folder" / "out.txt").string();
-    EXPECT_FALSE(SaveListviewProperlySpaced(list, missingFolder, nullptr, error));
+    EXPECT_FALSE(SaveAlignedText(list, missingFolder, nullptr, error));
     EXPECT_EQ(error, missingFolder + ": No such file or directory");
 
     // A folder with a file in it cannot be replaced: the rename fails after the whole write.
     const std::string occupied = dir.MakeFolder("occupied");
     dir.Write("occupied/keep.txt", "old");
     RecordingExport progress;
-    EXPECT_FALSE(SaveListviewProperlySpaced(list, occupied, &progress, error));
+    EXPECT_FALSE(SaveAlignedText(list, occupied, &progress, error));
     EXPECT_EQ(error.rfind(occupied + ": ", 0), 0u) << error;
     EXPECT_EQ(test::ReadAll(occupied + "/keep.txt"), "old");
     EXPECT_EQ(progress.texts.back(), "Progress Bar") << "the bar is back at idle";

@@ -15,7 +15,7 @@
 #include "FakeMessageBoxes.h"
 #include "FakeOutputs.h"
 #include "FileSystem.h"
-#include "Form1.h"
+#include "MainWindow.h"
 #include "MemorySettingsStore.h"
 
 int main(int argc, char** argv) {
@@ -35,9 +35,9 @@ int main(int argc, char** argv) {
     test::FakeDesktop desktop;
     PosixFileSystem fileSystem;
     QTemporaryDir cache;
-    Form1 window({messages, dialogs, settings, clipboard, spreadsheet, inputBoxes, desktop,
-                  fileSystem, args[1],
-                  WorkbookFolder(cache.filePath(QStringLiteral("workbooks")))});
+    MainWindow window({messages, dialogs, settings, clipboard, spreadsheet, inputBoxes, desktop,
+                       fileSystem, args[1],
+                       WorkbookFolder(cache.filePath(QStringLiteral("workbooks")))});
     window.show();
 
     int status = 1;

@@ -1,4 +1,4 @@
-#include "Form1.h"
+#include "MainWindow.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -9,9 +9,9 @@
 
 #include "ApplicationTitle.h"
 #include "ErrorReport.h"
-#include "FileExistsByDate.h"
 #include "HelpText.h"
 #include "InputListCommands.h"
+#include "PathExists.h"
 #include "ProductInfo.h"
 #include "ProgramIcon.h"
 #include "ReorderGesture.h"
@@ -30,7 +30,7 @@ void GiveShortcut(QPushButton& button, const QKeySequence& keys) {
 }
 }  // namespace
 
-Form1::Form1(Form1Services services, QWidget* parent)
+MainWindow::MainWindow(MainWindowServices services, QWidget* parent)
     : QWidget(parent), m_services(std::move(services)), m_widgets(BuildMainWindowWidgets(*this)) {
     setObjectName(kForm);
     m_widgets.inputList->setModel(&m_inputs);
@@ -52,20 +52,20 @@ Form1::Form1(Form1Services services, QWidget* parent)
     m_folderImport = std::make_unique<FolderImport>(FolderImport::Parts{
         m_inputs, m_services.inputBoxes, m_services.dialogs, m_services.settings,
         m_services.messages, m_busy, m_services.fileSystem, m_walks});
-    FormLoad();
+    RunStartUpSteps();
     m_services.workbooks.RemoveOldWorkbooks();
     ConnectControls();
 }
 
-Form1::~Form1() = default;
+MainWindow::~MainWindow() = default;
 
-void Form1::FormLoad() {
+void MainWindow::RunStartUpSteps() {
     ErrorTrap trap(m_services.messages, kForm, QStringLiteral("Form_Load"));
     trap.Run(100, [&] { ApplySkin(); });
 
     const QString handPath = m_services.programFolder + QStringLiteral("/HAND-M.CUR");
     bool hasHand = false;
-    trap.Run(104, [&] { hasHand = FileExistsByDate(handPath); });
+    trap.Run(104, [&] { hasHand = PathExists(handPath); });
     if (hasHand) {
         trap.Run(106, [&] {
             const QPixmap image(handPath);
@@ -101,7 +101,7 @@ void Form1::FormLoad() {
     trap.Run(156, [&] { m_options->RestoreLinesBelow(); });
 }
 
-void Form1::ApplySkin() {
+void MainWindow::ApplySkin() {
     const QString skinPath = m_services.programFolder + QStringLiteral("/x/o.cjs");
     const QFileInfo skin(skinPath);
     if (!skin.isFile() || skin.isHidden()) {
@@ -123,7 +123,7 @@ void Form1::ApplySkin() {
     setStyleSheet(QString::fromUtf8(file.readAll()));
 }
 
-void Form1::ConnectControls() {
+void MainWindow::ConnectControls() {
     connect(m_widgets.help, &QPushButton::clicked, this, [this] {
         ErrorTrap(m_services.messages, kForm, QStringLiteral("PushButton4_Click")).Run(100, [&] {
             m_services.messages.Inform(HelpText());
@@ -188,7 +188,7 @@ void Form1::ConnectControls() {
     });
     auto* stop = new QShortcut(QKeySequence(Qt::Key_Escape), this);
     stop->setContext(Qt::WindowShortcut);
-    connect(stop, &QShortcut::activated, this, &Form1::StopLongWork);
+    connect(stop, &QShortcut::activated, this, &MainWindow::StopLongWork);
     auto* quit = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q), this);
     connect(quit, &QShortcut::activated, this, &QWidget::close);
 
@@ -203,18 +203,18 @@ void Form1::ConnectControls() {
                  QKeySequence(Qt::CTRL | Qt::Key_Q).toString(QKeySequence::NativeText)));
 }
 
-void Form1::StopLongWork() {
+void MainWindow::StopLongWork() {
     m_run->Stop();
     m_outputs->Stop();
 }
 
-void Form1::closeEvent(QCloseEvent* event) {
+void MainWindow::closeEvent(QCloseEvent* event) {
     m_run->Abandon();
     m_outputs->Abandon();
     QWidget::closeEvent(event);
 }
 
-std::optional<int> Form1::SelectedInputRow() const {
+std::optional<int> MainWindow::SelectedInputRow() const {
     const QModelIndex current = m_widgets.inputList->currentIndex();
     if (!current.isValid() || !m_widgets.inputList->selectionModel()->isSelected(current)) {
         return std::nullopt;
@@ -222,7 +222,7 @@ std::optional<int> Form1::SelectedInputRow() const {
     return current.row();
 }
 
-bool Form1::eventFilter(QObject* watched, QEvent* event) {
+bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
     const bool deleteKey = watched == m_widgets.inputList && event->type() == QEvent::KeyPress &&
                            static_cast<QKeyEvent*>(event)->key() == Qt::Key_Delete;
     const bool doubleClick =
@@ -234,11 +234,11 @@ bool Form1::eventFilter(QObject* watched, QEvent* event) {
     return QWidget::eventFilter(watched, event);
 }
 
-void Form1::SetValue(double percent) {
+void MainWindow::SetValue(double percent) {
     m_widgets.progress->setValue(static_cast<int>(std::lround(percent)));
 }
 
-void Form1::SetText(const QString& text) {
+void MainWindow::SetText(const QString& text) {
     // The bar's format treats %p, %v and %m as placeholders; an invisible word joiner after
     // each "%" keeps a file name such as "50%values.txt" as it is.
     QString literal = text;

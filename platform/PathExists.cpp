@@ -1,11 +1,11 @@
-#include "FileExistsByDate.h"
+#include "PathExists.h"
 
 #include <QDateTime>
 #include <QFileInfo>
 
 namespace tallistro {
 
-bool FileExistsByDate(const QString& path) {
+bool PathExists(const QString& path) {
     if (path.isEmpty() || path.contains(QChar(u'\0'))) {
         return false;
     }

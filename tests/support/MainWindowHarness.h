@@ -10,7 +10,7 @@
 #include "FakeFileDialogs.h"
 #include "FakeMessageBoxes.h"
 #include "FakeOutputs.h"
-#include "Form1.h"
+#include "MainWindow.h"
 #include "MemorySettingsStore.h"
 #include "TempDir.h"
 
@@ -25,7 +25,7 @@ inline QStringList InputRows(const InputListModel& list) {
     return rows;
 }
 
-struct FormHarness {
+struct MainWindowHarness {
     FakeMessageBoxes messages;
     FakeFileDialogs dialogs;
     MemorySettingsStore settings;
@@ -36,21 +36,21 @@ struct FormHarness {
     PosixFileSystem fileSystem;
     TempDir programFolder;
     TempDir cache;
-    std::unique_ptr<Form1> form;
+    std::unique_ptr<MainWindow> window;
 
     // Creates (or re-creates, as a restart would) the window over the same store and folder.
-    Form1& Start() {
-        form.reset();
-        form = std::make_unique<Form1>(Form1Services{
+    MainWindow& Start() {
+        window.reset();
+        window = std::make_unique<MainWindow>(MainWindowServices{
             messages, dialogs, settings, clipboard, spreadsheet, inputBoxes, desktop, fileSystem,
             QString::fromStdString(programFolder.path().string()),
             WorkbookFolder(QString::fromStdString((cache.path() / "workbooks").string()))});
-        return *form;
+        return *window;
     }
 
     template <typename T = QWidget>
     T* Find(const char* name) const {
-        return form->findChild<T*>(QString::fromUtf8(name));
+        return window->findChild<T*>(QString::fromUtf8(name));
     }
     QPushButton* Button(const char* name) const { return Find<QPushButton>(name); }
     QComboBox* Combo(const char* name) const { return Find<QComboBox>(name); }

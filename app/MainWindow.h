@@ -31,7 +31,7 @@
 namespace tallistro {
 
 // What the window needs from the platform; owned by the caller, outliving the window.
-struct Form1Services {
+struct MainWindowServices {
     MessageBoxes& messages;
     FileDialogs& dialogs;
     SettingsStore& settings;
@@ -44,11 +44,11 @@ struct Form1Services {
     WorkbookFolder workbooks = WorkbookFolder();
 };
 
-class Form1 final : public QWidget, private ProgressDisplay {
+class MainWindow final : public QWidget, private ProgressDisplay {
     Q_OBJECT
 public:
-    explicit Form1(Form1Services services, QWidget* parent = nullptr);
-    ~Form1() override;
+    explicit MainWindow(MainWindowServices services, QWidget* parent = nullptr);
+    ~MainWindow() override;
 
     InputListModel& Inputs() { return m_inputs; }
     ResultListModel& Results() { return m_results; }
@@ -76,7 +76,7 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
-    void FormLoad();
+    void RunStartUpSteps();
     void ApplySkin();
     void ConnectControls();
     std::optional<int> SelectedInputRow() const;
@@ -84,7 +84,7 @@ private:
     void SetValue(double percent) override;
     void SetText(const QString& text) override;
 
-    Form1Services m_services;
+    MainWindowServices m_services;
     MainWindowWidgets m_widgets;
     InputListModel m_inputs;
     ResultListModel m_results;
