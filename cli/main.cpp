@@ -4,9 +4,17 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 #include "ExtractCommand.h"
 
 int main(int argc, char** argv) {
+    // Rows of many files go out in few large writes when nobody watches them arrive; a
+    // terminal keeps its line buffering so rows show as they are found.
+    static char outputBuffer[256 * 1024];
+    if (::isatty(STDOUT_FILENO) == 0) {
+        std::setvbuf(stdout, outputBuffer, _IOFBF, sizeof outputBuffer);
+    }
     int status = tallistro::RunExtractCommand(std::vector<std::string>(argv + 1, argv + argc),
                                               stdout, stderr);
     // The last rows may reach the file system only when standard output is closed (a

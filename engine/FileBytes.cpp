@@ -61,20 +61,21 @@ std::string ReadFileBytes(const std::string& path) try {
     if (S_ISDIR(info.st_mode)) {
         throw LoadError(DescribeSystemError(path, EISDIR));
     }
-    if (!S_ISREG(info.st_mode) || IsOnSystemFileSystem(fd.get())) {
+    if (!S_ISREG(info.st_mode) || IsOnSystemFileSystem(fd.get(), info)) {
         throw LoadError(DescribeNotRegularFile(path));
     }
     std::string bytes;
     // The size is a hint only: the file may grow or shrink while it is read. Read until end
     // of file either way.
-    std::size_t capacity = info.st_size > 0 ? static_cast<std::size_t>(info.st_size) + 1 : 65536;
-    bytes.resize(capacity);
+    const std::size_t statSize = info.st_size > 0 ? static_cast<std::size_t>(info.st_size) : 0;
+    bytes.resize(statSize > 0 ? statSize + 1 : 65536);
     std::size_t filled = 0;
     for (;;) {
         if (filled == bytes.size()) {
             bytes.resize(bytes.size() * 2);
         }
-        const ssize_t got = ::read(fd.get(), bytes.data() + filled, bytes.size() - filled);
+        const std::size_t wanted = bytes.size() - filled;
+        const ssize_t got = ::read(fd.get(), bytes.data() + filled, wanted);
         if (got < 0) {
             if (errno == EINTR) {
                 continue;
@@ -85,6 +86,13 @@ std::string ReadFileBytes(const std::string& path) try {
             break;
         }
         filled += static_cast<std::size_t>(got);
+        // A short read that ends exactly at the size fstat gave is the end of the file: the
+        // room for one byte more stayed empty. Asking again would cost a second system call
+        // per file only to be told so. Any other short read (a network file system may
+        // return part of a request) goes on reading.
+        if (filled == statSize && static_cast<std::size_t>(got) < wanted) {
+            break;
+        }
     }
     bytes.resize(filled);
     return bytes;
@@ -100,7 +108,7 @@ int OpenRegularFile(const std::string& path) {
     }
     struct stat info {};
     const int error = ::fstat(fd, &info) != 0 ? errno : S_ISDIR(info.st_mode) ? EISDIR : 0;
-    if (error != 0 || !S_ISREG(info.st_mode) || IsOnSystemFileSystem(fd)) {
+    if (error != 0 || !S_ISREG(info.st_mode) || IsOnSystemFileSystem(fd, info)) {
         ::close(fd);
         throw LoadError(error != 0 ? DescribeSystemError(path, error)
                                    : DescribeNotRegularFile(path));

@@ -3,6 +3,7 @@
 #include <linux/magic.h>
 #include <sys/stat.h>
 #include <sys/statfs.h>
+#include <sys/sysmacros.h>
 
 #include <algorithm>
 #include <array>
@@ -52,10 +53,19 @@ bool IsSystem(const struct statfs& fsInfo, const struct stat& info) {
 
 }  // namespace
 
-bool IsOnSystemFileSystem(int fd) {
+bool IsOnSystemFileSystem(int fd, const struct stat& info) {
+    const dev_t devices = DeviceFolderDevice();
+    if (devices != 0 && info.st_dev == devices) {
+        return true;
+    }
+    // The kernel's pseudo file systems have no disk behind them and so always carry an
+    // anonymous device number (major 0). A file on a block device's file system is never
+    // one of them, which spares an fstatfs per file on the command's hot path.
+    if (major(info.st_dev) != 0) {
+        return false;
+    }
     struct statfs fsInfo {};
-    struct stat info {};
-    return ::fstatfs(fd, &fsInfo) == 0 && ::fstat(fd, &info) == 0 && IsSystem(fsInfo, info);
+    return ::fstatfs(fd, &fsInfo) == 0 && IsSystem(fsInfo, info);
 }
 
 bool IsSystemFileSystemPath(const std::string& path) {
