@@ -41,13 +41,11 @@ int main(int argc, char** argv) {
         heartbeat.start(5);
         importTime.start();
         walks.Start(
-            [&] {
-                tallistro::BackgroundWalk::Result result;
-                result.rows = tallistro::WalkRows(folder, QStringLiteral("*.*"), fileSystem);
-                return result;
+            [&](tallistro::FoundRows& found, tallistro::BackgroundWalk::Result&) {
+                tallistro::WalkRows(folder, QStringLiteral("*.*"), fileSystem, nullptr, &found);
             },
-            [&](tallistro::BackgroundWalk::Result& result) {
-                list.Append(result.rows);
+            [&](std::vector<QString>& rows) { list.Append(rows); },
+            [&](tallistro::BackgroundWalk::Result&) {
                 const qint64 elapsed = importTime.elapsed();
                 longestGapMs = std::max(longestGapMs, beat.elapsed());
                 std::printf("files: %d\nimport: %.3f s\nlongest event-loop block: %lld ms\n",

@@ -449,7 +449,7 @@ int RunExtractCommand(const std::vector<std::string>& args, std::FILE* out, std:
             // Names are bytes here: every name is read, whatever it holds.
             std::vector<LeftOutEntry> leftOut;
             std::vector<std::string> tree =
-                ListFolderTree(path, pattern, fileSystem, {}, WalkOptions{true, &leftOut});
+                ListFolderTree(path, pattern, fileSystem, {}, WalkOptions{true, &leftOut, {}});
             for (const LeftOutEntry& entry : leftOut) {
                 files.push_back({entry.path, DescribeLeftOut(entry)});
             }

@@ -1,46 +1,80 @@
 #pragma once
 // Folder walks (the folder button, drops) on a worker, so the window stays live while a big
 // tree is listed. Walks run one after another on one thread, in the order they were asked
-// for, and each one's rows reach the list on the UI thread in one insertion, in walk order.
+// for. Each walk hands the rows it finds to a FoundRows as it goes; the UI thread takes them
+// from there in batches, at most every kBatchIntervalMs, and passes them on in walk order, so
+// the first rows of a big tree show while the rest is still being listed. The last batch is
+// passed on before the walk's completion step.
 //
-// Threading: Start and the completion steps run on the UI thread; the work runs on m_pool's
-// single thread and reads only what it was given (paths, a pattern, the stateless file
-// system). The destructor waits for a walk in progress and runs no completion step.
+// Threading: Start, the batches and the completion steps run on the UI thread; the work runs
+// on m_pool's single thread and reads only what it was given (paths, a pattern, the stateless
+// file system) besides its FoundRows, whose rows are guarded by its m_lock. The destructor
+// waits for a walk in progress and passes on no further batch and runs no completion step.
 
 #include <QFutureWatcher>
 #include <QObject>
 #include <QString>
 #include <QThreadPool>
+#include <QTimer>
+#include <deque>
 #include <functional>
+#include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
 namespace tallistro {
 
+// The rows a walk has found and the UI thread has not yet taken.
+class FoundRows {
+public:
+    void Add(QString row);
+    std::vector<QString> Take();
+
+private:
+    std::mutex m_lock;
+    std::vector<QString> m_rows;  // guarded by m_lock
+};
+
 class BackgroundWalk final : public QObject {
     Q_OBJECT
 public:
+    static constexpr int kBatchIntervalMs = 100;
+
     struct Result {
-        std::vector<QString> rows;            // in row order
+        std::size_t rows = 0;                 // how many rows were found (all passed on)
         std::vector<std::string> unshowable;  // names a row cannot show
         QString error;                        // a failure of the walk itself
     };
-    using Work = std::function<Result()>;
+    // Runs on the worker; adds each row to the FoundRows as it is found.
+    using Work = std::function<void(FoundRows&, Result&)>;
+    // On the UI thread: the next rows found, in walk order.
+    using Rows = std::function<void(std::vector<QString>&)>;
+    // On the UI thread, after the last batch.
     using Done = std::function<void(Result&)>;
 
     explicit BackgroundWalk(QObject* parent = nullptr);
     ~BackgroundWalk() override;
 
-    bool Running() const { return m_pending > 0; }
-    void Start(Work work, Done done);
+    bool Running() const { return !m_walks.empty(); }
+    void Start(Work work, Rows rows, Done done);
 
 signals:
     // After a walk's completion step.
     void Finished();
 
 private:
+    struct Walk {
+        std::shared_ptr<FoundRows> found;
+        Rows rows;
+        std::size_t passedOn = 0;
+    };
+    void PassOn(Walk& walk);
+    void PassOnAll();
+
     QThreadPool m_pool;
-    int m_pending = 0;
+    QTimer m_batches;
+    std::deque<Walk> m_walks;  // started and not yet completed, oldest first
 };
 
 }  // namespace tallistro

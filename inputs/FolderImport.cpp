@@ -65,11 +65,16 @@ QString UnshowableNamesText(const std::vector<std::string>& paths) {
 }
 
 std::vector<QString> WalkRows(const QString& folder, const QString& pattern, FileSystem& fileSystem,
-                              std::vector<std::string>* unshowable) {
+                              std::vector<std::string>* unshowable, FoundRows* found) {
     std::vector<LeftOutEntry> leftOut;
-    const std::vector<std::string> files =
-        ListFolderTree(QFile::encodeName(folder).toStdString(), pattern.toStdString(), fileSystem,
-                       {}, WalkOptions{false, &leftOut});
+    WalkOptions options{false, &leftOut, {}};
+    if (found != nullptr) {
+        options.found = [found](const std::string& file) {
+            found->Add(QFile::decodeName(QByteArray::fromStdString(file)));
+        };
+    }
+    const std::vector<std::string> files = ListFolderTree(
+        QFile::encodeName(folder).toStdString(), pattern.toStdString(), fileSystem, {}, options);
     for (LeftOutEntry& entry : leftOut) {
         // Only names matter here: the window skips whatever else it cannot read silently.
         if (unshowable != nullptr && entry.reason == LeftOutEntry::Reason::OddName) {
@@ -85,16 +90,19 @@ std::vector<QString> WalkRows(const QString& folder, const QString& pattern, Fil
 }
 
 std::vector<QString> DropRows(const QStringList& paths, FileSystem& fileSystem,
-                              std::vector<std::string>* unshowable) {
+                              std::vector<std::string>* unshowable, FoundRows* found) {
     std::vector<QString> rows;
     for (const QString& path : paths) {
         if (fileSystem.IsFolderPath(QFile::encodeName(path).toStdString())) {
-            std::vector<QString> found =
-                WalkRows(path, QStringLiteral("*.*"), fileSystem, unshowable);
-            rows.insert(rows.end(), std::make_move_iterator(found.begin()),
-                        std::make_move_iterator(found.end()));
+            std::vector<QString> inFolder =
+                WalkRows(path, QStringLiteral("*.*"), fileSystem, unshowable, found);
+            rows.insert(rows.end(), std::make_move_iterator(inFolder.begin()),
+                        std::make_move_iterator(inFolder.end()));
         } else {
             rows.push_back(path);
+            if (found != nullptr) {
+                found->Add(path);
+            }
         }
     }
     return rows;
@@ -131,12 +139,12 @@ void FolderImport::AddAllFilesInFolder() {
     const QString pattern = FolderPatternFor(extension);
     auto busy = std::make_shared<BusyPointer::Hold>(m_parts.busy.Take());
     FileSystem& fileSystem = m_parts.fileSystem;
+    // Rows found before a failure of the walk stay: each names a file that is there.
     m_parts.walks.Start(
-        [folder, pattern, &fileSystem] {
-            BackgroundWalk::Result result;
-            result.rows = WalkRows(folder, pattern, fileSystem, &result.unshowable);
-            return result;
+        [folder, pattern, &fileSystem](FoundRows& found, BackgroundWalk::Result& result) {
+            WalkRows(folder, pattern, fileSystem, &result.unshowable, &found);
         },
+        [this](std::vector<QString>& rows) { m_parts.list.Append(rows); },
         [this, busy, folder, pattern](BackgroundWalk::Result& result) {
             // The folder expander reports its own failures under its own location.
             const bool walked = ErrorTrap(m_parts.messages, QStringLiteral("AddFolder"),
@@ -146,13 +154,12 @@ void FolderImport::AddAllFilesInFolder() {
                                         if (!result.error.isEmpty()) {
                                             throw StepFailure(result.error);
                                         }
-                                        m_parts.list.Append(result.rows);
                                     });
             busy->Release();
             if (walked && !result.unshowable.empty()) {
                 m_parts.messages.Inform(UnshowableNamesText(result.unshowable));
             }
-            if (walked && result.rows.empty()) {
+            if (walked && result.rows == 0) {
                 m_parts.messages.Inform(
                     QStringLiteral("No files matching %1 were found in %2.").arg(pattern, folder));
             }
@@ -189,13 +196,12 @@ bool InputListDropTarget::eventFilter(QObject* watched, QEvent* event) {
                 // walk adds nothing and never ends the program.
                 FileSystem& fileSystem = m_fileSystem;
                 m_walks.Start(
-                    [dropped = *paths, &fileSystem] {
-                        BackgroundWalk::Result result;
-                        result.rows = DropRows(dropped, fileSystem, &result.unshowable);
-                        return result;
+                    [dropped = *paths, &fileSystem](FoundRows& found,
+                                                    BackgroundWalk::Result& result) {
+                        DropRows(dropped, fileSystem, &result.unshowable, &found);
                     },
+                    [this](std::vector<QString>& rows) { m_list.Append(rows); },
                     [this](BackgroundWalk::Result& result) {
-                        m_list.Append(result.rows);
                         if (!result.unshowable.empty()) {
                             m_messages.Inform(UnshowableNamesText(result.unshowable));
                         }

@@ -30,16 +30,19 @@ inline constexpr char kChooseFolderTitle[] = "Please select folder:";
 // most people write an extension (".txt", "*.txt") mean the same as "txt"; "*" means all files.
 QString FolderPatternFor(const QString& extensionAnswer);
 
-// Every accepted file below folder matching pattern, in the walk's order. Folders that refuse
-// access are skipped silently; the paths of files and folders whose names a row cannot show
-// are added to unshowable when given. Touches no Qt object: runs on a worker.
+// Every accepted file below folder matching pattern, in the walk's order; each is also added to
+// found, when given, as soon as it is found. Folders that refuse access are skipped silently;
+// the paths of files and folders whose names a row cannot show are added to unshowable when
+// given. Touches no Qt object: runs on a worker.
 std::vector<QString> WalkRows(const QString& folder, const QString& pattern, FileSystem& fileSystem,
-                              std::vector<std::string>* unshowable = nullptr);
+                              std::vector<std::string>* unshowable = nullptr,
+                              FoundRows* found = nullptr);
 
 // Dropped paths in order: folders walked whole with "*.*", anything else kept unchanged.
 // Runs on a worker like WalkRows.
 std::vector<QString> DropRows(const QStringList& paths, FileSystem& fileSystem,
-                              std::vector<std::string>* unshowable = nullptr);
+                              std::vector<std::string>* unshowable = nullptr,
+                              FoundRows* found = nullptr);
 
 // The same, appended to the list at once (on the calling thread); returns how many.
 std::size_t ImportFolderTree(InputListModel& list, const QString& folder, const QString& pattern,

@@ -154,8 +154,45 @@ std::vector<std::string> ListFolderTree(const std::string& folder, std::string_v
         return !options.keepOddNames && HasOddCharacters(name);
     };
 
-    // Expand level by level; a folder that cannot be listed leaves the collection.
-    std::vector<ListedFolder> collection;
+    // A folder's files are taken as soon as it is listed: folders are listed in row order, so
+    // each file can be handed on at once. What the files' step leaves out is kept apart and
+    // reported after what the folders' step left out, as if the steps had run one after another.
+    std::vector<std::string> files;
+    std::vector<LeftOutEntry> filesLeftOut;
+    auto takeFiles = [&](const ListedFolder& listed) {
+        tick();
+        auto leaveFileOut = [&](const FolderEntry& entry, LeftOutEntry::Reason reason) {
+            if (options.leftOut != nullptr) {
+                filesLeftOut.push_back({CollapseSeparators(Join(listed.path, entry.name)), reason});
+            }
+        };
+        for (const FolderEntry& entry : listed.entries) {
+            const bool hidden = IsHiddenName(entry.name);
+            // A hidden regular file is left out without a word; a hidden link to one is not.
+            if (entry.isFolder || entry.name.empty() || entry.name.front() == '~' ||
+                !MatchesPattern(entry.name, pattern) || (hidden && IsPlainRegularFile(entry))) {
+                continue;
+            }
+            if (oddName(entry.name)) {
+                if (!hidden) {
+                    leaveFileOut(entry, LeftOutEntry::Reason::OddName);
+                }
+                continue;
+            }
+            if (!entry.canOpen) {
+                if (!hidden) {
+                    leaveFileOut(entry, LeftOutEntry::Reason::NotRegularFile);
+                }
+                continue;
+            }
+            files.push_back(CollapseSeparators(Join(listed.path, entry.name)));
+            if (options.found) {
+                options.found(files.back());
+            }
+        }
+    };
+
+    // Expand level by level; a folder that cannot be listed adds nothing.
     std::vector<std::string> level{folder};
     if (fileSystem.IsSystemFolder(folder)) {
         leaveOut(folder, LeftOutEntry::Reason::SystemFolder);
@@ -195,37 +232,14 @@ std::vector<std::string> ListFolderTree(const std::string& folder, std::string_v
                 }
                 listed.entries = std::move(*entries);
             }
-            collection.push_back(std::move(listed));
+            takeFiles(listed);
         }
         level = std::move(nextLevel);
     }
-
-    std::vector<std::string> files;
-    for (const ListedFolder& listed : collection) {
-        tick();
-        for (const FolderEntry& entry : listed.entries) {
-            const bool hidden = IsHiddenName(entry.name);
-            // A hidden regular file is left out without a word; a hidden link to one is not.
-            if (entry.isFolder || entry.name.empty() || entry.name.front() == '~' ||
-                !MatchesPattern(entry.name, pattern) || (hidden && IsPlainRegularFile(entry))) {
-                continue;
-            }
-            if (oddName(entry.name)) {
-                if (!hidden) {
-                    leaveOut(CollapseSeparators(Join(listed.path, entry.name)),
-                             LeftOutEntry::Reason::OddName);
-                }
-                continue;
-            }
-            if (!entry.canOpen) {
-                if (!hidden) {
-                    leaveOut(CollapseSeparators(Join(listed.path, entry.name)),
-                             LeftOutEntry::Reason::NotRegularFile);
-                }
-                continue;
-            }
-            files.push_back(CollapseSeparators(Join(listed.path, entry.name)));
-        }
+    if (options.leftOut != nullptr) {
+        options.leftOut->insert(options.leftOut->end(),
+                                std::make_move_iterator(filesLeftOut.begin()),
+                                std::make_move_iterator(filesLeftOut.end()));
     }
     return files;
 }

@@ -43,8 +43,12 @@ std::string DescribeLeftOut(const LeftOutEntry& entry);
 struct WalkOptions {
     // Paths are bytes here: the command reads any name; the window's rows cannot show some.
     bool keepOddNames = false;
-    // When set, receives what was left out, in walk order.
+    // When set, receives what was left out: first what the folders' step left out, then the
+    // files', each in walk order.
     std::vector<LeftOutEntry>* leftOut = nullptr;
+    // When set, called with each accepted path as soon as its folder has been listed, in row
+    // order, so a long walk can show its first rows early. The returned list holds them too.
+    std::function<void(const std::string&)> found;
 };
 
 // Every accepted path of files under the folder (which may end with "/") matching the

@@ -9,9 +9,15 @@
 #include <QTableView>
 #include <QTest>
 #include <QUrl>
+#include <future>
+#include <map>
 
+#include "FakeFileDialogs.h"
+#include "FakeMessageBoxes.h"
+#include "FakeOutputs.h"
 #include "FolderImport.h"
 #include "MainWindowHarness.h"
+#include "MemorySettingsStore.h"
 #include "ReorderGesture.h"
 
 namespace tallistro {
@@ -131,6 +137,85 @@ TEST(FolderButtonTest, NamesARowCannotShowAreReportedOnceAtTheEnd) {
             "control characters:\r\r" +
             tree + "/tab\\there\r" + tree + "/esc\\e[31m.txt\r" + tree +
             "/line\\nbreak.txt\r(and 1 more)"});
+}
+
+// A scripted tree whose listing of one folder waits until the test opens the gate, so the test
+// can look at the list while the walk is held in the middle.
+class GatedFileSystem final : public FileSystem {
+public:
+    std::map<std::string, std::vector<FolderEntry>> folders;
+    std::string gatedFolder;
+
+    void OpenGate() {
+        if (!m_open) {
+            m_open = true;
+            m_gate.set_value();
+        }
+    }
+    std::optional<std::vector<FolderEntry>> ListFolder(const std::string& folder) override {
+        if (folder == gatedFolder) {
+            m_opened.wait();
+        }
+        return folders.at(folder);
+    }
+    bool IsFolderPath(const std::string& path) override { return folders.count(path) != 0; }
+    bool CanOpenFile(const std::string& path) override { return folders.count(path) == 0; }
+
+    static FolderEntry File(const char* name) { return {name, false, false, true}; }
+    static FolderEntry Folder(const char* name) { return {name, true, false, false}; }
+
+private:
+    std::promise<void> m_gate;
+    std::shared_future<void> m_opened = m_gate.get_future().share();
+    bool m_open = false;  // UI thread only
+};
+
+TEST(FolderButtonTest, RowsShowWhileTheWalkRunsInWalkOrder) {
+    GatedFileSystem fs;
+    fs.folders["/t"] = {GatedFileSystem::Folder("later"), GatedFileSystem::File("b.txt"),
+                        GatedFileSystem::Folder("first"), GatedFileSystem::File("A.txt")};
+    fs.folders["/t/first"] = {GatedFileSystem::File("one.txt")};
+    fs.folders["/t/later"] = {GatedFileSystem::File("two.txt"), GatedFileSystem::Folder("deep")};
+    fs.folders["/t/later/deep"] = {GatedFileSystem::File("three.txt")};
+    // The order of a walk in one go, before any gate: folders level by level, names sorted.
+    const std::vector<QString> wholeWalk =
+        WalkRows(QStringLiteral("/t"), QStringLiteral("*.*"), fs);
+    const std::vector<QString> expected = {"/t/A.txt", "/t/b.txt", "/t/first/one.txt",
+                                           "/t/later/two.txt", "/t/later/deep/three.txt"};
+    fs.gatedFolder = "/t/later";
+
+    InputListModel list;
+    test::FakeInputBoxes inputs;
+    test::FakeFileDialogs dialogs;
+    test::MemorySettingsStore settings;
+    test::FakeMessageBoxes messages;
+    BusyPointer busy;
+    BackgroundWalk walks;
+    // Opened on every way out, also a failed assertion, so the walk ends before `walks` goes.
+    const std::unique_ptr<GatedFileSystem, void (*)(GatedFileSystem*)> openAtEnd(
+        &fs, [](GatedFileSystem* gated) { gated->OpenGate(); });
+    inputs.answers = {QStringLiteral("*")};
+    dialogs.folderAnswers = {QStringLiteral("/t")};
+    FolderImport folderButton({list, inputs, dialogs, settings, messages, busy, fs, walks});
+    QSignalSpy inserted(&list, &QAbstractItemModel::rowsInserted);
+    folderButton.AddAllFilesInFolder();
+
+    // Held at the gate: what was found before it is in the list already, in walk order.
+    while (list.Count() < 3) {
+        ASSERT_TRUE(inserted.wait(20000));
+    }
+    EXPECT_TRUE(walks.Running());
+    EXPECT_EQ(test::InputRows(list), (QStringList{"/t/A.txt", "/t/b.txt", "/t/first/one.txt"}));
+    EXPECT_TRUE(busy.IsOn());
+
+    fs.OpenGate();
+    QSignalSpy finished(&walks, &BackgroundWalk::Finished);
+    ASSERT_TRUE(finished.wait(20000));
+    EXPECT_EQ(test::InputRows(list), QStringList(expected.begin(), expected.end()));
+    EXPECT_EQ(std::vector<QString>(expected), wholeWalk) << "the same order as a walk in one go";
+    EXPECT_GE(inserted.size(), 2);
+    EXPECT_FALSE(busy.IsOn());
+    EXPECT_TRUE(messages.shown.empty());
 }
 
 void Drop(QWidget* target, QMimeData* data, bool* accepted) {

@@ -145,8 +145,13 @@ TEST(FolderTreeScriptedTest, ReportsWhatItLeavesOutBeyondItsFilters) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         std::vector<LeftOutEntry> leftOut;
-        EXPECT_EQ(ListFolderTree("/r", "*.txt", fs, {}, WalkOptions{c.keepOddNames, &leftOut}),
-                  c.files);
+        std::vector<std::string> handedOn;  // as found, before the walk returns
+        EXPECT_EQ(
+            ListFolderTree("/r", "*.txt", fs, {},
+                           WalkOptions{c.keepOddNames, &leftOut,
+                                       [&](const std::string& file) { handedOn.push_back(file); }}),
+            c.files);
+        EXPECT_EQ(handedOn, c.files);
         std::vector<std::string> described;
         for (const LeftOutEntry& entry : leftOut) {
             described.push_back(DescribeLeftOut(entry));
@@ -155,7 +160,7 @@ TEST(FolderTreeScriptedTest, ReportsWhatItLeavesOutBeyondItsFilters) {
     }
 
     std::vector<LeftOutEntry> leftOut;
-    EXPECT_TRUE(ListFolderTree("/r/proc", "*.*", fs, {}, WalkOptions{true, &leftOut}).empty());
+    EXPECT_TRUE(ListFolderTree("/r/proc", "*.*", fs, {}, WalkOptions{true, &leftOut, {}}).empty());
     ASSERT_EQ(leftOut.size(), 1u);
     EXPECT_EQ(DescribeLeftOut(leftOut[0]), "/r/proc: a system folder, not read")
         << "named on its own, it is said";
