@@ -6,14 +6,15 @@
 #include <cmath>
 
 #include "ErrorReport.h"
+#include "ExternalContract.h"
 #include "ExtractionMode.h"
 
 namespace tallistro {
 
 namespace {
-const QString kModeKey = QStringLiteral("Combo1");
-const QString kAboveKey = QStringLiteral("Combo2");
-const QString kBelowKey = QStringLiteral("Combo3");
+const QString kModeKey = QString::fromUtf8(contract::kModeKey);
+const QString kAboveKey = QString::fromUtf8(contract::kLinesAboveKey);
+const QString kBelowKey = QString::fromUtf8(contract::kLinesBelowKey);
 constexpr int kLargestCount = 7;
 }  // namespace
 

@@ -7,12 +7,16 @@
 #include <exception>
 
 #include "DocumentReader.h"
+#include "ExternalContract.h"
 #include "FileKind.h"
 #include "FileRows.h"
 
 namespace tallistro {
 
 namespace {
+
+// The report place of "Start Extracting" and its numbered steps.
+namespace Step = contract::StartExtracting;
 
 // How many files beyond the current one are prepared ahead, per worker thread.
 constexpr int kFilesAheadPerThread = 16;
@@ -34,9 +38,7 @@ std::string NativePath(const QString& path) {
 }
 
 ExtractionRun::ExtractionRun(Parts parts, QObject* parent)
-    : QObject(parent),
-      m_parts(parts),
-      m_trap(parts.messages, QStringLiteral("Form1"), QStringLiteral("PushButton3_Click")) {}
+    : QObject(parent), m_parts(parts), m_trap(parts.messages, Step::kPlace) {}
 
 ExtractionRun::~ExtractionRun() {
     CancelJobsAfter(0);
@@ -76,17 +78,18 @@ bool ExtractionRun::HasWorkInFlight() const {
 }
 
 void ExtractionRun::Start() {
-    if (m_inProgress || m_abandoned) {  // 100
+    if (m_inProgress || m_abandoned) {
         return;
     }
-    m_inProgress = true;                // 102
-    if (m_parts.inputs.Count() <= 0) {  // 106
-        m_trap.Run(210, [&] { m_parts.messages.Inform(QStringLiteral("No files added.")); });
-        m_inProgress = false;  // 212
+    m_inProgress = true;
+    if (m_parts.inputs.Count() <= 0) {
+        m_trap.Run(Step::kNoFiles,
+                   [&] { m_parts.messages.Inform(QStringLiteral("No files added.")); });
+        m_inProgress = false;
         emit Finished();
         return;
     }
-    m_fileCount = m_parts.inputs.Count();  // 108
+    m_fileCount = m_parts.inputs.Count();
     m_notes.clear();
     m_noteCount = 0;
     m_stopRequested = false;
@@ -139,18 +142,19 @@ void ExtractionRun::StartFile(int i) {
     }
     m_current = i;
     QString path;
-    const bool haveRow = m_trap.Run(110, [&] {
+    const bool haveRow = m_trap.Run(Step::kReadInputRow, [&] {
         if (i > m_parts.inputs.Count()) {
             throw StepFailure(QStringLiteral("The input list has no row %1 any more.").arg(i));
         }
         path = m_parts.inputs.Text(i - 1);
     });
-    m_trap.Run(112, [&] {
+    m_trap.Run(Step::kProgressValue, [&] {
         m_parts.progress.SetValue(static_cast<double>(i) / m_parts.inputs.Count() * 100.0);
     });
-    m_trap.Run(
-        114, [&] { m_parts.progress.SetText(ProgressText("Please wait.. Processing file ", i)); });
-    // 116: the event loop's turn (see Then), then go on with this file.
+    m_trap.Run(Step::kProgressText, [&] {
+        m_parts.progress.SetText(ProgressText("Please wait.. Processing file ", i));
+    });
+    // The event loop's turn (see Then), then go on with this file.
     Then([this, i, path, haveRow] {
         if (haveRow) {
             ContinueFile(i, path);
@@ -163,7 +167,8 @@ void ExtractionRun::StartFile(int i) {
 }
 
 std::optional<BlockWindow> ExtractionRun::ChooseWindow(QString& failure) const {
-    // 146 to 184: the mode whose caption equals the list's text, read now.
+    // The mode whose caption equals the list's text, read now; a count that is not a number
+    // is reported at Step::kCountNotANumber.
     const std::optional<ExtractionMode> mode =
         FindModeByCaption(m_parts.choices.ModeText().toStdString());
     if (!mode) {
@@ -262,14 +267,14 @@ void ExtractionRun::Prefetch(int after, std::optional<BlockWindow> window) {
 }
 
 void ExtractionRun::ContinueFile(int i, const QString& path) {
-    m_trap.Run(118, [&] {
+    m_trap.Run(Step::kTakeBusyPointer, [&] {
         if (!m_busy.IsHeld()) {
             m_busy = m_parts.busy.Take();
         }
     });
     bool html = false;
     bool slow = false;  // pages, PDFs, word-processor files and archives take longer
-    m_trap.Run(124, [&] {
+    m_trap.Run(Step::kKindOfFile, [&] {
         const DocumentKind kind = KindOfDocument(path.toStdString());
         html = kind == DocumentKind::Html;
         slow = IsSlowKind(kind);
@@ -297,10 +302,10 @@ void ExtractionRun::ContinueFile(int i, const QString& path) {
         connect(watcher.get(), &QFutureWatcherBase::finished, this, ready,
                 Qt::SingleShotConnection);
         if (slow) {
-            // 134 to 138: when the file is not ready at the first turn of the wait, say so.
+            // When the file is not ready at the first turn of the wait, say so.
             QTimer::singleShot(0, this, [this, i, watcher] {
                 if (!watcher->future().isFinished()) {
-                    m_trap.Run(138, [&] {
+                    m_trap.Run(Step::kPatienceText, [&] {
                         m_parts.progress.SetText(
                             ProgressText("Please wait patiently.. Processing file ", i));
                     });
@@ -328,12 +333,12 @@ void ExtractionRun::FileReady(int i, const QString& path, bool html,
 
     GatherNotes(outcome.notes);
     if (!outcome.loadError.isEmpty()) {
-        m_trap.Report(html ? 142 : 144, outcome.loadError);
+        m_trap.Report(html ? Step::kPageUnreadable : Step::kFileUnreadable, outcome.loadError);
     }
     if (!dispatchFailure.isEmpty()) {
-        m_trap.Report(184, dispatchFailure);  // converting X or Y failed
+        m_trap.Report(Step::kCountNotANumber, dispatchFailure);
     } else if (outcome.loadError.isEmpty()) {
-        // 186 to 200: every block's lines, then one empty row.
+        // Every block's lines, then one empty row.
         m_pendingRows.push_back(std::move(outcome.rows));
         AppendPendingRows(false);
     }
@@ -372,14 +377,14 @@ void ExtractionRun::ShowNotes() {
     if (m_noteCount > m_notes.size()) {
         text += QStringLiteral("\n... and %1 more.").arg(m_noteCount - m_notes.size());
     }
-    m_trap.Run(207, [&] { m_parts.messages.Inform(text); });
+    m_trap.Run(Step::kNotes, [&] { m_parts.messages.Inform(text); });
 }
 
 void ExtractionRun::AppendPendingRows(bool force) {
     if (m_pendingRows.empty() || (!force && m_sinceAppend.elapsed() < kAppendIntervalMs)) {
         return;
     }
-    m_trap.Run(186, [&] { m_parts.results.AppendRows(std::move(m_pendingRows)); });
+    m_trap.Run(Step::kAppendRows, [&] { m_parts.results.AppendRows(std::move(m_pendingRows)); });
     m_pendingRows.clear();
     m_sinceAppend.restart();
 }
@@ -387,13 +392,14 @@ void ExtractionRun::AppendPendingRows(bool force) {
 void ExtractionRun::Finish() {
     AppendPendingRows(true);
     m_jobs.clear();
-    m_trap.Run(204, [&] { m_busy.Release(); });
-    m_trap.Run(202, [&] { m_parts.progress.SetValue(0); });
-    m_trap.Run(206, [&] { m_parts.progress.SetText(QString::fromUtf8(kIdleProgressText)); });
+    m_trap.Run(Step::kReleaseBusyPointer, [&] { m_busy.Release(); });
+    m_trap.Run(Step::kResetProgressValue, [&] { m_parts.progress.SetValue(0); });
+    m_trap.Run(Step::kIdleProgressText,
+               [&] { m_parts.progress.SetText(QString::fromUtf8(kIdleProgressText)); });
     emit RunningChanged(false);
     ShowNotes();
-    m_trap.Run(208, [&] { m_parts.messages.Inform(QStringLiteral("Done.")); });
-    m_inProgress = false;  // 212
+    m_trap.Run(Step::kDone, [&] { m_parts.messages.Inform(QStringLiteral("Done.")); });
+    m_inProgress = false;
     emit Finished();
 }
 

@@ -134,7 +134,7 @@ private:
     ErrorTrap m_trap;
     QThreadPool m_pool;
     bool m_inProgress = false;  // RunInProgress
-    BusyPointer::Hold m_busy;   // from the first file's step 118 to the end of the run
+    BusyPointer::Hold m_busy;   // from the first file's kTakeBusyPointer step to the end
     int m_fileCount = 0;        // n, taken when the run starts
     int m_current = 0;          // the file in hand
     bool m_stopRequested = false;

@@ -20,8 +20,6 @@
 namespace tallistro {
 
 namespace {
-const QString kForm = QStringLiteral("Form1");
-
 // The standard keys for a button's command, shown in its tooltip.
 void GiveShortcut(QPushButton& button, const QKeySequence& keys) {
     button.setShortcut(keys);
@@ -32,7 +30,7 @@ void GiveShortcut(QPushButton& button, const QKeySequence& keys) {
 
 MainWindow::MainWindow(MainWindowServices services, QWidget* parent)
     : QWidget(parent), m_services(std::move(services)), m_widgets(BuildMainWindowWidgets(*this)) {
-    setObjectName(kForm);
+    setObjectName(QString::fromUtf8(contract::kWindowName));
     m_widgets.inputList->setModel(&m_inputs);
     m_widgets.resultList->setModel(&m_results);
     m_options = std::make_unique<ExtractionOptions>(
@@ -60,14 +58,15 @@ MainWindow::MainWindow(MainWindowServices services, QWidget* parent)
 MainWindow::~MainWindow() = default;
 
 void MainWindow::RunStartUpSteps() {
-    ErrorTrap trap(m_services.messages, kForm, QStringLiteral("Form_Load"));
-    trap.Run(100, [&] { ApplySkin(); });
+    namespace Step = contract::StartUp;
+    ErrorTrap trap(m_services.messages, Step::kPlace);
+    trap.Run(Step::kApplySkin, [&] { ApplySkin(); });
 
     const QString handPath = m_services.programFolder + QStringLiteral("/HAND-M.CUR");
     bool hasHand = false;
-    trap.Run(104, [&] { hasHand = PathExists(handPath); });
+    trap.Run(Step::kFindHandPointer, [&] { hasHand = PathExists(handPath); });
     if (hasHand) {
-        trap.Run(106, [&] {
+        trap.Run(Step::kLoadHandPointer, [&] {
             const QPixmap image(handPath);
             if (image.isNull()) {
                 throw StepFailure(handPath +
@@ -81,24 +80,28 @@ void MainWindow::RunStartUpSteps() {
     for (QPushButton* button : m_widgets.Buttons()) {
         button->setCursor(m_handCursor);
     }
-    trap.Run(108, [&] { m_samples->RecordIfMissing(); });
+    trap.Run(Step::kRecordSampleFiles, [&] { m_samples->RecordIfMissing(); });
 
-    trap.Run(126, [&] { setWindowTitle(QString::fromUtf8(kProductTitle)); });
-    trap.Run(126, [&] { setWindowIcon(ProgramIcon()); });
-    trap.Run(126, [&] {
+    trap.Run(Step::kTitleAndIcon, [&] { setWindowTitle(QString::fromUtf8(kProductTitle)); });
+    trap.Run(Step::kTitleAndIcon, [&] { setWindowIcon(ProgramIcon()); });
+    trap.Run(Step::kTitleAndIcon, [&] {
         m_services.messages.SetApplicationTitle(
             ApplicationTitleFrom(QString::fromUtf8(kProductTitle)));
     });
-    trap.Run(128, [&] { m_inputs.SetHeaderText(QStringLiteral("Text / HTML File(s)")); });
-    trap.Run(130, [&] { m_widgets.inputList->setColumnWidth(0, TwipsToPixels(7000)); });
-    trap.Run(130, [&] { m_results.SetHeaderText(QStringLiteral("Results")); });
-    trap.Run(130, [&] { m_widgets.resultList->setColumnWidth(0, TwipsToPixels(7000)); });
+    trap.Run(Step::kInputListHeader,
+             [&] { m_inputs.SetHeaderText(QStringLiteral("Text / HTML File(s)")); });
+    trap.Run(Step::kResultListHeader,
+             [&] { m_widgets.inputList->setColumnWidth(0, TwipsToPixels(7000)); });
+    trap.Run(Step::kResultListHeader,
+             [&] { m_results.SetHeaderText(QString::fromUtf8(contract::kResultsTitle)); });
+    trap.Run(Step::kResultListHeader,
+             [&] { m_widgets.resultList->setColumnWidth(0, TwipsToPixels(7000)); });
     for (int index = 0; index < 10; ++index) {
-        trap.Run(132 + 2 * index, [&] { m_options->AddMode(index); });
+        trap.Run(Step::kFirstMode + 2 * index, [&] { m_options->AddMode(index); });
     }
-    trap.Run(152, [&] { m_options->RestoreMode(); });
-    trap.Run(154, [&] { m_options->RestoreLinesAbove(); });
-    trap.Run(156, [&] { m_options->RestoreLinesBelow(); });
+    trap.Run(Step::kRestoreMode, [&] { m_options->RestoreMode(); });
+    trap.Run(Step::kRestoreLinesAbove, [&] { m_options->RestoreLinesAbove(); });
+    trap.Run(Step::kRestoreLinesBelow, [&] { m_options->RestoreLinesBelow(); });
 }
 
 void MainWindow::ApplySkin() {
@@ -125,34 +128,34 @@ void MainWindow::ApplySkin() {
 
 void MainWindow::ConnectControls() {
     connect(m_widgets.help, &QPushButton::clicked, this, [this] {
-        ErrorTrap(m_services.messages, kForm, QStringLiteral("PushButton4_Click")).Run(100, [&] {
+        ErrorTrap(m_services.messages, contract::kHelpPlace).Run(contract::kCommandStep, [&] {
             m_services.messages.Inform(HelpText());
         });
     });
     connect(m_widgets.addFiles, &QPushButton::clicked, this, [this] {
-        ErrorTrap(m_services.messages, kForm, QStringLiteral("PushButton6_Click")).Run(100, [&] {
+        ErrorTrap(m_services.messages, contract::kAddFilesPlace).Run(contract::kCommandStep, [&] {
             AddFilesThroughDialog(m_services.dialogs, m_inputs);
         });
     });
     connect(m_widgets.addFolder, &QPushButton::clicked, this, [this] {
-        ErrorTrap(m_services.messages, kForm, QStringLiteral("PushButton1_Click")).Run(100, [&] {
+        ErrorTrap(m_services.messages, contract::kAddFolderPlace).Run(contract::kCommandStep, [&] {
             m_folderImport->AddAllFilesInFolder();
         });
     });
     connect(m_widgets.loadSamples, &QPushButton::clicked, this, [this] {
-        ErrorTrap trap(m_services.messages, kForm, QStringLiteral("PushButton8_Click"));
-        trap.Run(100, [&] { m_samples->LoadSampleFiles(m_inputs); });
-        trap.Run(110, [&] { m_widgets.linesAbove->setCurrentIndex(2); });
-        trap.Run(112, [&] { m_widgets.linesBelow->setCurrentIndex(1); });
+        namespace Step = contract::LoadSamples;
+        ErrorTrap trap(m_services.messages, Step::kPlace);
+        trap.Run(Step::kLoad, [&] { m_samples->LoadSampleFiles(m_inputs); });
+        trap.Run(Step::kLinesAbove, [&] { m_widgets.linesAbove->setCurrentIndex(2); });
+        trap.Run(Step::kLinesBelow, [&] { m_widgets.linesBelow->setCurrentIndex(1); });
     });
     new InputListDropTarget(*m_widgets.inputList, m_inputs, m_services.fileSystem,
                             m_services.messages, m_walks);
     new ReorderGesture(*m_widgets.inputList, m_inputs,
                        m_services.programFolder + QStringLiteral("/drag.ico"));
     connect(m_widgets.clearInputs, &QPushButton::clicked, this, [this] {
-        ErrorTrap(m_services.messages, kForm, QStringLiteral("PushButton7_Click")).Run(100, [&] {
-            ClearInputList(m_inputs, m_busy);
-        });
+        ErrorTrap(m_services.messages, contract::kClearInputsPlace)
+            .Run(contract::kCommandStep, [&] { ClearInputList(m_inputs, m_busy); });
     });
     // Any double-click in the list removes the selected row, on an item or not.
     m_widgets.inputList->viewport()->installEventFilter(this);
@@ -182,9 +185,8 @@ void MainWindow::ConnectControls() {
     connect(m_widgets.copyToClipboard, &QPushButton::clicked, this,
             [this] { m_outputs->CopyToClipboard(); });
     connect(m_widgets.clearResults, &QPushButton::clicked, this, [this] {
-        ErrorTrap(m_services.messages, kForm, QStringLiteral("PushButton9_Click")).Run(100, [&] {
-            m_results.Clear();
-        });
+        ErrorTrap(m_services.messages, contract::kClearResultsPlace)
+            .Run(contract::kCommandStep, [&] { m_results.Clear(); });
     });
     auto* stop = new QShortcut(QKeySequence(Qt::Key_Escape), this);
     stop->setContext(Qt::WindowShortcut);

@@ -4,6 +4,7 @@
 #include <QFrame>
 #include <QHeaderView>
 
+#include "ExternalContract.h"
 #include "ProgressDisplay.h"
 #include "Twips.h"
 
@@ -59,7 +60,7 @@ QTableView* MakeList(QWidget& parent, const char* name, const char* tooltip, QRe
 // the list's with "Frame" added.
 void DrawFrameBehind(QWidget& parent, QAbstractScrollArea& list) {
     auto* frame = new QFrame(&parent);
-    frame->setObjectName(list.objectName() + QStringLiteral("Frame"));
+    frame->setObjectName(list.objectName() + QString::fromUtf8(contract::ObjectName::kFrameSuffix));
     // A plain box's line is as wide as one logical pixel at every scale; the style's own
     // panel frame is a one-device-pixel line that can fall between whole pixels and vanish.
     frame->setFrameStyle(QFrame::Box | QFrame::Plain);
@@ -89,6 +90,8 @@ QComboBox* MakePickList(QWidget& parent, const char* name, QRect twips) {
     return list;
 }
 
+namespace Name = contract::ObjectName;
+
 }  // namespace
 
 QList<QPushButton*> MainWindowWidgets::Buttons() const {
@@ -105,32 +108,32 @@ MainWindowWidgets BuildMainWindowWidgets(QWidget& window) {
     window.setAutoFillBackground(true);
 
     MainWindowWidgets w{};
-    w.help = MakeButton(window, "PushButton4", "Help", TwipsRect(120, 120, 7800, 405));
+    w.help = MakeButton(window, Name::kHelp, "Help", TwipsRect(120, 120, 7800, 405));
     w.inputList =
-        MakeList(window, "ListView1",
+        MakeList(window, Name::kInputList,
                  "Drag and drop files here. Double-click item to remove it. Move | line to right "
                  "and out of window to reveal full names.",
                  TwipsRect(120, 630, 7800, 1815));
     DrawFrameBehind(window, *w.inputList);
-    w.addFiles = MakeButton(window, "PushButton6", "Add Text / HTML File(s)",
+    w.addFiles = MakeButton(window, Name::kAddFiles, "Add Text / HTML File(s)",
                             TwipsRect(120, 2530, 3840, 405));
-    w.addFolder = MakeButton(window, "PushButton1", "Add All File(s) In Folder",
+    w.addFolder = MakeButton(window, Name::kAddFolder, "Add All File(s) In Folder",
                              TwipsRect(4080, 2530, 3840, 405));
     w.clearInputs =
-        MakeButton(window, "PushButton7", "Clear List", TwipsRect(120, 3040, 3840, 405));
-    w.loadSamples = MakeButton(window, "PushButton8", "Load Sample/Example Files",
+        MakeButton(window, Name::kClearInputs, "Clear List", TwipsRect(120, 3040, 3840, 405));
+    w.loadSamples = MakeButton(window, Name::kLoadSamples, "Load Sample/Example Files",
                                TwipsRect(4080, 3040, 3840, 405));
-    w.options = MakeGroup(window, "Frame1", "Extraction Options", TwipsRect(120, 3480, 7800, 1665));
-    w.mode = MakePickList(*w.options, "Combo1", TwipsRect(240, 300, 7335, 345));
-    w.aboveGroup = MakeGroup(*w.options, "Frame3", "X", TwipsRect(240, 675, 3600, 810));
-    w.linesAbove = MakePickList(*w.aboveGroup, "Combo2", TwipsRect(240, 300, 3120, 345));
-    w.belowGroup = MakeGroup(*w.options, "Frame4", "Y", TwipsRect(3960, 675, 3600, 810));
-    w.linesBelow = MakePickList(*w.belowGroup, "Combo3", TwipsRect(240, 300, 3120, 345));
-    w.start =
-        MakeButton(window, "PushButton3", "Start Extracting", TwipsRect(120, 5260, 7800, 405));
+    w.options =
+        MakeGroup(window, Name::kOptions, "Extraction Options", TwipsRect(120, 3480, 7800, 1665));
+    w.mode = MakePickList(*w.options, Name::kMode, TwipsRect(240, 300, 7335, 345));
+    w.aboveGroup = MakeGroup(*w.options, Name::kAboveGroup, "X", TwipsRect(240, 675, 3600, 810));
+    w.linesAbove = MakePickList(*w.aboveGroup, Name::kLinesAbove, TwipsRect(240, 300, 3120, 345));
+    w.belowGroup = MakeGroup(*w.options, Name::kBelowGroup, "Y", TwipsRect(3960, 675, 3600, 810));
+    w.linesBelow = MakePickList(*w.belowGroup, Name::kLinesBelow, TwipsRect(240, 300, 3120, 345));
+    w.start = MakeButton(window, Name::kStart, "Start Extracting", TwipsRect(120, 5260, 7800, 405));
 
     w.progress = new QProgressBar(&window);
-    w.progress->setObjectName(QStringLiteral("ProgressBar1"));
+    w.progress->setObjectName(QString::fromUtf8(Name::kProgress));
     w.progress->setGeometry(TwipsRect(120, 5780, 7800, 405));
     w.progress->setRange(0, 100);
     w.progress->setValue(0);
@@ -139,19 +142,19 @@ MainWindowWidgets BuildMainWindowWidgets(QWidget& window) {
     w.progress->setFormat(QString::fromUtf8(kIdleProgressText));
 
     w.resultList =
-        MakeList(window, "ListView2",
+        MakeList(window, Name::kResultList,
                  "Double-click item to remove it. Move | line to right and out of window to "
                  "reveal full names.",
                  TwipsRect(120, 6300, 7800, 2295));
     DrawFrameBehind(window, *w.resultList);
-    w.saveText = MakeButton(window, "PushButton2", "Save Results As Text File",
+    w.saveText = MakeButton(window, Name::kSaveText, "Save Results As Text File",
                             TwipsRect(120, 8670, 3840, 405));
-    w.saveSpreadsheet = MakeButton(window, "PushButton12", "Save Results As Excel File",
+    w.saveSpreadsheet = MakeButton(window, Name::kSaveSpreadsheet, "Save Results As Excel File",
                                    TwipsRect(4080, 8670, 3840, 405));
-    w.copyToClipboard = MakeButton(window, "PushButton18", "Copy Results To Clipboard",
+    w.copyToClipboard = MakeButton(window, Name::kCopyToClipboard, "Copy Results To Clipboard",
                                    TwipsRect(120, 9165, 3840, 405));
     w.clearResults =
-        MakeButton(window, "PushButton9", "Clear List", TwipsRect(4080, 9165, 3840, 405));
+        MakeButton(window, Name::kClearResults, "Clear List", TwipsRect(4080, 9165, 3840, 405));
     return w;
 }
 

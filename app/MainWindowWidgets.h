@@ -1,7 +1,8 @@
 #pragma once
 // The controls of the main window, placed as its fixed layout says. Owned by the window
-// through Qt parenting; this struct only names them. Every control's objectName is its
-// name in the layout (PushButton3, ListView1, ...), which tests use to find it.
+// through Qt parenting; this struct only names them. Every control's objectName is its old
+// name in the layout (PushButton3, ListView1, ...; see contract::ObjectName), which style
+// sheets select and tests use to find it.
 
 #include <QComboBox>
 #include <QGroupBox>

@@ -14,8 +14,6 @@ namespace tallistro {
 
 namespace {
 
-const QString kForm = QStringLiteral("Form1");
-
 template <typename Attempt>
 bool Retry(Attempt&& attempt) {
     for (int tries = 0; tries < kClipboardAttempts; ++tries) {
@@ -58,10 +56,10 @@ bool ResultOutputs::StartExport(
     return started;
 }
 
-QString ResultOutputs::AskForSaveTarget(const QString& procedure, const char* filter) {
-    ErrorTrap trap(m_parts.messages, kForm, procedure);
+QString ResultOutputs::AskForSaveTarget(const contract::ReportPlace& place, const char* filter) {
+    ErrorTrap trap(m_parts.messages, place);
     QString path;
-    trap.Run(100, [&] {
+    trap.Run(contract::kSaveDialogStep, [&] {
         path =
             m_parts.dialogs.SaveFile(QString::fromUtf8(kSaveTextTitle), QString::fromUtf8(filter));
     });
@@ -80,7 +78,7 @@ void ResultOutputs::SaveAsText() {
     if (InProgress()) {
         return;
     }
-    const QString path = AskForSaveTarget(QStringLiteral("PushButton2_Click"), kSaveTextFilter);
+    const QString path = AskForSaveTarget(contract::kSaveTextPlace, kSaveTextFilter);
     if (path.isEmpty() || InProgress()) {
         return;  // cancelled, or another output began while the dialog was open
     }
@@ -96,9 +94,8 @@ void ResultOutputs::SaveAsText() {
                 m_parts.messages.Inform(QString::fromUtf8(kExportStoppedText));
             } else if (!outcome.ok) {
                 // One report naming the file and the reason; the old file, if any, is untouched.
-                ErrorTrap(m_parts.messages, QStringLiteral("Main"),
-                          QStringLiteral("SaveListviewProperlySpaced"))
-                    .Report(108, QString::fromStdString(outcome.error));
+                ErrorTrap(m_parts.messages, contract::kWriteTextPlace)
+                    .Report(contract::kWriteStep, QString::fromStdString(outcome.error));
             } else {
                 m_parts.messages.Inform(QStringLiteral("Done."));
             }
@@ -109,7 +106,7 @@ void ResultOutputs::SaveAsCsv() {
     if (InProgress()) {
         return;
     }
-    const QString path = AskForSaveTarget(QStringLiteral("SaveResultsAsCsvFile"), kSaveCsvFilter);
+    const QString path = AskForSaveTarget(contract::kSaveCsvPlace, kSaveCsvFilter);
     if (path.isEmpty() || InProgress()) {
         return;
     }
@@ -126,9 +123,8 @@ void ResultOutputs::SaveAsCsv() {
             if (outcome.stopped) {
                 m_parts.messages.Inform(QString::fromUtf8(kExportStoppedText));
             } else if (!outcome.ok) {
-                ErrorTrap(m_parts.messages, QStringLiteral("Main"),
-                          QStringLiteral("SaveRecordsCsv"))
-                    .Report(108, QString::fromStdString(outcome.error));
+                ErrorTrap(m_parts.messages, contract::kWriteCsvPlace)
+                    .Report(contract::kWriteStep, QString::fromStdString(outcome.error));
             } else {
                 m_parts.messages.Inform(QStringLiteral("Done."));
             }
@@ -149,7 +145,8 @@ void ResultOutputs::OpenAsSpreadsheet() {
     if (InProgress()) {
         return;
     }
-    ErrorTrap trap(m_parts.messages, kForm, QStringLiteral("PushButton12_Click"));
+    namespace Step = contract::OpenSpreadsheet;
+    ErrorTrap trap(m_parts.messages, Step::kPlace);
     if (!ConfirmSpreadsheetProgram()) {
         m_parts.messages.Inform(
             QStringLiteral("Excel is not installed on this computer. You need to have it installed "
@@ -160,7 +157,7 @@ void ResultOutputs::OpenAsSpreadsheet() {
         return;
     }
     QString path;
-    const bool named = trap.Run(104, [&] {
+    const bool named = trap.Run(Step::kWriteWorkbook, [&] {
         QString folderError;
         path = m_parts.workbooks.NewWorkbookPath(folderError);
         if (path.isEmpty()) {
@@ -178,16 +175,16 @@ void ResultOutputs::OpenAsSpreadsheet() {
             return outcome;
         },
         [this, path](ExportOutcome& outcome) {
-            ErrorTrap after(m_parts.messages, kForm, QStringLiteral("PushButton12_Click"));
+            ErrorTrap after(m_parts.messages, Step::kPlace);
             if (outcome.stopped) {
                 m_parts.messages.Inform(QString::fromUtf8(kExportStoppedText));
                 return;
             }
             if (!outcome.ok) {
-                after.Report(104, QString::fromStdString(outcome.error));
+                after.Report(Step::kWriteWorkbook, QString::fromStdString(outcome.error));
                 return;
             }
-            after.Run(106, [&] {
+            after.Run(Step::kLaunch, [&] {
                 QString error;
                 m_parts.spreadsheet.SetLaunchFailureHandler(
                     [messages = &m_parts.messages](const QString& failure) {
@@ -243,7 +240,8 @@ void ResultOutputs::CopyToClipboard() {
                 return;
             }
             bool set = false;
-            ErrorTrap(m_parts.messages, kForm, QStringLiteral("PushButton18_Click")).Run(104, [&] {
+            namespace Step = contract::CopyToClipboard;
+            ErrorTrap(m_parts.messages, Step::kPlace).Run(Step::kCopy, [&] {
                 const bool cleared = ClearClipboard(m_parts.clipboard);
                 set = SetClipboardText(m_parts.clipboard, outcome.text) && cleared;
             });

@@ -14,6 +14,7 @@
 #include "BackgroundExport.h"
 #include "BusyPointer.h"
 #include "Clipboard.h"
+#include "ExternalContract.h"
 #include "FileDialogs.h"
 #include "MessageBoxes.h"
 #include "ProgressDisplay.h"
@@ -58,8 +59,8 @@ private:
     // True when a spreadsheet program can open the workbook; otherwise tells the user so.
     bool ConfirmSpreadsheetProgram();
     // The save dialog, then the overwrite question for an existing file; empty when either is
-    // declined. Failures of the dialog are reported at line 100 of procedure.
-    QString AskForSaveTarget(const QString& procedure, const char* filter);
+    // declined. Failures of the dialog are reported at the place's save-dialog step.
+    QString AskForSaveTarget(const contract::ReportPlace& place, const char* filter);
     // Starts work over a snapshot of the list; done runs on the UI thread with the busy
     // pointer still held, and the bar is idle again afterwards.
     bool StartExport(std::function<ExportOutcome(const ListSource&, ExportProgress&)> work,

@@ -3,6 +3,7 @@
 #include <QFile>
 
 #include "ErrorReport.h"
+#include "ExternalContract.h"
 #include "FolderTree.h"
 #include "PathExists.h"
 
@@ -10,7 +11,7 @@ namespace tallistro {
 
 namespace {
 
-const QString kSnapshotKey = QStringLiteral("Snapshot");
+const QString kSnapshotKey = QString::fromUtf8(contract::kSampleFilesKey);
 
 void CheckLength(std::string_view text) {
     if (text.size() > kScrambleMaxLength) {

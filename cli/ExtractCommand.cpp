@@ -15,6 +15,7 @@
 #include "AtomicFile.h"
 #include "CheckedOutput.h"
 #include "DocumentReader.h"
+#include "ExternalContract.h"
 #include "ExtractionMode.h"
 #include "FileBytes.h"
 #include "FolderTree.h"
@@ -583,7 +584,7 @@ int RunExtractCommand(const std::vector<std::string>& args, std::FILE* out, std:
         return allRead ? 0 : 1;
     }
 
-    const RowsListSource list(kept, "Results");
+    const RowsListSource list(kept, contract::kResultsTitle);
     std::string writeError;
     if (textFormat && options->textOutput &&
         !SaveAlignedText(list, *options->textOutput, nullptr, writeError)) {

@@ -10,6 +10,7 @@
 #include <memory>
 
 #include "ErrorReport.h"
+#include "ExternalContract.h"
 #include "FolderTree.h"
 #include "PrintableText.h"
 
@@ -123,18 +124,20 @@ void DropPaths(InputListModel& list, const QStringList& paths, FileSystem& fileS
 void FolderImport::AddAllFilesInFolder() {
     const QString extension =
         m_parts.inputs.Ask(QString::fromUtf8(kExtensionPrompt),
-                           m_parts.settings.Read(QStringLiteral("Extension"), QStringLiteral("*")));
+                           m_parts.settings.Read(QString::fromUtf8(contract::kFolderExtensionKey),
+                                                 QStringLiteral("*")));
     if (extension.isEmpty()) {
         return;
     }
-    m_parts.settings.Write(QStringLiteral("Extension"), extension);
-    const QString lastFolder = m_parts.settings.Read(QStringLiteral("LastFolder"), QString());
+    m_parts.settings.Write(QString::fromUtf8(contract::kFolderExtensionKey), extension);
+    const QString lastFolder =
+        m_parts.settings.Read(QString::fromUtf8(contract::kLastFolderKey), QString());
     const QString folder =
         m_parts.dialogs.ChooseFolder(QString::fromUtf8(kChooseFolderTitle), lastFolder);
     if (folder.isEmpty()) {
         return;
     }
-    m_parts.settings.Write(QStringLiteral("LastFolder"), folder);
+    m_parts.settings.Write(QString::fromUtf8(contract::kLastFolderKey), folder);
     // The answer is stored as typed; only the pattern is cleaned of a leading "*." or ".".
     const QString pattern = FolderPatternFor(extension);
     auto busy = std::make_shared<BusyPointer::Hold>(m_parts.busy.Take());
@@ -147,10 +150,8 @@ void FolderImport::AddAllFilesInFolder() {
         [this](std::vector<QString>& rows) { m_parts.list.Append(rows); },
         [this, busy, folder, pattern](BackgroundWalk::Result& result) {
             // The folder expander reports its own failures under its own location.
-            const bool walked = ErrorTrap(m_parts.messages, QStringLiteral("AddFolder"),
-                                          QStringLiteral("GetSubDirectories2016"),
-                                          QString::fromUtf8(kFolderExpanderLocationPrefix))
-                                    .Run(100, [&] {
+            const bool walked = ErrorTrap(m_parts.messages, contract::FolderWalk::kPlace)
+                                    .Run(contract::FolderWalk::kWalk, [&] {
                                         if (!result.error.isEmpty()) {
                                             throw StepFailure(result.error);
                                         }

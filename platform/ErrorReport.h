@@ -10,12 +10,10 @@
 #include <string>
 #include <utility>
 
+#include "ExternalContract.h"
 #include "MessageBoxes.h"
 
 namespace tallistro {
-
-inline constexpr char kProjectLocationPrefix[] = "in Quorvant2021/08/31.";
-inline constexpr char kFolderExpanderLocationPrefix[] = "in Kestrune2021/08/31.";
 
 // A step's failure with a description for the user (what failed, and why).
 class StepFailure : public std::runtime_error {
@@ -30,8 +28,12 @@ QString FormatErrorReport(const QString& description, const QString& locationPre
 
 class ErrorTrap {
 public:
+    // The place is one of the report places of the external contract.
+    ErrorTrap(MessageBoxes& messages, const contract::ReportPlace& place)
+        : ErrorTrap(messages, QString::fromUtf8(place.module), QString::fromUtf8(place.procedure),
+                    QString::fromUtf8(place.prefix)) {}
     ErrorTrap(MessageBoxes& messages, QString module, QString procedure,
-              QString locationPrefix = QString::fromUtf8(kProjectLocationPrefix))
+              QString locationPrefix = QString::fromUtf8(contract::kProjectPrefix))
         : m_messages(messages),
           m_module(std::move(module)),
           m_procedure(std::move(procedure)),

@@ -2,10 +2,12 @@
 
 #include <QDir>
 
+#include "ExternalContract.h"
+
 namespace tallistro {
 
 namespace {
-const QString kSection = QStringLiteral("Tallistro");
+const QString kSection = QString::fromUtf8(contract::kSettingsGroup);
 }
 
 QString QtSettingsStore::DefaultFilePath() {
@@ -13,7 +15,7 @@ QString QtSettingsStore::DefaultFilePath() {
     if (configHome.isEmpty() || !QDir::isAbsolutePath(configHome)) {
         configHome = QDir::homePath() + QStringLiteral("/.config");
     }
-    return configHome + QStringLiteral("/Marrowfen/Tallistro.conf");
+    return configHome + QLatin1Char('/') + QString::fromUtf8(contract::kSettingsFile);
 }
 
 QtSettingsStore::QtSettingsStore(const QString& filePath)

@@ -11,6 +11,7 @@
 
 #include "AtomicFile.h"
 #include "ColumnWidths.h"
+#include "ExternalContract.h"
 
 namespace tallistro {
 
@@ -116,7 +117,8 @@ public:
     // Starts a sheet with column widths and the header row.
     bool NewSheet(const std::vector<double>& widths, std::string& error) {
         const std::string name =
-            m_sheets == 0 ? "Results" : "Results (" + std::to_string(m_sheets + 1) + ")";
+            m_sheets == 0 ? std::string(contract::kResultsTitle)
+                          : contract::kResultsTitle + (" (" + std::to_string(m_sheets + 1) + ")");
         m_sheet = workbook_add_worksheet(m_book, name.c_str());
         ++m_sheets;
         m_row = 0;

@@ -13,7 +13,7 @@ namespace {
 TEST(ErrorReportTest, WordingIsExact) {
     EXPECT_EQ(
         FormatErrorReport(QStringLiteral("/data/a.txt: Permission denied"),
-                          QString::fromUtf8(kProjectLocationPrefix), QStringLiteral("Form1"),
+                          QString::fromUtf8(contract::kProjectPrefix), QStringLiteral("Form1"),
                           QStringLiteral("PushButton3_Click"), 144),
         QStringLiteral(
             "/data/a.txt: Permission denied\r\nin Quorvant2021/08/31.Form1.PushButton3_Click "
