@@ -6,7 +6,6 @@
 #include <chrono>
 #include <exception>
 
-#include "DocumentReader.h"
 #include "ExternalContract.h"
 #include "FileKind.h"
 #include "FileRows.h"
@@ -207,50 +206,28 @@ ExtractionRun::Job& ExtractionRun::EnsureJob(int i, const std::string& path,
             window,
             ahead,
             cancel,
-            std::make_shared<QFutureWatcher<FileOutcome>>(),
+            std::make_shared<QFutureWatcher<PreparedFile>>(),
             done->get_future().share()};
     job.watcher->setFuture(
-        QtConcurrent::run(&m_pool, [path, window, done, cancel]() -> FileOutcome {
+        QtConcurrent::run(&m_pool, [path, window, done, cancel]() -> PreparedFile {
             // Signals completion on every path out, after the work (the result follows at once).
             struct SignalDone {
                 std::promise<void>& promise;
                 ~SignalDone() { promise.set_value(); }
             } signalDone{*done};
-            FileOutcome outcome;
+            PreparedFile prepared;
             LoadControl control;
             control.cancel = cancel.get();
             if (control.Cancelled()) {
-                outcome.cancelled = true;  // a stopped run reads no further file
-                return outcome;
+                prepared.outcome.cancelled = true;  // a stopped run reads no further file
+                return prepared;
             }
-            outcome.identity = StatFileIdentity(path);
-            try {
-                if (window) {
-                    outcome.rows = ExtractFileRows(path, *window, control, &outcome.notes);
-                } else {
-                    // Still read, so a file that cannot be read is reported.
-                    class Discard final : public DocumentSink {
-                    public:
-                        explicit Discard(std::vector<LoadNote>& notes) : m_notes(notes) {}
-                        void Text(const std::string&, std::string) override {}
-                        void Note(LoadNote note) override { m_notes.push_back(std::move(note)); }
-
-                    private:
-                        std::vector<LoadNote>& m_notes;
-                    } discard(outcome.notes);
-                    ReadDocument(path, discard, control);
-                }
-            } catch (const ToolMissing& missing) {
-                outcome.rows.Clear();
-                outcome.notes.push_back(
-                    LoadNote{missing.what(), true, true});  // said once, with the notes
-            } catch (const LoadCancelled&) {
-                outcome.rows.Clear();
-                outcome.cancelled = true;
-            } catch (const std::exception& failure) {
-                outcome.loadError = QString::fromUtf8(failure.what());
-            }
-            return outcome;
+            prepared.identity = StatFileIdentity(path);
+            // Without a window the file is still read, so a file that cannot be read is reported.
+            prepared.outcome = window ? ExtractFileRows(path, *window, control)
+                                      : ReadInputFile(
+                                            path, [](const std::string&, std::string) {}, control);
+            return prepared;
         }));
     return m_jobs.insert_or_assign(i, std::move(job)).first->second;
 }
@@ -321,23 +298,25 @@ void ExtractionRun::FileReady(int i, const QString& path, bool html,
         return;
     }
     auto found = m_jobs.find(i);
-    FileOutcome outcome = found->second.watcher->future().takeResult();
+    PreparedFile prepared = found->second.watcher->future().takeResult();
+    FileOutcome& outcome = prepared.outcome;
     const bool preparedAhead = found->second.preparedAhead;
     m_jobs.erase(found);
     if (preparedAhead &&
-        (outcome.cancelled || StatFileIdentity(NativePath(path)) != outcome.identity)) {
+        (outcome.cancelled || StatFileIdentity(NativePath(path)) != prepared.identity)) {
         // Changed (or gone) since it was read ahead: read it now, as if nothing had been prepared.
         ContinueFile(i, path);
         return;
     }
 
     GatherNotes(outcome.notes);
-    if (!outcome.loadError.isEmpty()) {
-        m_trap.Report(html ? Step::kPageUnreadable : Step::kFileUnreadable, outcome.loadError);
+    if (!outcome.error.empty()) {
+        m_trap.Report(html ? Step::kPageUnreadable : Step::kFileUnreadable,
+                      QString::fromStdString(outcome.error));
     }
     if (!dispatchFailure.isEmpty()) {
         m_trap.Report(Step::kCountNotANumber, dispatchFailure);
-    } else if (outcome.loadError.isEmpty()) {
+    } else if (outcome.error.empty()) {
         // Every block's lines, then one empty row.
         m_pendingRows.push_back(std::move(outcome.rows));
         AppendPendingRows(false);

@@ -41,6 +41,7 @@
 #include "ExtractionChoices.h"
 #include "ExtractionMode.h"
 #include "FileIdentity.h"
+#include "FileOutcome.h"
 #include "InputListModel.h"
 #include "LoadControl.h"
 #include "MessageBoxes.h"
@@ -89,19 +90,16 @@ signals:
     void Finished();
 
 private:
-    struct FileOutcome {
-        RowArena rows;
-        QString loadError;  // empty when the file was read
-        std::vector<LoadNote> notes;
+    struct PreparedFile {
+        FileOutcome outcome;
         std::optional<FileIdentity> identity;  // the file as it was before it was read
-        bool cancelled = false;
     };
     struct Job {
         std::string path;
         std::optional<BlockWindow> window;
         bool preparedAhead = false;  // before its turn: checked against the file at its turn
-        std::shared_ptr<std::atomic<bool>> cancel;             // the worker's LoadControl flag
-        std::shared_ptr<QFutureWatcher<FileOutcome>> watcher;  // wakes the event loop when done
+        std::shared_ptr<std::atomic<bool>> cancel;              // the worker's LoadControl flag
+        std::shared_ptr<QFutureWatcher<PreparedFile>> watcher;  // wakes the event loop when done
         std::shared_future<void> done;  // lets the UI thread wait a little without a loop turn
     };
 

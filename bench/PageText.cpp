@@ -74,7 +74,8 @@ int main(int argc, char** argv) {
     for (const Page& page : pages) {
         std::string text;
         try {
-            text = WithLineFeeds(tallistro::LoadHtmlText(page.path.string()));
+            text = WithLineFeeds(tallistro::HtmlBytesToText(
+                tallistro::ReadFileBytes(page.path.string()), page.path.string()));
         } catch (const tallistro::LoadError& error) {
             std::cerr << error.what() << '\n';
             ++failures;

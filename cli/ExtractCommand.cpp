@@ -14,10 +14,10 @@
 #include "AlignedTextExport.h"
 #include "AtomicFile.h"
 #include "CheckedOutput.h"
-#include "DocumentReader.h"
 #include "ExternalContract.h"
 #include "ExtractionMode.h"
 #include "FileBytes.h"
+#include "FileRows.h"
 #include "FolderTree.h"
 #include "OrderedParallelMap.h"
 #include "PlacedRows.h"
@@ -65,16 +65,16 @@ struct PlacedDocument {
     PlacedRows placed;
 };
 
-struct FileOutcome {
-    std::string lines;  // rows each followed by LF (or formatted records), for stdout
+// What a worker hands the delivering thread for one file: the reading's outcome (the rows
+// kept for the file outputs, the error, the notes) and what its documents give for stdout.
+struct ExtractedFile {
+    FileOutcome outcome;
+    std::string lines;  // formatted records, for stdout
     // Then the rows of each document (an archive holds many), each followed by LF.
     std::vector<std::string> documentLines;
     std::vector<PlacedDocument> documents;  // --unique: left to the delivering thread
-    // Documents (an archive holds many) whose rows are streamed on delivery, after `lines`.
+    // Documents whose rows are streamed on delivery, after the rest.
     std::vector<std::string> streamedTexts;
-    RowArena rows;                // rows kept for the file outputs
-    std::string error;            // empty when the file was read
-    std::vector<LoadNote> notes;  // said on stderr; the rows read still count
 };
 
 bool ParseInt32(std::string_view text, std::int32_t& value) {
@@ -113,33 +113,37 @@ struct ScanPlan {
 };
 
 // Scans each document of a file (an archive holds many) on its own, as it is read.
-class ScanningSink final : public DocumentSink {
+class DocumentScanner {
 public:
-    ScanningSink(const ScanPlan& plan, FileOutcome& outcome)
-        : m_window(plan.window), m_keepRows(plan.keepRows), m_plan(plan), m_outcome(outcome) {}
-    void Text(const std::string& name, std::string text) override {
+    DocumentScanner(const ScanPlan& plan, ExtractedFile& file, RowArena& kept)
+        : m_window(plan.window),
+          m_keepRows(plan.keepRows),
+          m_plan(plan),
+          m_file(file),
+          m_kept(kept) {}
+    void Scan(const std::string& name, std::string text) {
         if (m_plan.records) {
             PlacedRows placed;
             ScanRows(text, m_window, placed, *m_plan.settings.codes);
             if (m_plan.settings.unique) {
                 placed.ShrinkToFit();
-                m_outcome.documents.push_back({name, std::move(placed)});
+                m_file.documents.push_back({name, std::move(placed)});
             } else {
                 if (m_keepRows) {
-                    AppendPassingRows(m_plan.settings, placed, m_outcome.rows);
+                    AppendPassingRows(m_plan.settings, placed, m_kept);
                 }
                 if (m_plan.streamOut) {
-                    AppendPassingBlocks(m_plan.settings, name, placed, m_outcome.lines);
+                    AppendPassingBlocks(m_plan.settings, name, placed, m_file.lines);
                 }
             }
             return;
         }
         if (m_keepRows) {
-            ScanRows(text, m_window, m_outcome.rows, *m_plan.settings.codes);
+            ScanRows(text, m_window, m_kept, *m_plan.settings.codes);
             return;
         }
-        if (!m_outcome.streamedTexts.empty()) {
-            m_outcome.streamedTexts.push_back(std::move(text));  // keeps the documents' order
+        if (!m_file.streamedTexts.empty()) {
+            m_file.streamedTexts.push_back(std::move(text));  // keeps the documents' order
             return;
         }
         CappedLineBuffer buffer(std::max(text.size(), kMinimumGatheredBytes));
@@ -147,19 +151,19 @@ public:
             ScanRows(text, m_window, buffer, *m_plan.settings.codes);
             if (!buffer.text().empty()) {
                 // kept apart: one string for a whole archive would be copied at every growth
-                m_outcome.documentLines.push_back(std::move(buffer.text()));
+                m_file.documentLines.push_back(std::move(buffer.text()));
             }
         } catch (const CappedLineBuffer::LimitReached&) {
-            m_outcome.streamedTexts.push_back(std::move(text));
+            m_file.streamedTexts.push_back(std::move(text));
         }
     }
-    void Note(LoadNote note) override { m_outcome.notes.push_back(std::move(note)); }
 
 private:
     BlockWindow m_window;
     bool m_keepRows;
     const ScanPlan& m_plan;
-    FileOutcome& m_outcome;
+    ExtractedFile& m_file;
+    RowArena& m_kept;
 };
 
 // Standard input, read to its end.
@@ -204,30 +208,36 @@ std::vector<std::string> SplitPathList(std::string_view list, bool nulSeparated)
     return paths;
 }
 
-FileOutcome ExtractFile(const std::string& path, const ScanPlan& plan) {
-    FileOutcome outcome;
-    try {
-        ScanningSink sink(plan, outcome);
-        if (path == "-") {
-            sink.Text(path, DecodeText(ReadStandardInput()));
-        } else {
-            ReadDocument(path, sink, LoadControl{});
+ExtractedFile ExtractFile(const std::string& path, const ScanPlan& plan) {
+    ExtractedFile file;
+    RowArena kept;
+    DocumentScanner scanner(plan, file, kept);
+    const DocumentTexts texts = [&](const std::string& name, std::string text) {
+        scanner.Scan(name, std::move(text));
+    };
+    if (path == "-") {
+        std::string bytes;
+        try {
+            bytes = ReadStandardInput();
+        } catch (const LoadError& error) {
+            file.outcome.error = error.what();
+            return file;
+        } catch (const std::bad_alloc&) {
+            file.outcome.error = DescribeOutOfMemory(path);
+            return file;
         }
-        outcome.rows.ShrinkToFit();
-    } catch (const ToolMissing& missing) {
-        outcome = FileOutcome();
-        outcome.notes.push_back(LoadNote{missing.what(), true, true});
-    } catch (const LoadError& error) {
-        outcome = FileOutcome();
-        outcome.error = error.what();
-    } catch (const std::bad_alloc&) {
-        outcome = FileOutcome();
-        outcome.error = DescribeOutOfMemory(path);
-    } catch (const std::exception& error) {
-        outcome = FileOutcome();
-        outcome.error = path + ": " + error.what();
+        file.outcome = ReadInputBytes(path, std::move(bytes), texts, LoadControl{});
+    } else {
+        file.outcome = ReadInputFile(path, texts, LoadControl{});
     }
-    return outcome;
+    if (!file.outcome.error.empty()) {
+        ExtractedFile failed;  // nothing of a file that failed is written
+        failed.outcome = std::move(file.outcome);
+        return failed;
+    }
+    kept.ShrinkToFit();
+    file.outcome.rows = std::move(kept);
+    return file;
 }
 
 void PrintError(std::FILE* err, std::string_view message) {
@@ -505,17 +515,18 @@ int RunExtractCommand(const std::vector<std::string>& args, std::FILE* out, std:
     std::set<std::string> saidOnce;  // notes that are the same for every file (a missing tool)
     ResultRows kept;
     const unsigned threads = std::max(1u, std::thread::hardware_concurrency());
-    OrderedParallelMap<FileOutcome>::Run(
+    OrderedParallelMap<ExtractedFile>::Run(
         files.size(), threads, 4 * static_cast<std::size_t>(threads),
         [&](std::size_t i) {
             if (!files[i].leftOut.empty()) {
-                FileOutcome outcome;
-                outcome.error = files[i].leftOut;
-                return outcome;
+                ExtractedFile file;
+                file.outcome.error = files[i].leftOut;
+                return file;
             }
             return ExtractFile(files[i].path, plan);
         },
-        [&](std::size_t i, FileOutcome& outcome) {
+        [&](std::size_t i, ExtractedFile& file) {
+            FileOutcome& outcome = file.outcome;
             for (const LoadNote& note : outcome.notes) {
                 allRead = allRead && !note.contentLost;
                 if (!note.once || saidOnce.insert(note.message).second) {
@@ -529,7 +540,7 @@ int RunExtractCommand(const std::vector<std::string>& args, std::FILE* out, std:
             }
             if (plan.records && plan.settings.unique) {
                 RowArena rows;
-                for (const PlacedDocument& document : outcome.documents) {
+                for (const PlacedDocument& document : file.documents) {
                     if (!unique.Add(document.name, document.placed, write,
                                     keepRows ? &rows : nullptr)) {
                         return false;
@@ -544,17 +555,17 @@ int RunExtractCommand(const std::vector<std::string>& args, std::FILE* out, std:
                     return true;
                 }
             }
-            if (!write(outcome.lines)) {
+            if (!write(file.lines)) {
                 return false;
             }
-            for (const std::string& lines : outcome.documentLines) {
+            for (const std::string& lines : file.documentLines) {
                 if (!write(lines)) {
                     return false;
                 }
             }
             try {
                 OutputRowSink sink(output);
-                for (const std::string& text : outcome.streamedTexts) {
+                for (const std::string& text : file.streamedTexts) {
                     ScanRows(text, window, sink, *plan.settings.codes);
                 }
             } catch (const OutputWriteError&) {

@@ -3,9 +3,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <fstream>
+
 #include "AllocatorTuning.h"
 #include "ArchiveEntries.h"
-#include "DocumentText.h"
+#include "FileBytes.h"
 #include "FileKind.h"
 #include "HtmlText.h"
 #include "OfficeText.h"
@@ -70,17 +72,50 @@ std::string OfficeText(DocumentKind kind, const ArchiveInput& input, std::uint64
     }
 }
 
+// Parsing a page takes roughly 12 to 19 times its size; pages beyond that margin of the
+// memory available are refused rather than left to exhaust the machine.
+constexpr std::uint64_t kPageParseMemoryFactor = 20;
+
+std::uint64_t AvailableMemoryBytes() {
+    std::ifstream meminfo("/proc/meminfo");
+    std::string key;
+    std::uint64_t kib = 0;
+    std::string unit;
+    while (meminfo >> key >> kib >> unit) {
+        if (key == "MemAvailable:") {
+            return kib * 1024;
+        }
+    }
+    const long pages = ::sysconf(_SC_AVPHYS_PAGES);
+    const long pageSize = ::sysconf(_SC_PAGESIZE);
+    return pages > 0 && pageSize > 0
+               ? static_cast<std::uint64_t>(pages) * static_cast<std::uint64_t>(pageSize)
+               : UINT64_MAX;
+}
+
+std::string PageText(std::string bytes, const std::string& label) {
+    const std::uint64_t needed = static_cast<std::uint64_t>(bytes.size()) * kPageParseMemoryFactor;
+    const std::uint64_t available = AvailableMemoryBytes();
+    if (needed > available) {
+        throw LoadError(label + ": the page is too large to read with the memory available (" +
+                        std::to_string(needed >> 20) + " MB needed, " +
+                        std::to_string(available >> 20) + " MB free)");
+    }
+    return HtmlBytesToText(std::move(bytes), label);
+}
+
 class Reader {
 public:
     Reader(DocumentSink& sink, const LoadControl& control) : m_sink(sink), m_control(control) {}
 
+    // A file on disk is opened once: text and pages are read whole and decoded from their
+    // bytes; PDFs, word-processor files and archives are read from the open file.
     void File(const std::string& path) {
-        switch (KindOfDocument(path)) {
+        const DocumentKind kind = KindOfDocument(path);
+        switch (kind) {
             case DocumentKind::Text:
-                m_sink.Text(path, ReadTextFile(path));
-                return;
             case DocumentKind::Html:
-                m_sink.Text(path, LoadHtmlText(path));
+                Bytes(path, kind, ReadFileBytes(path), nullptr, 0);
                 return;
             case DocumentKind::Pdf:
                 Pdf(path, PdfFileText(path, m_control));
@@ -88,8 +123,8 @@ public:
             case DocumentKind::WordDocument:
             case DocumentKind::OpenDocumentText: {
                 const Descriptor fd(OpenRegularFile(path));
-                m_sink.Text(path, OfficeText(KindOfDocument(path), ArchiveInput{fd.get(), nullptr},
-                                             fd.Size(), path, nullptr, m_control));
+                m_sink.Text(path, OfficeText(kind, ArchiveInput{fd.get(), nullptr}, fd.Size(), path,
+                                             nullptr, m_control));
                 return;
             }
             case DocumentKind::Archive: {
@@ -97,6 +132,38 @@ public:
                 Archive(ArchiveInput{fd.get(), nullptr}, fd.Size(), path, nullptr, 0);
                 return;
             }
+        }
+    }
+
+    // One document's bytes, read as its kind says. depth: how many archives hold it (0 for a
+    // file); budget: the budget of the archive holding it, or null. Throws as File does.
+    void Bytes(const std::string& label, DocumentKind kind, std::string bytes,
+               ArchiveBudget* budget, int depth) {
+        switch (kind) {
+            case DocumentKind::Text:
+                m_sink.Text(label, DecodeText(std::move(bytes)));
+                return;
+            case DocumentKind::Html:
+                m_sink.Text(label, PageText(std::move(bytes), label));
+                return;
+            case DocumentKind::Pdf:
+                Pdf(label, PdfBytesText(bytes, m_control, label));
+                return;
+            case DocumentKind::WordDocument:
+            case DocumentKind::OpenDocumentText:
+                m_sink.Text(label, OfficeText(kind, ArchiveInput{-1, &bytes}, bytes.size(), label,
+                                              budget, m_control));
+                return;
+            case DocumentKind::Archive:
+                if (depth > m_control.archive.maxDepth) {
+                    m_sink.Note(
+                        LoadNote{label + ": not opened: archives inside archives are opened " +
+                                     std::to_string(m_control.archive.maxDepth) + " levels deep",
+                                 true, false});
+                    return;
+                }
+                Archive(ArchiveInput{-1, &bytes}, bytes.size(), label, budget, depth);
+                return;
         }
     }
 
@@ -138,36 +205,12 @@ private:
     }
 
     // An entry is read like a file of its name; failures become notes so the archive goes on.
+    // depth: how many archives hold the archive holding it.
     void Entry(const std::string& label, const std::string& name, std::string bytes,
                ArchiveBudget& budget, int depth) {
         m_anyEntry = true;
         try {
-            switch (KindOfDocument(name)) {
-                case DocumentKind::Text:
-                    m_sink.Text(label, DecodeText(std::move(bytes)));
-                    return;
-                case DocumentKind::Html:
-                    m_sink.Text(label, HtmlBytesToText(std::move(bytes), label));
-                    return;
-                case DocumentKind::Pdf:
-                    Pdf(label, PdfBytesText(bytes, m_control, label));
-                    return;
-                case DocumentKind::WordDocument:
-                case DocumentKind::OpenDocumentText:
-                    m_sink.Text(label, OfficeText(KindOfDocument(name), ArchiveInput{-1, &bytes},
-                                                  bytes.size(), label, &budget, m_control));
-                    return;
-                case DocumentKind::Archive:
-                    if (depth >= m_control.archive.maxDepth) {
-                        m_sink.Note(LoadNote{
-                            label + ": not opened: archives inside archives are opened " +
-                                std::to_string(m_control.archive.maxDepth) + " levels deep",
-                            true, false});
-                        return;
-                    }
-                    Archive(ArchiveInput{-1, &bytes}, bytes.size(), label, &budget, depth + 1);
-                    return;
-            }
+            Bytes(label, KindOfDocument(name), std::move(bytes), &budget, depth + 1);
         } catch (const ArchiveOverLimit&) {
             throw;
         } catch (const LoadCancelled&) {
@@ -202,6 +245,12 @@ std::string Utf8LinesToText(const std::string& lines) {
 void ReadDocument(const std::string& path, DocumentSink& sink, const LoadControl& control) {
     KeepLargeBlocksForReuse();  // archive entries come and go in large blocks too
     Reader(sink, control).File(path);
+}
+
+void ReadDocumentBytes(const std::string& name, std::string bytes, DocumentSink& sink,
+                       const LoadControl& control) {
+    KeepLargeBlocksForReuse();
+    Reader(sink, control).Bytes(name, KindOfDocument(name), std::move(bytes), nullptr, 0);
 }
 
 }  // namespace tallistro

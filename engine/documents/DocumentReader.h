@@ -26,6 +26,11 @@ public:
 // without text and an archive cut short become notes; the rest of the archive is read.
 void ReadDocument(const std::string& path, DocumentSink& sink, const LoadControl& control);
 
+// The same for a document already in memory (standard input, say), read by its name's kind;
+// errors name `name`.
+void ReadDocumentBytes(const std::string& name, std::string bytes, DocumentSink& sink,
+                       const LoadControl& control);
+
 // The text that a word-processor XML part (or pdftotext) gives, in the engine's form:
 // invalid UTF-8 replaced, lines ending in CR LF.
 std::string Utf8LinesToText(const std::string& lines);

@@ -1,35 +1,80 @@
 #include "FileRows.h"
 
+#include <exception>
+#include <new>
+
 #include "DocumentReader.h"
+#include "FileBytes.h"
 #include "RowScanner.h"
 
 namespace tallistro {
 
-RowArena ExtractFileRows(const std::string& path, BlockWindow window, const LoadControl& control,
-                         std::vector<LoadNote>* notes) {
-    class ScanningSink final : public DocumentSink {
-    public:
-        ScanningSink(BlockWindow window, std::vector<LoadNote>* notes)
-            : m_window(window), m_notes(notes) {}
-        void Text(const std::string& name, std::string text) override {
-            m_rows.BeginDocument(name);
-            ScanRows(text, m_window, m_rows);
-        }
-        void Note(LoadNote note) override {
-            if (m_notes != nullptr) {
-                m_notes->push_back(std::move(note));
-            }
-        }
-        RowArena m_rows;
+namespace {
 
-    private:
-        BlockWindow m_window;
-        std::vector<LoadNote>* m_notes;
-    } sink(window, notes);
-    ReadDocument(path, sink, control);
-    sink.m_rows
-        .ShrinkToFit();  // done here, on the worker, so the result list can keep the batch as it is
-    return std::move(sink.m_rows);
+class ForwardingSink final : public DocumentSink {
+public:
+    ForwardingSink(const DocumentTexts& texts, FileOutcome& outcome)
+        : m_texts(texts), m_outcome(outcome) {}
+    void Text(const std::string& name, std::string text) override {
+        m_texts(name, std::move(text));
+    }
+    void Note(LoadNote note) override { m_outcome.notes.push_back(std::move(note)); }
+
+private:
+    const DocumentTexts& m_texts;
+    FileOutcome& m_outcome;
+};
+
+// Runs read, turning what it throws into the outcome.
+template <typename Read>
+FileOutcome Outcome(const std::string& name, const DocumentTexts& texts, const Read& read) {
+    FileOutcome outcome;
+    ForwardingSink sink(texts, outcome);
+    try {
+        read(sink);
+    } catch (const ToolMissing& missing) {
+        outcome.notes.push_back(LoadNote{missing.what(), true, true});  // said once
+    } catch (const LoadCancelled&) {
+        outcome.cancelled = true;
+    } catch (const LoadError& error) {
+        outcome.error = error.what();
+    } catch (const std::bad_alloc&) {
+        outcome.error = DescribeOutOfMemory(name);
+    } catch (const std::exception& error) {
+        outcome.error = name + ": " + error.what();
+    }
+    return outcome;
+}
+
+}  // namespace
+
+FileOutcome ReadInputFile(const std::string& path, const DocumentTexts& texts,
+                          const LoadControl& control) {
+    return Outcome(path, texts, [&](DocumentSink& sink) { ReadDocument(path, sink, control); });
+}
+
+FileOutcome ReadInputBytes(const std::string& name, std::string bytes, const DocumentTexts& texts,
+                           const LoadControl& control) {
+    return Outcome(name, texts, [&](DocumentSink& sink) {
+        ReadDocumentBytes(name, std::move(bytes), sink, control);
+    });
+}
+
+FileOutcome ExtractFileRows(const std::string& path, BlockWindow window,
+                            const LoadControl& control) {
+    RowArena rows;
+    FileOutcome outcome = ReadInputFile(
+        path,
+        [&](const std::string& name, std::string text) {
+            rows.BeginDocument(name);
+            ScanRows(text, window, rows);
+        },
+        control);
+    if (outcome.error.empty() && !outcome.cancelled) {
+        rows.ShrinkToFit();  // done here, on the worker, so the result list keeps it as it is
+        outcome.rows = std::move(rows);
+    }
+    return outcome;
 }
 
 }  // namespace tallistro

@@ -1,21 +1,36 @@
 #pragma once
-// The heavy part of a run for one file: load its text and scan it into rows. Pure and
-// thread-safe, so a run may do it on a worker thread.
+// The one way from an input file to its documents and rows, for the command and the window's
+// run alike: the file is opened once and its bytes (or the open file) handed to the reader
+// of its kind (text, page, PDF, Word or OpenDocument, archive; see DocumentReader.h). Pure
+// and thread-safe, so callers run it on worker threads.
 
+#include <functional>
 #include <string>
-#include <vector>
 
 #include "ExtractionMode.h"
-#include "LoadControl.h"
-#include "RowArena.h"
+#include "FileOutcome.h"
 
 namespace tallistro {
 
-// The file's result rows; an archive's entries give their rows one after the other, each
-// scanned on its own (a block never spans two documents). Notes (a PDF without text, an
-// archive cut short, an entry that could not be read) go to `notes` when given.
-// Throws LoadError naming the path and the reason.
-RowArena ExtractFileRows(const std::string& path, BlockWindow window,
-                         const LoadControl& control = {}, std::vector<LoadNote>* notes = nullptr);
+// Receives each document's text (UTF-8, lines ending in CR LF), in order, on the calling
+// thread: one for a file, one per entry for an archive. The name is the file's, or
+// "ARCHIVE!/ENTRY".
+using DocumentTexts = std::function<void(const std::string& name, std::string text)>;
+
+// Reads the file at `path`. Never throws: a file that cannot be read gives its message in
+// `error` (a LoadError's text, or "PATH: not enough memory"), a missing converter a note to
+// say once, a cancelled load `cancelled`. Notes gathered before a failure stay.
+FileOutcome ReadInputFile(const std::string& path, const DocumentTexts& texts,
+                          const LoadControl& control);
+
+// The same for bytes already in memory under a name (standard input), read by the name's kind.
+FileOutcome ReadInputBytes(const std::string& name, std::string bytes, const DocumentTexts& texts,
+                           const LoadControl& control);
+
+// The file's rows under the window, in `rows`; an archive's entries give their rows one after
+// the other, each scanned on its own (a block never spans two documents). No rows when the
+// file could not be read or the load was cancelled.
+FileOutcome ExtractFileRows(const std::string& path, BlockWindow window,
+                            const LoadControl& control = {});
 
 }  // namespace tallistro

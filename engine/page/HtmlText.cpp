@@ -1,10 +1,8 @@
 #include "HtmlText.h"
 
 #include <myhtml/api.h>
-#include <unistd.h>
 
 #include <algorithm>
-#include <fstream>
 #include <iterator>
 #include <memory>
 #include <vector>
@@ -18,27 +16,6 @@
 namespace tallistro {
 
 namespace {
-
-// Parsing takes roughly 12 to 19 times the page's size; refuse pages beyond that margin
-// rather than exhaust the machine.
-constexpr std::uint64_t kParseMemoryFactor = 20;
-
-std::uint64_t AvailableMemoryBytes() {
-    std::ifstream meminfo("/proc/meminfo");
-    std::string key;
-    std::uint64_t kib = 0;
-    std::string unit;
-    while (meminfo >> key >> kib >> unit) {
-        if (key == "MemAvailable:") {
-            return kib * 1024;
-        }
-    }
-    const long pages = ::sysconf(_SC_AVPHYS_PAGES);
-    const long pageSize = ::sysconf(_SC_PAGESIZE);
-    return pages > 0 && pageSize > 0
-               ? static_cast<std::uint64_t>(pages) * static_cast<std::uint64_t>(pageSize)
-               : UINT64_MAX;
-}
 
 struct MyhtmlDeleter {
     void operator()(myhtml_t* parser) const { myhtml_destroy(parser); }
@@ -89,22 +66,11 @@ std::string HtmlToText(std::string_view utf8Html) {
     return BodyText(body);
 }
 
-std::string LoadHtmlText(const std::string& path) {
-    return HtmlBytesToText(ReadFileBytes(path), path);
-}
-
-std::string HtmlBytesToText(std::string bytes, const std::string& path) {
-    const std::uint64_t needed = static_cast<std::uint64_t>(bytes.size()) * kParseMemoryFactor;
-    const std::uint64_t available = AvailableMemoryBytes();
-    if (needed > available) {
-        throw LoadError(path + ": the page is too large to read with the memory available (" +
-                        std::to_string(needed >> 20) + " MB needed, " +
-                        std::to_string(available >> 20) + " MB free)");
-    }
+std::string HtmlBytesToText(std::string bytes, const std::string& label) {
     try {
         return HtmlToText(DecodeHtmlBytes(bytes));
     } catch (const LoadError& error) {
-        throw LoadError(path + ": " + error.what());
+        throw LoadError(label + ": " + error.what());
     }
 }
 

@@ -19,11 +19,9 @@ namespace tallistro {
 // Throws LoadError("the document has no body") for a frameset page.
 std::string HtmlToText(std::string_view utf8Html);
 
-// Decodes and renders a page held in memory (an archive entry); errors name `label`.
+// Decodes and renders a page's bytes (a file's or an archive entry's); errors name `label`.
+// Parsing takes roughly 12 to 19 times the page's size: a caller that reads pages of any
+// size checks first that the memory is there (see DocumentReader).
 std::string HtmlBytesToText(std::string bytes, const std::string& label);
-
-// Reads, decodes and renders a page from disk. Throws LoadError naming the path when the
-// file cannot be read, the page is too large for the memory available, or has no body.
-std::string LoadHtmlText(const std::string& path);
 
 }  // namespace tallistro

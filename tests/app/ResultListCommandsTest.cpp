@@ -30,8 +30,8 @@ Sources FillFromFiles(MainWindowHarness& h, MainWindow& window) {
         "=cmd\r\nBeverly Hills NH 90210\r\n");
     sources.second = h.programFolder.Write("b.txt", "JANE DOE\r\nConcord NH  03301\r\n");
     std::vector<RowArena> batches;
-    batches.push_back(ExtractFileRows(sources.first, {1, 0}));
-    batches.push_back(ExtractFileRows(sources.second, {1, 0}));
+    batches.push_back(ExtractFileRows(sources.first, {1, 0}).rows);
+    batches.push_back(ExtractFileRows(sources.second, {1, 0}).rows);
     window.Results().AppendRows(std::move(batches));
     return sources;
 }

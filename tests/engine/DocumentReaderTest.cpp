@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <new>
+#include <stdexcept>
 #include <string>
 #include <utility>
 #include <vector>
@@ -110,12 +113,11 @@ TEST(DocumentReaderTest, EveryDocumentGivesTheRowsOfItsTextAsATextFile) {
             texts.push_back(Fixture(file));
         }
         for (const BlockWindow& window : windows) {
-            std::vector<LoadNote> notes;
-            const std::vector<std::string> rows =
-                Rows(ExtractFileRows(Fixture(c.file), window, {}, &notes));
-            EXPECT_EQ(rows, RowsOfTexts(texts, window))
+            const FileOutcome outcome = ExtractFileRows(Fixture(c.file), window);
+            EXPECT_EQ(Rows(outcome.rows), RowsOfTexts(texts, window))
                 << "window " << window.above << "/" << window.below;
-            EXPECT_TRUE(notes.empty());
+            EXPECT_TRUE(outcome.notes.empty());
+            EXPECT_EQ(outcome.error, "");
         }
         EXPECT_FALSE(RowsOfTexts(texts, {0, 0}).empty());
     }
@@ -235,6 +237,85 @@ TEST(DocumentReaderTest, DefaultLimitStopsAnArchiveOfMoreThanAHundredThousandEnt
     ASSERT_EQ(sink.notes.size(), 1u);
     EXPECT_EQ(sink.notes[0].message,
               path + ": stopped reading this archive: it holds more than 100000 entries");
+}
+
+// The one way from a path to documents: every way a read can end comes back in one
+// FileOutcome, the same for the window's run and the command.
+TEST(FileRowsTest, EveryWayAReadEndsComesBackInOneOutcome) {
+    test::TempDir dir;
+    const std::string folder = dir.path().string();
+    const std::string text = dir.Write("a.txt", "Ann\nConcord NH 03301\n");
+    const std::string notZip = dir.Write("plain.zip", "just text");
+    std::atomic<bool> stopped{true};
+    LoadControl cancelled;
+    cancelled.cancel = &stopped;
+    const DocumentTexts keep = [](const std::string&, std::string) {};
+    struct Case {
+        const char* name;
+        std::string path;
+        LoadControl control;
+        DocumentTexts texts;
+        std::string error;
+        std::size_t notes;
+        bool cancelled;
+    };
+    const std::vector<Case> cases = {
+        {"read", text, {}, keep, "", 0, false},
+        {"missing",
+         folder + "/none.txt",
+         {},
+         keep,
+         folder + "/none.txt: No such file or directory",
+         0,
+         false},
+        {"a folder", folder, {}, keep, folder + ": Is a directory", 0, false},
+        {"not the archive its name says",
+         notZip,
+         {},
+         keep,
+         notZip + ": not an archive that can be read",
+         0,
+         false},
+        {"a PDF without text", Fixture("scanned.pdf"), {}, keep, "", 1, false},
+        {"cancelled", Fixture("letters.zip"), cancelled, keep, "", 0, true},
+        {"out of memory on the way",
+         text,
+         {},
+         [](const std::string&, std::string) { throw std::bad_alloc(); },
+         text + ": not enough memory",
+         0,
+         false},
+        {"any other failure on the way",
+         text,
+         {},
+         [](const std::string&, std::string) { throw std::runtime_error("odd"); },
+         text + ": odd",
+         0,
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const FileOutcome outcome = ReadInputFile(c.path, c.texts, c.control);
+        EXPECT_EQ(outcome.error.substr(0, c.error.size()), c.error);
+        EXPECT_EQ(outcome.error.empty(), c.error.empty()) << outcome.error;
+        EXPECT_EQ(outcome.notes.size(), c.notes);
+        EXPECT_EQ(outcome.cancelled, c.cancelled);
+    }
+
+    // Bytes in memory (standard input) read as a file of that name; rows as the file's.
+    std::vector<std::string> names;
+    std::vector<std::string> texts;
+    const FileOutcome fromBytes = ReadInputBytes("-", "Ann\nConcord NH 03301\n",
+                                                 [&](const std::string& name, std::string t) {
+                                                     names.push_back(name);
+                                                     texts.push_back(std::move(t));
+                                                 },
+                                                 {});
+    EXPECT_EQ(fromBytes.error, "");
+    EXPECT_EQ(names, std::vector<std::string>{"-"});
+    EXPECT_EQ(texts, std::vector<std::string>{LoadDocumentText(text)});
+    EXPECT_EQ(Rows(ExtractFileRows(text, {1, 1}).rows), RowsOfTexts({text}, {1, 1}));
+    EXPECT_TRUE(ExtractFileRows(folder + "/none.txt", {1, 1}).rows.empty());
 }
 
 // What a read gave, with the archive's own path taken out of names and notes, so that two
