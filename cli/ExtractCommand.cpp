@@ -20,7 +20,7 @@
 #include "FileRows.h"
 #include "FolderTree.h"
 #include "OrderedParallelMap.h"
-#include "PlacedRows.h"
+#include "PreparedBlocks.h"
 #include "PrintableText.h"
 #include "ProgramVersion.h"
 #include "RecordOutput.h"
@@ -28,6 +28,7 @@
 #include "RowScanner.h"
 #include "RowsListSource.h"
 #include "TextDecoder.h"
+#include "UniqueRecordOutput.h"
 #include "WorkbookExport.h"
 
 namespace tallistro {
@@ -59,22 +60,24 @@ private:
 // Gathered rows of a file may take as much room as its text, and at least this much.
 constexpr std::size_t kMinimumGatheredBytes = std::size_t{1} << 20;
 
-// One document's blocks with their places, for the ordered part of --unique.
-struct PlacedDocument {
+// Records repeat the file name and escape their text, so they may take four times as much.
+constexpr std::size_t kRecordBytesPerTextByte = 4;
+
+// A document whose output is made on delivery, straight to the output.
+struct StreamedDocument {
     std::string name;
-    PlacedRows placed;
+    std::string text;
 };
 
 // What a worker hands the delivering thread for one file: the reading's outcome (the rows
 // kept for the file outputs, the error, the notes) and what its documents give for stdout.
 struct ExtractedFile {
     FileOutcome outcome;
-    std::string lines;  // formatted records, for stdout
-    // Then the rows of each document (an archive holds many), each followed by LF.
+    // The rows or records of each document (an archive holds many), each followed by LF.
     std::vector<std::string> documentLines;
-    std::vector<PlacedDocument> documents;  // --unique: left to the delivering thread
-    // Documents whose rows are streamed on delivery, after the rest.
-    std::vector<std::string> streamedTexts;
+    std::vector<PreparedBlocks> prepared;  // --unique: left to the delivering thread
+    // Documents whose output is made on delivery, after the rest.
+    std::vector<StreamedDocument> streamed;
 };
 
 bool ParseInt32(std::string_view text, std::int32_t& value) {
@@ -122,28 +125,44 @@ public:
           m_file(file),
           m_kept(kept) {}
     void Scan(const std::string& name, std::string text) {
+        if (!m_file.streamed.empty()) {  // keeps the documents' order
+            m_file.streamed.push_back({name, std::move(text)});
+            return;
+        }
         if (m_plan.records) {
-            PlacedRows placed;
-            ScanRows(text, m_window, placed, *m_plan.settings.codes);
-            if (m_plan.settings.unique) {
-                placed.ShrinkToFit();
-                m_file.documents.push_back({name, std::move(placed)});
-            } else {
-                if (m_keepRows) {
-                    AppendPassingRows(m_plan.settings, placed, m_kept);
+            // Kept rows are held whole anyway, so only streamed output has a limit.
+            const std::size_t limit =
+                m_keepRows ? SIZE_MAX
+                           : std::max(kRecordBytesPerTextByte * text.size(), kMinimumGatheredBytes);
+            try {
+                if (m_plan.settings.unique) {
+                    m_file.prepared.emplace_back(name, m_keepRows);
+                    PreparingSink sink(m_plan.settings, m_file.prepared.back(), limit);
+                    ScanRows(text, m_window, sink, *m_plan.settings.codes);
+                    m_file.prepared.back().ShrinkToFit();
+                } else {
+                    // kept apart: one string for a whole archive would be copied at every growth
+                    std::string records;
+                    RecordFormattingSink sink(m_plan.settings,
+                                              m_plan.streamOut ? &records : nullptr, limit,
+                                              m_keepRows ? &m_kept : nullptr);
+                    sink.BeginDocument(name);
+                    ScanRows(text, m_window, sink, *m_plan.settings.codes);
+                    if (!records.empty()) {
+                        m_file.documentLines.push_back(std::move(records));
+                    }
                 }
-                if (m_plan.streamOut) {
-                    AppendPassingBlocks(m_plan.settings, name, placed, m_file.lines);
+            } catch (const GatheredLimitReached&) {
+                if (m_plan.settings.unique) {
+                    m_file.prepared.pop_back();
                 }
+                m_file.streamed.push_back({name, std::move(text)});
             }
             return;
         }
         if (m_keepRows) {
+            m_kept.BeginDocument(name);
             ScanRows(text, m_window, m_kept, *m_plan.settings.codes);
-            return;
-        }
-        if (!m_file.streamedTexts.empty()) {
-            m_file.streamedTexts.push_back(std::move(text));  // keeps the documents' order
             return;
         }
         CappedLineBuffer buffer(std::max(text.size(), kMinimumGatheredBytes));
@@ -154,7 +173,7 @@ public:
                 m_file.documentLines.push_back(std::move(buffer.text()));
             }
         } catch (const CappedLineBuffer::LimitReached&) {
-            m_file.streamedTexts.push_back(std::move(text));
+            m_file.streamed.push_back({name, std::move(text)});
         }
     }
 
@@ -498,12 +517,19 @@ int RunExtractCommand(const std::vector<std::string>& args, std::FILE* out, std:
     }
     CheckedOutput output(out);
     bool recordFileFailed = false;
-    const UniqueRecordOutput::Write write = [&](std::string_view bytes) {
+    const auto write = [&](std::string_view bytes) {
         if (!toRecordFile) {
             return output.Write(bytes);
         }
         recordFileFailed = recordFileFailed || !recordFile.Write(bytes, recordFileError);
         return !recordFileFailed;
+    };
+    // For sinks that write as they scan: a failed output ends the scan.
+    const FlushOutput flush = [&](std::string& bytes) {
+        if (!write(bytes)) {
+            throw OutputWriteError("output failed");
+        }
+        bytes.clear();
     };
     UniqueRecordOutput unique(plan.settings);
     if (streamOut && !write(RecordHeader(plan.settings))) {
@@ -538,35 +564,49 @@ int RunExtractCommand(const std::vector<std::string>& args, std::FILE* out, std:
                 PrintError(err, outcome.error);
                 return true;
             }
-            if (plan.records && plan.settings.unique) {
-                RowArena rows;
-                for (const PlacedDocument& document : file.documents) {
-                    if (!unique.Add(document.name, document.placed, write,
-                                    keepRows ? &rows : nullptr)) {
-                        return false;
+            try {
+                std::string pending;  // what is written next, flushed as it grows
+                if (plan.records && plan.settings.unique) {
+                    RowArena rows;
+                    RowArena* const keptRows = keepRows ? &rows : nullptr;
+                    std::string* const written = streamOut ? &pending : nullptr;
+                    for (const PreparedBlocks& blocks : file.prepared) {
+                        blocks.ForEach([&](const PreparedBlock& block) {
+                            unique.Add(block, written, keptRows);
+                        });
+                        if (pending.size() >= kFlushBytes) {
+                            flush(pending);
+                        }
                     }
-                }
-                kept.Append(std::move(rows));
-                return true;
-            }
-            if (keepRows) {
-                kept.Append(std::move(outcome.rows));
-                if (!streamOut) {
+                    for (const StreamedDocument& document : file.streamed) {
+                        UniqueDeliverySink sink(plan.settings, unique, written, keptRows, flush);
+                        sink.BeginDocument(document.name);
+                        ScanRows(document.text, window, sink, *plan.settings.codes);
+                    }
+                    flush(pending);
+                    kept.Append(std::move(rows));
                     return true;
                 }
-            }
-            if (!write(file.lines)) {
-                return false;
-            }
-            for (const std::string& lines : file.documentLines) {
-                if (!write(lines)) {
-                    return false;
+                if (keepRows) {
+                    kept.Append(std::move(outcome.rows));
+                    if (!streamOut) {
+                        return true;
+                    }
                 }
-            }
-            try {
-                OutputRowSink sink(output);
-                for (const std::string& text : file.streamedTexts) {
-                    ScanRows(text, window, sink, *plan.settings.codes);
+                for (std::string& lines : file.documentLines) {
+                    flush(lines);
+                }
+                for (const StreamedDocument& document : file.streamed) {
+                    if (plan.records) {
+                        RecordFormattingSink sink(plan.settings, &pending, SIZE_MAX, nullptr,
+                                                  flush);
+                        sink.BeginDocument(document.name);
+                        ScanRows(document.text, window, sink, *plan.settings.codes);
+                        flush(pending);
+                    } else {
+                        OutputRowSink sink(output);
+                        ScanRows(document.text, window, sink, *plan.settings.codes);
+                    }
                 }
             } catch (const OutputWriteError&) {
                 return false;
@@ -578,7 +618,13 @@ int RunExtractCommand(const std::vector<std::string>& args, std::FILE* out, std:
         });
     bool allWritten = true;
     if (!output.failed() && !recordFileFailed && plan.settings.unique && streamOut && !textFormat) {
-        allWritten = unique.Finish(write);
+        try {
+            std::string finished;
+            unique.Finish(finished, flush);
+            flush(finished);
+        } catch (const OutputWriteError&) {
+            allWritten = false;
+        }
     }
     if (streamOut) {
         if (toRecordFile) {

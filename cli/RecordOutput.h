@@ -1,23 +1,23 @@
 #pragma once
 // The command's block records: --format csv|jsonl, --unique and --strict.
 //
-// Workers scan each document into PlacedRows; the blocks that pass --strict are formatted
-// there when the order of files does not matter to the result (no --unique), so the
-// delivering thread only writes. With --unique the delivering thread, which sees documents
-// in input order, decides which copy is first; in CSV and JSON lines the first copy carries
-// the count and the other places, so the distinct blocks (and only they) are kept until
-// the end. In text, a repeated block is simply left out and nothing is kept.
+// Blocks stream as rows do: each is filtered and formatted as soon as the scan completes it,
+// on the worker that read the file; a file whose output outgrows what a worker gathers is
+// scanned again on delivery, straight to the output. --unique needs input order, so workers
+// prepare each block's key and formatted text (PreparedBlocks) and the delivering thread,
+// which sees documents in input order, keeps the first copy of each (UniqueRecordOutput).
 
+#include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "PlacedRows.h"
-#include "RecordFormats.h"
+#include "BlockRecordSink.h"
 #include "RowArena.h"
 #include "StateCodes.h"
-#include "UniqueBlocks.h"
+#include "StateLineFields.h"
 
 namespace tallistro {
 
@@ -30,46 +30,52 @@ struct RecordSettings {
     const StateCodeTable* codes = &kStateCodeTable;
 };
 
-// True when the block passes --strict (or --strict is off).
-bool BlockPasses(const RecordSettings& settings, const BlockRecordView& record);
+// Thrown by a sink on a worker when what it gathered passes its limit; the file is then
+// scanned again on delivery.
+struct GatheredLimitReached {};
 
-// Appends the passing blocks of one document in the chosen format (text: rows each followed
-// by LF, an empty row after each block). Thread-safe; no header.
-void AppendPassingBlocks(const RecordSettings& settings, std::string_view name,
-                         const PlacedRows& placed, std::string& out);
+// Writes the gathered bytes and clears them; throws OutputWriteError when the output failed.
+using FlushOutput = std::function<void(std::string&)>;
 
-// Appends the passing blocks' rows to an arena (for the aligned-text file and the workbook).
-void AppendPassingRows(const RecordSettings& settings, const PlacedRows& placed, RowArena& rows);
+// Gathered output is flushed from this size on when it goes straight to the output.
+inline constexpr std::size_t kFlushBytes = std::size_t{1} << 20;
 
-// The ordered part: --unique over documents handed in input order.
-class UniqueRecordOutput {
+// The state line's fields, or nothing when --strict leaves the block out.
+bool PassingFields(const RecordSettings& settings, const BlockRecordView& record,
+                   StateLineFields& fields);
+
+// The block in the chosen format: text is the rows each followed by LF, then an empty row;
+// csv and jsonl are the whole record (withEnd) or its fields only (the ordered part of
+// --unique adds the end).
+void AppendBlock(const RecordSettings& settings, const BlockRecordView& record,
+                 const StateLineFields& fields, bool withEnd, std::string& out);
+
+// The block's rows and an empty row, with where the block came from.
+void AppendBlockRows(const BlockRecordView& record, RowArena& rows);
+
+// Formats each passing block as it completes. Its text goes to out (when not null), which is
+// flushed past kFlushBytes when flush is given, or else may hold at most limit bytes more
+// than it started with (GatheredLimitReached); its rows go to rows when that is not null.
+class RecordFormattingSink final : public BlockRecordSink {
 public:
-    using Write = std::function<bool(std::string_view)>;
+    RecordFormattingSink(const RecordSettings& settings, std::string* out, std::size_t limit,
+                         RowArena* rows, FlushOutput flush = {})
+        : m_settings(settings),
+          m_out(out),
+          m_limit(out == nullptr || limit > SIZE_MAX - out->size() ? SIZE_MAX
+                                                                   : out->size() + limit),
+          m_rows(rows),
+          m_flush(std::move(flush)) {}
 
-    explicit UniqueRecordOutput(const RecordSettings& settings) : m_settings(settings) {}
-
-    // Text: writes each first copy at once. CSV/JSON lines: remembers first copies and
-    // notes repeats. Rows of first copies also go to rows when it is not null.
-    bool Add(std::string_view name, const PlacedRows& placed, const Write& write, RowArena* rows);
-    // CSV/JSON lines: writes the first copies with their counts, in the order first seen.
-    bool Finish(const Write& write);
-
-    std::size_t removed() const { return m_removed; }
+protected:
+    void Block(const BlockRecordView& record) override;
 
 private:
-    struct FirstCopy {
-        std::string file;
-        std::uint64_t line = 0;
-        std::uint64_t block = 0;
-        std::vector<std::string> lines;
-        std::size_t stateIndex = 0;
-        DuplicatePlaces duplicates;
-    };
-
-    RecordSettings m_settings;
-    UniqueBlocks m_seen;
-    std::vector<FirstCopy> m_firstCopies;  // CSV/JSON lines only; index = UniqueBlocks' index
-    std::size_t m_removed = 0;
+    const RecordSettings& m_settings;
+    std::string* m_out;
+    std::size_t m_limit;  // out's size that may not be passed, without flush
+    RowArena* m_rows;
+    FlushOutput m_flush;
 };
 
 // The header line the format starts with (CSV only; empty otherwise).

@@ -8,11 +8,6 @@
 #include <cstring>
 #include <string_view>
 
-#if defined(__SSE2__) && defined(__x86_64__)
-#define TALLISTRO_COUNT_SSE2 1
-#include <emmintrin.h>
-#endif
-
 namespace tallistro {
 
 // The CR of the first CR LF pair that starts at or after from, or end.
@@ -54,35 +49,7 @@ inline const char* FindLineStart(const char* lo, const char* pos) noexcept {
 }
 
 // CR LF pairs in text[from, to); from is a line start, so no pair straddles it. Block
-// records count the lines between state lines with this, so it is one pass of 16-byte
-// compares: a pair is an LF whose previous byte is CR.
-inline std::uint64_t CountLineBreaks(std::string_view text, std::size_t from,
-                                     std::size_t to) noexcept {
-    const char* const t = text.data();
-    std::size_t i = from == 0 ? 1 : from;  // the index of a possible LF; t[i - 1] is readable
-    std::uint64_t count = 0;
-#ifdef TALLISTRO_COUNT_SSE2
-    const __m128i cr = _mm_set1_epi8('\r');
-    const __m128i lf = _mm_set1_epi8('\n');
-    while (to >= i && to - i >= 16) {
-        // Each pair adds one to its byte lane (subtracting the all-ones mask), for at most
-        // 255 rounds so no lane wraps; then the lanes are summed.
-        __m128i lanes = _mm_setzero_si128();
-        for (int round = 0; round < 255 && to - i >= 16; ++round, i += 16) {
-            const __m128i here = _mm_loadu_si128(reinterpret_cast<const __m128i*>(t + i));
-            const __m128i before = _mm_loadu_si128(reinterpret_cast<const __m128i*>(t + i - 1));
-            lanes = _mm_sub_epi8(
-                lanes, _mm_and_si128(_mm_cmpeq_epi8(here, lf), _mm_cmpeq_epi8(before, cr)));
-        }
-        const __m128i sums = _mm_sad_epu8(lanes, _mm_setzero_si128());
-        count += static_cast<std::uint64_t>(_mm_cvtsi128_si64(sums)) +
-                 static_cast<std::uint64_t>(_mm_cvtsi128_si64(_mm_unpackhi_epi64(sums, sums)));
-    }
-#endif
-    for (; i < to; ++i) {
-        count += static_cast<std::uint64_t>(t[i] == '\n' && t[i - 1] == '\r');
-    }
-    return count;
-}
+// records count the lines between state lines with this, so it is one vectorised pass.
+std::uint64_t CountLineBreaks(std::string_view text, std::size_t from, std::size_t to) noexcept;
 
 }  // namespace tallistro

@@ -1,6 +1,7 @@
 #include "RecordFormats.h"
 
 #include <charconv>
+#include <cstring>
 
 #if defined(__SSE2__)
 #define TALLISTRO_JSON_SSE2 1
@@ -78,14 +79,6 @@ void AppendUtf8(std::string& out, char32_t c) {
     }
 }
 
-void AppendHex4(std::string& out, unsigned value) {
-    static constexpr char kDigits[] = "0123456789abcdef";
-    out += "\\u";
-    for (int shift = 12; shift >= 0; shift -= 4) {
-        out.push_back(kDigits[(value >> shift) & 0xF]);
-    }
-}
-
 bool NeedsFormulaGuard(std::string_view text) {
     if (text.empty()) {
         return false;
@@ -122,29 +115,36 @@ inline bool IsPlainJson(char c) {
 }
 
 // The first byte at or after p that a JSON string cannot copy as it is, or end.
-const char* SkipPlainJson(const char* p, const char* const end) {
+// Copies the bytes from p that a JSON string takes as they are to out, up to the first one
+// that needs care or end; returns where it stopped in both. out has room for 16 bytes more
+// than it receives when 16 remain, so whole steps are stored before they are checked.
+struct PlainRun {
+    const char* p;
+    char* out;
+};
+PlainRun CopyPlainJson(const char* p, const char* const end, char* out) {
 #ifdef TALLISTRO_JSON_SSE2
-    // Signed bytes: below 0x20 holds the control characters and every byte >= 0x80.
-    const __m128i space = _mm_set1_epi8(0x20);
-    const __m128i del = _mm_set1_epi8(0x7F);
-    const __m128i quote = _mm_set1_epi8('"');
-    const __m128i backslash = _mm_set1_epi8('\\');
     while (end - p >= 16) {
+        // Signed bytes: below 0x20 holds the control characters and every byte >= 0x80.
         const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-        const __m128i special = _mm_or_si128(
-            _mm_or_si128(_mm_cmplt_epi8(bytes, space), _mm_cmpeq_epi8(bytes, del)),
-            _mm_or_si128(_mm_cmpeq_epi8(bytes, quote), _mm_cmpeq_epi8(bytes, backslash)));
-        const int mask = _mm_movemask_epi8(special);
-        if (mask != 0) {
-            return p + __builtin_ctz(static_cast<unsigned>(mask));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out), bytes);
+        const __m128i special =
+            _mm_or_si128(_mm_or_si128(_mm_cmplt_epi8(bytes, _mm_set1_epi8(0x20)),
+                                      _mm_cmpeq_epi8(bytes, _mm_set1_epi8(0x7F))),
+                         _mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('"')),
+                                      _mm_cmpeq_epi8(bytes, _mm_set1_epi8('\\'))));
+        if (const auto mask = static_cast<unsigned>(_mm_movemask_epi8(special)); mask != 0) {
+            const int plain = __builtin_ctz(mask);
+            return {p + plain, out + plain};
         }
         p += 16;
+        out += 16;
     }
 #endif
     while (p < end && IsPlainJson(*p)) {
-        ++p;
+        *out++ = *p++;
     }
-    return p;
+    return {p, out};
 }
 inline bool IsPlainCsv(char c) {
     return kPlain.csv[static_cast<unsigned char>(c)];
@@ -219,6 +219,114 @@ void AppendCsvPieces(std::string& out, const std::string_view* pieces, std::size
     }
 }
 
+// A document's blocks share its name, so each thread makes a name's cell once and reuses it.
+void AppendCsvFileName(std::string& out, std::string_view file) {
+    thread_local std::string lastFile;
+    thread_local std::string lastWritten;
+    if (file != lastFile) {
+        lastFile.assign(file);
+        lastWritten.clear();
+        AppendCsvPieces(lastWritten, &file, 1, '\n');
+    }
+    out += lastWritten;
+}
+
+char* WriteHex4(char* out, unsigned value) {
+    static constexpr char kDigits[] = "0123456789abcdef";
+    *out++ = '\\';
+    *out++ = 'u';
+    for (int shift = 12; shift >= 0; shift -= 4) {
+        *out++ = kDigits[(value >> shift) & 0xF];
+    }
+    return out;
+}
+
+// The most a JSON string of text takes: \uXXXX (six bytes) for any one byte, and quotes.
+constexpr std::size_t JsonBound(std::size_t textSize) {
+    return 6 * textSize + 2;
+}
+
+// Writes the JSON string of text at out, which has room for JsonBound(text.size()).
+char* WriteJsonString(char* out, std::string_view text) {
+    *out++ = '"';
+    const char* p = text.data();
+    const char* const end = p + text.size();
+    while (p < end) {
+        const PlainRun run = CopyPlainJson(p, end, out);
+        p = run.p;
+        out = run.out;
+        if (p == end) {
+            break;
+        }
+        const char32_t c = NextCodePoint(p, end);
+        switch (c) {
+            case '"':
+            case '\\':
+                *out++ = '\\';
+                *out++ = static_cast<char>(c);
+                break;
+            case '\n':
+                *out++ = '\\';
+                *out++ = 'n';
+                break;
+            case '\r':
+                *out++ = '\\';
+                *out++ = 'r';
+                break;
+            case '\t':
+                *out++ = '\\';
+                *out++ = 't';
+                break;
+            default:
+                if (c < 0x20 || c == 0x7F) {
+                    out = WriteHex4(out, static_cast<unsigned>(c));
+                } else if (c < 0x80) {
+                    *out++ = static_cast<char>(c);
+                } else if (c < 0x10000) {
+                    out = WriteHex4(out, static_cast<unsigned>(c));
+                } else {
+                    const char32_t v = c - 0x10000;
+                    out = WriteHex4(out, static_cast<unsigned>(0xD800 + (v >> 10)));
+                    out = WriteHex4(out, static_cast<unsigned>(0xDC00 + (v & 0x3FF)));
+                }
+        }
+    }
+    *out++ = '"';
+    return out;
+}
+
+char* WriteText(char* out, std::string_view text) {
+    std::memcpy(out, text.data(), text.size());
+    return out + text.size();
+}
+
+char* WriteNumber(char* out, std::uint64_t value) {
+    return std::to_chars(out, out + 20, value).ptr;
+}
+
+// A record is written into this thread's scratch room and appended to the output at once:
+// one growth check per record instead of one per piece.
+char* ScratchRoom(std::size_t bytes) {
+    thread_local std::vector<char> scratch;
+    if (scratch.size() < bytes) {
+        scratch.resize(bytes);
+    }
+    return scratch.data();
+}
+
+// The JSON string of a document's name, made once per document on each thread.
+char* WriteFileName(char* out, std::string_view file) {
+    thread_local std::string lastFile;
+    thread_local std::string lastWritten;
+    if (file != lastFile) {
+        lastFile.assign(file);
+        lastWritten.resize(JsonBound(file.size()));
+        lastWritten.resize(static_cast<std::size_t>(WriteJsonString(lastWritten.data(), file) -
+                                                    lastWritten.data()));
+    }
+    return WriteText(out, lastWritten);
+}
+
 }  // namespace
 
 void AppendCsvCell(std::string& out, std::string_view text) {
@@ -226,48 +334,8 @@ void AppendCsvCell(std::string& out, std::string_view text) {
 }
 
 void AppendJsonString(std::string& out, std::string_view text) {
-    out.push_back('"');
-    const char* p = text.data();
-    const char* const end = p + text.size();
-    while (p < end) {
-        const char* run = p;
-        p = SkipPlainJson(p, end);
-        out.append(run, p);
-        if (p == end) {
-            break;
-        }
-        const char32_t c = NextCodePoint(p, end);
-        switch (c) {
-            case '"':
-                out += "\\\"";
-                break;
-            case '\\':
-                out += "\\\\";
-                break;
-            case '\n':
-                out += "\\n";
-                break;
-            case '\r':
-                out += "\\r";
-                break;
-            case '\t':
-                out += "\\t";
-                break;
-            default:
-                if (c < 0x20 || c == 0x7F) {
-                    AppendHex4(out, static_cast<unsigned>(c));
-                } else if (c < 0x80) {
-                    out.push_back(static_cast<char>(c));
-                } else if (c < 0x10000) {
-                    AppendHex4(out, static_cast<unsigned>(c));
-                } else {
-                    const char32_t v = c - 0x10000;
-                    AppendHex4(out, static_cast<unsigned>(0xD800 + (v >> 10)));
-                    AppendHex4(out, static_cast<unsigned>(0xDC00 + (v & 0x3FF)));
-                }
-        }
-    }
-    out.push_back('"');
+    char* const room = ScratchRoom(JsonBound(text.size()));
+    out.append(room, WriteJsonString(room, text));
 }
 
 void AppendCsvHeader(std::string& out, bool withDuplicates) {
@@ -277,7 +345,19 @@ void AppendCsvHeader(std::string& out, bool withDuplicates) {
 
 void AppendCsvRecord(std::string& out, const BlockRecordView& record, const StateLineFields& fields,
                      const DuplicatePlaces* duplicates) {
-    AppendCsvCell(out, record.file);
+    AppendCsvFields(out, record, fields);
+    AppendCsvEnd(out, duplicates);
+}
+
+void AppendJsonlRecord(std::string& out, const BlockRecordView& record,
+                       const StateLineFields& fields, const DuplicatePlaces* duplicates) {
+    AppendJsonlFields(out, record, fields);
+    AppendJsonlEnd(out, duplicates);
+}
+
+void AppendCsvFields(std::string& out, const BlockRecordView& record,
+                     const StateLineFields& fields) {
+    AppendCsvFileName(out, record.file);
     out.push_back(',');
     AppendNumber(out, record.line);
     out.push_back(',');
@@ -291,6 +371,9 @@ void AppendCsvRecord(std::string& out, const BlockRecordView& record, const Stat
     AppendFlagNames(out, fields.flags, ";", "", "");
     out.push_back(',');
     AppendCsvPieces(out, record.lines.data(), record.lines.size(), '\n');
+}
+
+void AppendCsvEnd(std::string& out, const DuplicatePlaces* duplicates) {
     if (duplicates != nullptr) {
         out.push_back(',');
         AppendNumber(out, duplicates->count);
@@ -301,40 +384,67 @@ void AppendCsvRecord(std::string& out, const BlockRecordView& record, const Stat
     out += "\r\n";
 }
 
-void AppendJsonlRecord(std::string& out, const BlockRecordView& record,
-                       const StateLineFields& fields, const DuplicatePlaces* duplicates) {
-    out += "{\"file\":";
-    AppendJsonString(out, record.file);
-    out += ",\"line\":";
-    AppendNumber(out, record.line);
-    out += ",\"block\":";
-    AppendNumber(out, record.block);
-    out += ",\"city\":";
-    AppendJsonString(out, fields.city);
-    out += ",\"state\":";
-    AppendJsonString(out, fields.state);
-    out += ",\"zip\":";
+void AppendJsonlFields(std::string& out, const BlockRecordView& record,
+                       const StateLineFields& fields) {
+    std::size_t bound = 256 + JsonBound(record.file.size()) + JsonBound(fields.city.size()) +
+                        fields.state.size() + fields.zip.size() + fields.zip4.size();
+    for (const std::string_view line : record.lines) {
+        bound += JsonBound(line.size()) + 1;
+    }
+    char* const room = ScratchRoom(bound);
+    char* p = room;
+    p = WriteText(p, "{\"file\":");
+    p = WriteFileName(p, record.file);
+    p = WriteText(p, ",\"line\":");
+    p = WriteNumber(p, record.line);
+    p = WriteText(p, ",\"block\":");
+    p = WriteNumber(p, record.block);
+    p = WriteText(p, ",\"city\":");
+    p = WriteJsonString(p, fields.city);
+    // State codes and ZIP digits never need escaping.
+    p = WriteText(p, ",\"state\":\"");
+    p = WriteText(p, fields.state);
     if (fields.zip.empty()) {
-        out += "null";
+        p = WriteText(p, "\",\"zip\":null");
     } else {
-        AppendJsonString(out, fields.zip);
+        p = WriteText(p, "\",\"zip\":\"");
+        p = WriteText(p, fields.zip);
+        *p++ = '"';
     }
-    out += ",\"zip4\":";
     if (fields.zip4.empty()) {
-        out += "null";
+        p = WriteText(p, ",\"zip4\":null");
     } else {
-        AppendJsonString(out, fields.zip4);
+        p = WriteText(p, ",\"zip4\":\"");
+        p = WriteText(p, fields.zip4);
+        *p++ = '"';
     }
-    out += ",\"flags\":[";
-    AppendFlagNames(out, fields.flags, ",", "\"", "\"");
-    out += "],\"lines\":[";
+    p = WriteText(p, ",\"flags\":[");
+    bool firstFlag = true;
+    for (const auto& [flag, name] :
+         {std::pair<std::uint8_t, std::string_view>{kFlagNoZip, "\"no_zip\""},
+          std::pair<std::uint8_t, std::string_view>{kFlagZipStateMismatch,
+                                                    "\"zip_state_mismatch\""},
+          std::pair<std::uint8_t, std::string_view>{kFlagCapitals, "\"capitals\""}}) {
+        if ((fields.flags & flag) != 0) {
+            if (!firstFlag) {
+                *p++ = ',';
+            }
+            p = WriteText(p, name);
+            firstFlag = false;
+        }
+    }
+    p = WriteText(p, "],\"lines\":[");
     for (std::size_t i = 0; i < record.lines.size(); ++i) {
         if (i != 0) {
-            out.push_back(',');
+            *p++ = ',';
         }
-        AppendJsonString(out, record.lines[i]);
+        p = WriteJsonString(p, record.lines[i]);
     }
-    out += ']';
+    *p++ = ']';
+    out.append(room, p);
+}
+
+void AppendJsonlEnd(std::string& out, const DuplicatePlaces* duplicates) {
     if (duplicates != nullptr) {
         out += ",\"count\":";
         AppendNumber(out, duplicates->count);

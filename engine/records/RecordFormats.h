@@ -25,10 +25,19 @@ struct DuplicatePlaces {
 };
 
 void AppendCsvHeader(std::string& out, bool withDuplicates);
+// A record is its fields and then its end: the count and other places (when duplicates is
+// not null) and the line end. Under --unique the fields are written as the block arrives and
+// the end once every copy has been seen.
 void AppendCsvRecord(std::string& out, const BlockRecordView& record, const StateLineFields& fields,
                      const DuplicatePlaces* duplicates);
 void AppendJsonlRecord(std::string& out, const BlockRecordView& record,
                        const StateLineFields& fields, const DuplicatePlaces* duplicates);
+void AppendCsvFields(std::string& out, const BlockRecordView& record,
+                     const StateLineFields& fields);
+void AppendCsvEnd(std::string& out, const DuplicatePlaces* duplicates);
+void AppendJsonlFields(std::string& out, const BlockRecordView& record,
+                       const StateLineFields& fields);
+void AppendJsonlEnd(std::string& out, const DuplicatePlaces* duplicates);
 
 // A cell's text as written: the apostrophe before a formula-like start, invalid UTF-8
 // replaced, quoted when it holds a comma, quote, CR or LF.

@@ -72,6 +72,30 @@ constexpr PrefixTable MakePrefixTable() {
 
 constexpr PrefixTable kPrefixTable = MakePrefixTable();
 
+// CodeIndex for every pair of capitals, so a record's check is two lookups.
+using CodeIndexTable = std::array<std::uint8_t, 26 * 26>;
+
+constexpr CodeIndexTable MakeCodeIndexTable() {
+    CodeIndexTable table{};
+    for (char first = 'A'; first <= 'Z'; ++first) {
+        for (char second = 'A'; second <= 'Z'; ++second) {
+            const char code[] = {first, second};
+            table[static_cast<std::size_t>((first - 'A') * 26 + (second - 'A'))] =
+                static_cast<std::uint8_t>(CodeIndex(std::string_view(code, 2)));
+        }
+    }
+    return table;
+}
+
+constexpr CodeIndexTable kCodeIndexTable = MakeCodeIndexTable();
+
+std::size_t CodeIndexOfCapitals(std::string_view code) {
+    if (code[0] < 'A' || code[0] > 'Z' || code[1] < 'A' || code[1] > 'Z') {
+        return kCodeCount;
+    }
+    return kCodeIndexTable[static_cast<std::size_t>((code[0] - 'A') * 26 + (code[1] - 'A'))];
+}
+
 constexpr bool EveryCodeHasAPrefix() {
     for (std::size_t bit = 0; bit < kCodeCount; ++bit) {
         bool found = false;
@@ -97,7 +121,7 @@ bool ZipPrefixMatchesCode(std::string_view code, std::string_view zip) noexcept 
         !IsDigit(zip[2])) {
         return false;
     }
-    const std::size_t bit = CodeIndex(code);
+    const std::size_t bit = CodeIndexOfCapitals(code);
     if (bit == kCodeCount) {
         return false;
     }

@@ -174,6 +174,65 @@ TEST(RecordOptionsTest, PathsFromAListOrStandardInput) {
     EXPECT_NE(missing.err.find("no-such-list"), std::string::npos) << missing.err;
 }
 
+TEST(RecordOptionsTest, RecordsThatOutgrowAWorkerStreamInOrder) {
+    // A file whose records take far more room than its text, between two copies of a small
+    // one: its records are made on delivery, straight to the output, and --unique still
+    // counts the small block's second copy on its first.
+    test::TempDir dir;
+    std::string text;
+    std::vector<std::string> lines;
+    for (int i = 0; i < 700; ++i) {
+        lines.push_back("Place" + std::to_string(i) + " NH 03301");
+        text += lines.back() + "\r\n";
+    }
+    const std::string wide = dir.Write("wide.txt", text);
+    const std::string small = dir.Write("small.txt", "Reno NV 89501");
+    const auto record = [](const std::string& file, std::size_t number, const std::string& city,
+                           const std::string& state, const std::string& zip,
+                           const std::vector<std::string>& blockLines, const std::string& end) {
+        std::string json = "{\"file\":\"" + file + "\",\"line\":" + std::to_string(number) +
+                           ",\"block\":" + std::to_string(number) + ",\"city\":\"" + city +
+                           "\",\"state\":\"" + state + "\",\"zip\":\"" + zip +
+                           "\",\"zip4\":null,\"flags\":[],\"lines\":[";
+        for (std::size_t k = 0; k < blockLines.size(); ++k) {
+            json += (k == 0 ? "\"" : ",\"") + blockLines[k] + "\"";
+        }
+        return json + "]" + end + "}\n";
+    };
+    std::string wideRecords;
+    std::string wideUnique;
+    std::vector<std::string> above;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        above.push_back(lines[i]);
+        const std::string city = "Place" + std::to_string(i);
+        wideRecords += record(wide, i + 1, city, "NH", "03301", above, "");
+        wideUnique += record(wide, i + 1, city, "NH", "03301", above, ",\"count\":1,\"also\":[]");
+    }
+    ASSERT_GT(wideRecords.size(), 4 * text.size() + (std::size_t{1} << 20))
+        << "the records must exceed what a worker gathers";
+    const std::string reno = record(small, 1, "Reno", "NV", "89501", {"Reno NV 89501"}, "");
+    const std::string renoTwice = record(small, 1, "Reno", "NV", "89501", {"Reno NV 89501"},
+                                         ",\"count\":2,\"also\":[\"" + small + ":1\"]");
+    struct Case {
+        const char* name;
+        std::vector<std::string> options;
+        std::string out;
+    };
+    const std::vector<Case> cases = {
+        {"Jsonl", {}, reno + wideRecords + reno},
+        {"JsonlUnique", {"--unique"}, renoTwice + wideUnique},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::string> args = {"--format", "jsonl", "--above", "100000", "--below", "0"};
+        args.insert(args.end(), c.options.begin(), c.options.end());
+        args.insert(args.end(), {small, wide, small});
+        const Outcome outcome = RunCommand(args);
+        EXPECT_EQ(outcome.status, 0) << outcome.err;
+        EXPECT_TRUE(outcome.out == c.out) << "records in order, none lost";
+    }
+}
+
 TEST(RecordOptionsTest, UsageErrors) {
     const std::vector<std::vector<std::string>> cases = {
         {"--format", "xml", "x"}, {"-0", "x"}, {"--files-from", "-", "-"}, {"--files-from"}};

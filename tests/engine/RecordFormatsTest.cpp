@@ -226,6 +226,71 @@ TEST(RecordFormatsTest, JsonlHoldsEveryKey) {
         "\"count\":2,\"also\":[\"b.txt:1\"]}\n");
 }
 
+// The key told plainly, one byte at a time, for the comparison below.
+std::string PlainKey(const std::vector<std::string_view>& lines) {
+    std::string key;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        if (i != 0) {
+            key += '\n';
+        }
+        std::string words;
+        bool pendingSpace = false;
+        const std::string_view line = lines[i];
+        for (std::size_t k = 0; k < line.size(); ++k) {
+            const char c = line[k];
+            if (c == '.' || c == ',' || c == '#') {
+                continue;
+            }
+            if (c == ' ' || c == '\t' ||
+                (c == '\xC2' && k + 1 < line.size() && line[k + 1] == '\xA0')) {
+                k += c == '\xC2' ? 1 : 0;
+                pendingSpace = true;
+                continue;
+            }
+            if (pendingSpace && !words.empty()) {
+                words += ' ';
+            }
+            pendingSpace = false;
+            words += static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+        }
+        key += words;
+    }
+    return key;
+}
+
+TEST(UniqueBlocksTest, KeyOfLongLinesAgreesWithTheByteByByteRule) {
+    // Lines long enough for the 16-byte steps: mostly words and single spaces (the fast
+    // path), with every other kind of byte now and then, at every offset.
+    const std::vector<std::string> words = {"Main", "ST", " ",           " ",
+                                            "12",   "x",  "Springfield", "Oak"};
+    const std::vector<std::string> others = {"  ",
+                                             "\t",
+                                             ".",
+                                             ",",
+                                             "#",
+                                             "\xC2\xA0",
+                                             "\xC2",
+                                             "\xA0",
+                                             "Caf\xC3\xA9",
+                                             "  \t ",
+                                             "APT. #4",
+                                             " ",
+                                             "Springfield, IL 62701"};
+    std::mt19937 random(17);
+    for (int trial = 0; trial < 1000; ++trial) {
+        std::vector<std::string> lines(1 + random() % 3);
+        for (std::string& line : lines) {
+            for (int k = static_cast<int>(random() % 40); k > 0; --k) {
+                line += random() % 8 != 0 ? words[random() % words.size()]
+                                          : others[random() % others.size()];
+            }
+        }
+        const std::vector<std::string_view> views(lines.begin(), lines.end());
+        SCOPED_TRACE(testing::PrintToString(lines));
+        EXPECT_EQ(UniqueBlockKey(views), PlainKey(views));
+    }
+}
+
 TEST(UniqueBlocksTest, KeyFoldsCaseBlanksAndPunctuation) {
     struct Case {
         const char* name;

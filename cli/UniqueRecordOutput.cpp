@@ -1,0 +1,112 @@
+#include "UniqueRecordOutput.h"
+
+#include "RecordFormats.h"
+
+namespace tallistro {
+
+std::uint32_t UniqueRecordOutput::DocumentIndex(std::string_view name) {
+    if (m_documents.empty() || m_documents.back() != name) {
+        m_documents.emplace_back(name);
+    }
+    return static_cast<std::uint32_t>(m_documents.size() - 1);
+}
+
+void UniqueRecordOutput::Add(const PreparedBlock& block, std::string* out, RowArena* rows) {
+    const UniqueBlocks::Seen seen = m_seen.Add(block.key, block.hash);
+    if (!seen.first) {
+        ++m_removed;
+        if (m_settings.format != RecordFormat::Text) {
+            m_repeats.push_back(
+                {block.line, static_cast<std::uint32_t>(seen.index), DocumentIndex(block.file)});
+        }
+        return;
+    }
+    if (rows != nullptr && block.lines != nullptr) {
+        BlockRecordView record;
+        record.file = block.file;
+        record.line = block.line;
+        record.block = block.number;
+        record.stateIndex = block.stateIndex;
+        record.lines = *block.lines;
+        AppendBlockRows(record, *rows);
+    }
+    if (m_settings.format == RecordFormat::Text) {
+        if (out != nullptr) {
+            out->append(block.formatted);
+        }
+        return;
+    }
+    m_held.append(block.formatted);
+    m_heldEnds.push_back(m_held.size());
+}
+
+void UniqueRecordOutput::Finish(std::string& out, const FlushOutput& flush) {
+    if (m_settings.format == RecordFormat::Text) {
+        return;
+    }
+    // The later copies grouped by their first copy, keeping input order within a group.
+    std::vector<std::size_t> groupEnds(m_heldEnds.size() + 1, 0);
+    for (const Repeat& repeat : m_repeats) {
+        ++groupEnds[repeat.distinct + 1];
+    }
+    for (std::size_t i = 1; i < groupEnds.size(); ++i) {
+        groupEnds[i] += groupEnds[i - 1];
+    }
+    std::vector<std::size_t> grouped(m_repeats.size());
+    {
+        std::vector<std::size_t> next(groupEnds.begin(), groupEnds.end() - 1);
+        for (std::size_t r = 0; r < m_repeats.size(); ++r) {
+            grouped[next[m_repeats[r].distinct]++] = r;
+        }
+    }
+    DuplicatePlaces duplicates;
+    std::size_t heldBegin = 0;
+    for (std::size_t i = 0; i < m_heldEnds.size(); ++i) {
+        out.append(m_held, heldBegin, m_heldEnds[i] - heldBegin);
+        heldBegin = m_heldEnds[i];
+        const std::size_t first = groupEnds[i];
+        const std::size_t count = groupEnds[i + 1] - first;
+        duplicates.count = 1 + count;
+        duplicates.also.resize(count);
+        for (std::size_t k = 0; k < count; ++k) {
+            const Repeat& repeat = m_repeats[grouped[first + k]];
+            std::string& place = duplicates.also[k];
+            place.assign(m_documents[repeat.document]).push_back(':');
+            place.append(std::to_string(repeat.line));
+        }
+        if (m_settings.format == RecordFormat::Csv) {
+            AppendCsvEnd(out, &duplicates);
+        } else {
+            AppendJsonlEnd(out, &duplicates);
+        }
+        if (out.size() >= kFlushBytes) {
+            flush(out);
+        }
+    }
+}
+
+void UniqueDeliverySink::Block(const BlockRecordView& record) {
+    StateLineFields fields;
+    if (!PassingFields(m_settings, record, fields)) {
+        return;
+    }
+    m_key.clear();
+    AppendUniqueBlockKey(m_key, record.lines);
+    m_formatted.clear();
+    AppendBlock(m_settings, record, fields, false, m_formatted);
+    PreparedBlock block;
+    block.file = record.file;
+    block.key = m_key;
+    block.hash = UniqueKeyHash(m_key);
+    block.formatted = m_formatted;
+    block.line = record.line;
+    block.number = record.block;
+    block.stateIndex = record.stateIndex;
+    block.lines = &record.lines;
+    m_unique.Add(block, m_out, m_rows);
+    if (m_out != nullptr && m_out->size() >= kFlushBytes) {
+        m_flush(*m_out);
+    }
+}
+
+}  // namespace tallistro

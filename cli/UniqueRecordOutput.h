@@ -1,0 +1,81 @@
+#pragma once
+// The ordered part of --unique: documents' prepared blocks handed in input order, the first
+// copy of each distinct block kept.
+//
+// Text: a first copy is written at once; only the distinct keys are held. CSV and JSON
+// lines: the first copy carries the count and the other places, which are known only when
+// the last file has been read, and standard output cannot be rewritten. So the first
+// copies' formatted fields are held until Finish (the record without its end, as the
+// workers made it), each later copy adds 16 bytes (its place), and each document that holds
+// a later copy its name once. Nothing else is held.
+
+#include <cstdint>
+#include <deque>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "PreparedBlocks.h"
+#include "RecordOutput.h"
+#include "UniqueBlocks.h"
+
+namespace tallistro {
+
+class UniqueRecordOutput {
+public:
+    explicit UniqueRecordOutput(const RecordSettings& settings) : m_settings(settings) {}
+
+    // Adds one block. A first copy's text goes to out (text format, when out is not null)
+    // or is held (csv, jsonl); its rows go to rows when neither is null.
+    void Add(const PreparedBlock& block, std::string* out, RowArena* rows);
+    // CSV/JSON lines: writes the first copies with their counts and places, in the order
+    // first seen, flushing as it goes. Throws OutputWriteError when the output failed.
+    void Finish(std::string& out, const FlushOutput& flush);
+
+    std::size_t removed() const { return m_removed; }
+
+private:
+    struct Repeat {
+        std::uint64_t line = 0;
+        std::uint32_t distinct = 0;  // the first copy's index
+        std::uint32_t document = 0;  // in m_documents
+    };
+    static_assert(sizeof(Repeat) == 16, "a later copy costs 16 bytes");
+
+    std::uint32_t DocumentIndex(std::string_view name);
+
+    RecordSettings m_settings;
+    UniqueBlocks m_seen;
+    std::string m_held;  // the first copies' fields back to back
+    std::vector<std::uint64_t> m_heldEnds;
+    std::deque<Repeat> m_repeats;          // in input order; grows without moving what it holds
+    std::vector<std::string> m_documents;  // names of the documents holding later copies
+    std::size_t m_removed = 0;
+};
+
+// At delivery, for a document whose output outgrew a worker: prepares each passing block
+// and adds it to the ordered part at once, flushing out as it grows.
+class UniqueDeliverySink final : public BlockRecordSink {
+public:
+    UniqueDeliverySink(const RecordSettings& settings, UniqueRecordOutput& unique, std::string* out,
+                       RowArena* rows, FlushOutput flush)
+        : m_settings(settings),
+          m_unique(unique),
+          m_out(out),
+          m_rows(rows),
+          m_flush(std::move(flush)) {}
+
+protected:
+    void Block(const BlockRecordView& record) override;
+
+private:
+    const RecordSettings& m_settings;
+    UniqueRecordOutput& m_unique;
+    std::string* m_out;
+    RowArena* m_rows;
+    FlushOutput m_flush;
+    std::string m_key;        // reused from block to block
+    std::string m_formatted;  // reused from block to block
+};
+
+}  // namespace tallistro
