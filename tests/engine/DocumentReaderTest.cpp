@@ -412,9 +412,9 @@ TEST(DocumentReaderTest, ADamagedZipEntryIsNotedAndTheRestRead) {
     const auto localHeader = [&](const std::string& name) { return good.find(name) - 30; };
     std::string damagedData = good;
     const std::size_t header = localHeader("list/e105.txt");
-    const std::size_t data = header + 30 + 13 +
-                             (static_cast<unsigned char>(good[header + 28]) |
-                              static_cast<unsigned char>(good[header + 29]) << 8);
+    const std::size_t extraLength = std::size_t{static_cast<unsigned char>(good[header + 28])} |
+                                    std::size_t{static_cast<unsigned char>(good[header + 29])} << 8;
+    const std::size_t data = header + 30 + 13 + extraLength;
     for (std::size_t i = data + 2000; i < data + 2100; ++i) {
         damagedData[i] = static_cast<char>(damagedData[i] ^ 0x55);
     }
