@@ -25,24 +25,45 @@ if [ ! -f "$docs/corpus.zip" ]; then
 fi
 cat "$docs"/pdf/* "$docs"/docx/* "$docs/corpus.zip" >/dev/null
 
+# "WALL CPU": the seconds a command takes and the processor seconds it and its children use
+# (user + system), its output discarded. On a shared machine the wall ratios of parallel work
+# depend on how much of the cores the session gets (the kernel shares them between sessions,
+# whatever their thread counts); the processor seconds and the load show how it was.
+measure() {
+  local TIMEFORMAT='%R %U %S' report
+  report=$({ time "$@" >/dev/null 2>&3; } 3>&2 2>&1)
+  echo "$report" | awk '{ print $1, $2 + $3 }'
+}
+wall() { cut -d' ' -f1; }
+cpu() { cut -d' ' -f2; }
+load() { cut -d' ' -f1-3 /proc/loadavg; }
+
 pdftotext_each() {
   local f
   for f in "$docs"/pdf/*.pdf; do pdftotext -enc UTF-8 -eol unix "$f" - >/dev/null; done
 }
 
 pdf_ours=(); pdf_theirs=(); docx=(); zipped=(); unpacked=()
+load_before=$(load)
 for ((i = 0; i < runs; i++)); do
-  pdf_ours+=("$(time_of "$extract" --mode 8 "$docs/pdf")")
-  pdf_theirs+=("$(time_of pdftotext_each)")
-  docx+=("$(time_of "$extract" --mode 8 "$docs/docx")")
-  zipped+=("$(time_of "$extract" --mode 8 "$docs/corpus.zip")")
-  unpacked+=("$(time_of "$extract" --mode 8 "$corpus")")
+  pdf_ours+=("$(measure "$extract" --mode 8 "$docs/pdf")")
+  pdf_theirs+=("$(measure pdftotext_each)")
+  docx+=("$(measure "$extract" --mode 8 "$docs/docx")")
+  zipped+=("$(measure "$extract" --mode 8 "$docs/corpus.zip")")
+  unpacked+=("$(measure "$extract" --mode 8 "$corpus")")
 done
-t_pdf=$(printf '%s\n' "${pdf_ours[@]}" | median)
-t_pdftotext=$(printf '%s\n' "${pdf_theirs[@]}" | median)
-t_docx=$(printf '%s\n' "${docx[@]}" | median)
-t_zip=$(printf '%s\n' "${zipped[@]}" | median)
-t_unpacked=$(printf '%s\n' "${unpacked[@]}" | median)
+load_after=$(load)
+walls() { local m; for m in "$@"; do wall <<<"$m"; done; }
+cpus() { local m; for m in "$@"; do cpu <<<"$m"; done; }
+t_pdf=$(walls "${pdf_ours[@]}" | median)
+t_pdftotext=$(walls "${pdf_theirs[@]}" | median)
+t_docx=$(walls "${docx[@]}" | median)
+t_zip=$(walls "${zipped[@]}" | median)
+t_unpacked=$(walls "${unpacked[@]}" | median)
+c_pdf=$(cpus "${pdf_ours[@]}" | median)
+c_pdftotext=$(cpus "${pdf_theirs[@]}" | median)
+c_zip=$(cpus "${zipped[@]}" | median)
+c_unpacked=$(cpus "${unpacked[@]}" | median)
 xml_mb=$(echo "$(cat "$docs/docx-xml-bytes") / 1048576" | bc -l)
 zip_mb=$(echo "$(stat -c %s "$docs/corpus.zip") / 1048576" | bc -l)
 
@@ -50,9 +71,11 @@ zip_mb=$(echo "$(stat -c %s "$docs/corpus.zip") / 1048576" | bc -l)
 cmp -s <("$extract" --mode 8 "$docs/corpus.zip") <("$extract" --mode 8 "$corpus") ||
   { echo "the zipped corpus gives other rows than the unpacked one" >&2; exit 1; }
 
-printf 'cores: %s\n' "$(nproc)"
+printf 'cores: %s   load average before: %s   after: %s\n' "$(nproc)" "$load_before" "$load_after"
 printf 'PDFs (200):     tallistro-extract %.3f s   pdftotext one after another %.3f s   ratio: %.2fx (goal >= 1.7x)\n' \
   "$t_pdf" "$t_pdftotext" "$(echo "$t_pdftotext / $t_pdf" | bc -l)"
+printf '                processor seconds: tallistro-extract %.3f   pdftotext %.3f\n' "$c_pdf" "$c_pdftotext"
 printf 'DOCX (200):     %.3f s for %.1f MB of document XML: %.0f MB/s\n' "$t_docx" "$xml_mb" "$(echo "$xml_mb / $t_docx" | bc -l)"
 printf 'corpus (2000):  zipped (%.0f MB) %.3f s   unpacked %.3f s   ratio (unpacked time / zipped time): %.2fx (goal >= 0.8x)\n' \
   "$zip_mb" "$t_zip" "$t_unpacked" "$(echo "$t_unpacked / $t_zip" | bc -l)"
+printf '                processor seconds: zipped %.3f   unpacked %.3f\n' "$c_zip" "$c_unpacked"
