@@ -45,12 +45,16 @@ bool ResultOutputs::StartExport(
             return work(list, progress);
         },
         [this, done = std::move(done)](ExportOutcome& outcome) {
+            const unsigned owner = m_barOwner;
             done(outcome);
             m_busy.Release();
             m_parts.progress.SetValue(0);
-            m_parts.progress.SetText(QString::fromUtf8(kIdleProgressText));
+            if (m_barOwner == owner) {  // done did not hand the bar to a launch
+                m_parts.progress.SetText(QString::fromUtf8(kIdleProgressText));
+            }
         });
     if (started) {
+        ++m_barOwner;
         m_busy = m_parts.busy.Take();
     }
     return started;
@@ -185,12 +189,21 @@ void ResultOutputs::OpenAsSpreadsheet() {
                 return;
             }
             after.Run(Step::kLaunch, [&] {
+                // The bar says so while the program starts, until its watch ends (unless a
+                // later command has taken the bar by then).
+                const unsigned launch = ++m_barOwner;
+                m_parts.progress.SetText(QString::fromUtf8(kOpeningWorkbookText));
+                m_parts.spreadsheet.SetLaunchWatchHandler([this, launch](const QString& failure) {
+                    if (m_barOwner == launch) {
+                        m_parts.progress.SetText(QString::fromUtf8(kIdleProgressText));
+                    }
+                    if (!failure.isEmpty()) {
+                        m_parts.messages.ReportError(failure);
+                    }
+                });
                 QString error;
-                m_parts.spreadsheet.SetLaunchFailureHandler(
-                    [messages = &m_parts.messages](const QString& failure) {
-                        messages->ReportError(failure);
-                    });
                 if (!m_parts.spreadsheet.OpenAsNewWorkbook(path, error)) {
+                    m_parts.progress.SetText(QString::fromUtf8(kIdleProgressText));
                     throw StepFailure(error);
                 }
             });

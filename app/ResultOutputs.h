@@ -29,6 +29,7 @@ inline constexpr char kSaveTextFilter[] = "Text Files (*.txt);;All Files (*)";
 inline constexpr char kSaveCsvFilter[] = "CSV Files (*.csv);;All Files (*)";
 inline constexpr char kExportStoppedText[] = "Stopped. Nothing was saved.";
 inline constexpr int kClipboardAttempts = 1000;
+inline constexpr char kOpeningWorkbookText[] = "Opening the workbook in LibreOffice Calc..";
 
 class ResultOutputs {
 public:
@@ -69,6 +70,9 @@ private:
     Parts m_parts;
     BackgroundExport m_export;
     BusyPointer::Hold m_busy;  // held while m_export runs
+    // Counts the commands that took the progress bar's text (an export, a spreadsheet
+    // launch), so one that ends puts the idle text back only while the bar is still its own.
+    unsigned m_barOwner = 0;
 };
 
 // Each tries up to kClipboardAttempts times; true when the last attempt succeeded.

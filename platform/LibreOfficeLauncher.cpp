@@ -1,7 +1,7 @@
-#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QProcess>
 #include <QStandardPaths>
+#include <QTimer>
 
 #include <memory>
 
@@ -42,24 +42,33 @@ bool LibreOfficeLauncher::OpenAsNewWorkbook(const QString& path, QString& error)
     process->setStandardInputFile(QProcess::nullDevice());
     process->setStandardOutputFile(QProcess::nullDevice());
     process->setStandardErrorFile(QProcess::nullDevice());
-    auto since = std::make_shared<QElapsedTimer>();
-    since->start();
-    const auto failed = m_launchFailed;
-    QObject::connect(
-        process, &QProcess::finished, process,
-        [process, since, failed, program](int exitCode, QProcess::ExitStatus status) {
-            const bool failure = status == QProcess::CrashExit || exitCode != 0;
-            if (failure && since->elapsed() <= kLaunchWatchMs && failed) {
-                failed(
-                    status == QProcess::CrashExit
-                        ? QStringLiteral("%1 stopped abnormally while opening the workbook.")
-                              .arg(program)
-                        : QStringLiteral("%1 ended with exit status %2 while opening the workbook.")
-                              .arg(program)
-                              .arg(exitCode));
-            }
-            process->deleteLater();
-        });
+    // The handler runs once: at the process's end within the watch, or when the watch ends.
+    auto watchEnded = std::make_shared<std::function<void(const QString&)>>(m_watchEnded);
+    const auto endWatch = [watchEnded](const QString& failure) {
+        if (*watchEnded) {
+            const auto handler = std::move(*watchEnded);
+            *watchEnded = nullptr;
+            handler(failure);
+        }
+    };
+    QObject::connect(process, &QProcess::finished, process,
+                     [process, endWatch, program](int exitCode, QProcess::ExitStatus status) {
+                         QString failure;
+                         if (status == QProcess::CrashExit) {
+                             failure =
+                                 QStringLiteral("%1 stopped abnormally while opening the workbook.")
+                                     .arg(program);
+                         } else if (exitCode != 0) {
+                             failure = QStringLiteral(
+                                           "%1 ended with exit status %2 while opening the "
+                                           "workbook.")
+                                           .arg(program)
+                                           .arg(exitCode);
+                         }
+                         endWatch(failure);
+                         process->deleteLater();
+                     });
+    QTimer::singleShot(kLaunchWatchMs, process, [endWatch] { endWatch(QString()); });
     process->start();
     if (!process->waitForStarted()) {
         error = program + QStringLiteral(": could not be started: ") + process->errorString();

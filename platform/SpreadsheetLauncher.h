@@ -13,15 +13,16 @@ public:
     virtual bool IsAvailable() = 0;
     // Starts the application detached; false with the reason when it could not start.
     virtual bool OpenAsNewWorkbook(const QString& path, QString& error) = 0;
-    // Called on the window's thread when a started application ends with a failure within
+    // Called once on the window's thread when the watch over a started application ends:
+    // with a text naming the program and its exit status when it ended with a failure within
     // its first seconds (a spreadsheet program without its user interface installed), with
-    // a text naming the program and its exit status.
-    virtual void SetLaunchFailureHandler(std::function<void(const QString&)> handler) {
-        m_launchFailed = std::move(handler);
+    // an empty text when it is still running then or ended well. Set before each launch.
+    virtual void SetLaunchWatchHandler(std::function<void(const QString& failure)> handler) {
+        m_watchEnded = std::move(handler);
     }
 
 protected:
-    std::function<void(const QString&)> m_launchFailed;
+    std::function<void(const QString&)> m_watchEnded;
 };
 
 // LibreOffice Calc found on the search path as soffice, libreoffice or localc, started as
@@ -30,7 +31,7 @@ protected:
 // program, so the spreadsheet stays open when the window closes.
 class LibreOfficeLauncher final : public SpreadsheetLauncher {
 public:
-    static constexpr qint64 kLaunchWatchMs = 5000;
+    static constexpr int kLaunchWatchMs = 5000;
 
     bool IsAvailable() override;
     bool OpenAsNewWorkbook(const QString& path, QString& error) override;

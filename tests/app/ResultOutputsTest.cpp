@@ -127,6 +127,48 @@ TEST(SpreadsheetTest, OpensAWorkbookOfTheResults) {
     EXPECT_FALSE(window.Busy().IsOn());
 }
 
+// While the spreadsheet program starts, the bar says so; when its watch ends, the bar is idle
+// again and a failure is reported; a launch that fails at once is reported at once.
+TEST(SpreadsheetTest, TheBarSaysTheWorkbookIsOpeningUntilTheWatchEnds) {
+    const QString opening = QStringLiteral("Opening the workbook in LibreOffice Calc..");
+    const QString idle = QStringLiteral("Progress Bar");
+    const QString failure = QStringLiteral(
+        "/usr/bin/soffice ended with exit status 1 while "
+        "opening the workbook.");
+    struct Case {
+        const char* name;
+        QString launchError;   // the launch itself fails
+        QString watchFailure;  // the program fails within the watch
+        QString barWhileWatched;
+        QStringList reports;
+    };
+    for (const Case& c : {
+             Case{"keeps running", {}, {}, opening, {}},
+             Case{"fails within the watch", {}, failure, opening, {failure}},
+             Case{"cannot start",
+                  QStringLiteral("soffice: could not be started"),
+                  {},
+                  idle,
+                  {QStringLiteral("soffice: could not be started")}},
+         }) {
+        SCOPED_TRACE(c.name);
+        MainWindowHarness h;
+        MainWindow& window = h.Start();
+        FillResults(window);
+        h.spreadsheet.launchError = c.launchError;
+        ClickAndWait(h, "PushButton12");
+        EXPECT_EQ(h.Progress()->format(), c.barWhileWatched);
+        EXPECT_FALSE(window.Busy().IsOn()) << "the window does not wait for the program";
+        h.spreadsheet.EndWatch(c.watchFailure);
+        EXPECT_EQ(h.Progress()->format(), idle);
+        const QStringList reports = h.messages.Errors();
+        ASSERT_EQ(reports.size(), c.reports.size());
+        for (qsizetype i = 0; i < reports.size(); ++i) {
+            EXPECT_TRUE(reports[i].contains(c.reports[i])) << reports[i].toStdString();
+        }
+    }
+}
+
 TEST(ClipboardTest, CopiesTheRowsAndSaysSo) {
     MainWindowHarness h;
     MainWindow& window = h.Start();

@@ -135,7 +135,7 @@ TEST(SpreadsheetLauncherTest, StartsCalcWithANewDocumentFromTheFile) {
 
         LibreOfficeLauncher launcher;
         QStringList failures;
-        launcher.SetLaunchFailureHandler([&](const QString& text) { failures << text; });
+        launcher.SetLaunchWatchHandler([&](const QString& text) { failures << text; });
         EXPECT_TRUE(launcher.IsAvailable());
         QString error;
         ASSERT_TRUE(launcher.OpenAsNewWorkbook(workbook, error)) << error.toStdString();

@@ -39,11 +39,24 @@ public:
 class FakeSpreadsheet final : public SpreadsheetLauncher {
 public:
     bool IsAvailable() override { return available; }
-    bool OpenAsNewWorkbook(const QString& path, QString&) override {
+    bool OpenAsNewWorkbook(const QString& path, QString& error) override {
+        if (!launchError.isEmpty()) {
+            error = launchError;
+            return false;
+        }
         opened << path;
         return true;
     }
+    // Ends the watch over the last launch as the program would: failure empty when it runs on.
+    void EndWatch(const QString& failure = {}) {
+        if (m_watchEnded) {
+            const auto handler = std::move(m_watchEnded);
+            m_watchEnded = nullptr;
+            handler(failure);
+        }
+    }
     bool available = true;
+    QString launchError;  // when set, the launch fails with it
     QStringList opened;
 };
 
