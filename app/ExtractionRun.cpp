@@ -9,6 +9,7 @@
 #include "ExternalContract.h"
 #include "FileKind.h"
 #include "FileRows.h"
+#include "ShownText.h"
 
 namespace tallistro {
 
@@ -332,7 +333,7 @@ void ExtractionRun::FileReady(int i, const QString& path, bool html,
 
 void ExtractionRun::GatherNotes(std::vector<LoadNote>& notes) {
     for (LoadNote& note : notes) {
-        const QString message = QString::fromStdString(note.message);
+        const QString message = ShownText(note.message);
         if (note.once && m_notes.contains(message)) {
             continue;
         }

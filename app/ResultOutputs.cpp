@@ -8,6 +8,7 @@
 #include "PathExists.h"
 #include "RecordsCsvExport.h"
 #include "RowsListSource.h"
+#include "ShownText.h"
 #include "WorkbookExport.h"
 
 namespace tallistro {
@@ -71,8 +72,8 @@ QString ResultOutputs::AskForSaveTarget(const contract::ReportPlace& place, cons
         return {};
     }
     if (PathExists(path) &&
-        !m_parts.messages.Ask(QStringLiteral("Are you sure you wish to overwrite ") + path +
-                              QStringLiteral(" ?"))) {
+        !m_parts.messages.Ask(QStringLiteral("Are you sure you wish to overwrite ") +
+                              ShownText(path) + QStringLiteral(" ?"))) {
         return {};
     }
     return path;
@@ -198,7 +199,7 @@ void ResultOutputs::OpenAsSpreadsheet() {
                         m_parts.progress.SetText(QString::fromUtf8(kIdleProgressText));
                     }
                     if (!failure.isEmpty()) {
-                        m_parts.messages.ReportError(failure);
+                        m_parts.messages.ReportError(ShownText(failure));
                     }
                 });
                 QString error;

@@ -12,7 +12,7 @@
 #include "ErrorReport.h"
 #include "ExternalContract.h"
 #include "FolderTree.h"
-#include "PrintableText.h"
+#include "ShownText.h"
 
 namespace tallistro {
 
@@ -52,7 +52,7 @@ QString UnshowableNamesText(const std::vector<std::string>& paths) {
     constexpr std::size_t kNamesShown = 3;
     QStringList shown;
     for (std::size_t i = 0; i < paths.size() && i < kNamesShown; ++i) {
-        shown << QString::fromStdString(PrintableText(paths[i]));
+        shown << ShownText(paths[i]);
     }
     QString text = QStringLiteral(
                        "%1 file(s) or folder(s) were left out because their names are not valid "
@@ -161,8 +161,8 @@ void FolderImport::AddAllFilesInFolder() {
                 m_parts.messages.Inform(UnshowableNamesText(result.unshowable));
             }
             if (walked && result.rows == 0) {
-                m_parts.messages.Inform(
-                    QStringLiteral("No files matching %1 were found in %2.").arg(pattern, folder));
+                m_parts.messages.Inform(QStringLiteral("No files matching %1 were found in %2.")
+                                            .arg(ShownText(pattern), ShownText(folder)));
             }
         });
 }

@@ -22,7 +22,8 @@ public:
         : std::runtime_error(description.toStdString()) {}
 };
 
-// Description CR LF, location and line, CR CR, where to send the screenshot.
+// Description CR LF, location and line, CR CR, where to send the screenshot. The description
+// quotes outside text (file names, reasons), so it is shown escaped (ShownText.h).
 QString FormatErrorReport(const QString& description, const QString& locationPrefix,
                           const QString& module, const QString& procedure, int line);
 
