@@ -3,13 +3,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <fstream>
-
 #include "AllocatorTuning.h"
 #include "ArchiveEntries.h"
 #include "FileBytes.h"
 #include "FileKind.h"
 #include "HtmlText.h"
+#include "MemoryBudget.h"
 #include "OfficeText.h"
 #include "PdfText.h"
 #include "TextDecoder.h"
@@ -72,34 +71,26 @@ std::string OfficeText(DocumentKind kind, const ArchiveInput& input, std::uint64
     }
 }
 
-// Parsing a page takes roughly 12 to 19 times its size; pages beyond that margin of the
-// memory available are refused rather than left to exhaust the machine.
-constexpr std::uint64_t kPageParseMemoryFactor = 20;
-
-std::uint64_t AvailableMemoryBytes() {
-    std::ifstream meminfo("/proc/meminfo");
-    std::string key;
-    std::uint64_t kib = 0;
-    std::string unit;
-    while (meminfo >> key >> kib >> unit) {
-        if (key == "MemAvailable:") {
-            return kib * 1024;
-        }
-    }
-    const long pages = ::sysconf(_SC_AVPHYS_PAGES);
-    const long pageSize = ::sysconf(_SC_PAGESIZE);
-    return pages > 0 && pageSize > 0
-               ? static_cast<std::uint64_t>(pages) * static_cast<std::uint64_t>(pageSize)
-               : UINT64_MAX;
-}
-
-std::string PageText(std::string bytes, const std::string& label) {
-    const std::uint64_t needed = static_cast<std::uint64_t>(bytes.size()) * kPageParseMemoryFactor;
-    const std::uint64_t available = AvailableMemoryBytes();
-    if (needed > available) {
+// Sets aside what reading a page of `size` bytes takes, from the budget that every reader of
+// this process shares; throws LoadError naming the page when it would not fit even alone.
+MemoryBudget::Reservation ReservePageMemory(std::uint64_t size, const std::string& label) {
+    const std::uint64_t needed = size * kPageMemoryFactor;
+    MemoryBudget::Reservation reservation;
+    std::uint64_t available = 0;
+    if (!MemoryBudget::Process().Reserve(needed, reservation, available)) {
         throw LoadError(label + ": the page is too large to read with the memory available (" +
                         std::to_string(needed >> 20) + " MB needed, " +
                         std::to_string(available >> 20) + " MB free)");
+    }
+    return reservation;
+}
+
+// held: what was set aside before the bytes were read, if anything.
+std::string PageText(std::string bytes, const std::string& label,
+                     MemoryBudget::Reservation held = {}) {
+    if (held.Bytes() < bytes.size() * kPageMemoryFactor) {
+        held = MemoryBudget::Reservation();  // returned first: never wait for one's own share
+        held = ReservePageMemory(bytes.size(), label);
     }
     return HtmlBytesToText(std::move(bytes), label);
 }
@@ -114,9 +105,19 @@ public:
         const DocumentKind kind = KindOfDocument(path);
         switch (kind) {
             case DocumentKind::Text:
-            case DocumentKind::Html:
                 Bytes(path, kind, ReadFileBytes(path), nullptr, 0);
                 return;
+            case DocumentKind::Html: {
+                // The page's memory is set aside before it is read: one too big is refused
+                // unread. (What is not a regular file is refused by the read itself.)
+                MemoryBudget::Reservation held;
+                struct stat info {};
+                if (::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode)) {
+                    held = ReservePageMemory(static_cast<std::uint64_t>(info.st_size), path);
+                }
+                m_sink.Text(path, PageText(ReadFileBytes(path), path, std::move(held)));
+                return;
+            }
             case DocumentKind::Pdf:
                 Pdf(path, PdfFileText(path, m_control));
                 return;
