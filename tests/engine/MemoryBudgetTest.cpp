@@ -34,8 +34,7 @@ TEST(MemoryBudgetTest, GrantsWaitsOrRefusesByWhatOthersHold) {
         // same free memory.
         {"second big page waits", 600 * kMiB, 1000 * kMiB, 600 * kMiB, Decision::Wait},
         // The first reader already uses part of its share, so less is free now than will be.
-        {"fits once the other's share is back", 900 * kMiB, 500 * kMiB, 600 * kMiB,
-         Decision::Wait},
+        {"fits once the other's share is back", 900 * kMiB, 500 * kMiB, 600 * kMiB, Decision::Wait},
         {"too big even then", 1200 * kMiB, 500 * kMiB, 600 * kMiB, Decision::Refuse},
         {"others hold more than is free", 100 * kMiB, 50 * kMiB, 600 * kMiB, Decision::Wait},
         {"nothing wanted", 0, 0, 0, Decision::Grant},
