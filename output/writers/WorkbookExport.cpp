@@ -6,7 +6,6 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <mutex>
 #include <vector>
 
 #include "AtomicFile.h"
@@ -60,39 +59,6 @@ std::string FolderOf(const std::string& path) {
     }
     return slash == 0 ? "/" : path.substr(0, slash);
 }
-
-// The library prints its own failures to stderr; ours name the file and reach the user
-// through the caller. While any workbook is being built, stderr points at /dev/null.
-// The library reads the `stderr` variable at each message, so swapping it is enough.
-class QuietLibraryMessages {
-public:
-    QuietLibraryMessages() {
-        std::lock_guard lock(s_lock);
-        if (s_users++ == 0) {
-            s_quiet = std::fopen("/dev/null", "w");
-            if (s_quiet != nullptr) {
-                s_saved = stderr;
-                stderr = s_quiet;
-            }
-        }
-    }
-    ~QuietLibraryMessages() {
-        std::lock_guard lock(s_lock);
-        if (--s_users == 0 && s_quiet != nullptr) {
-            stderr = s_saved;
-            std::fclose(s_quiet);
-            s_quiet = nullptr;
-        }
-    }
-    QuietLibraryMessages(const QuietLibraryMessages&) = delete;
-    QuietLibraryMessages& operator=(const QuietLibraryMessages&) = delete;
-
-private:
-    static inline std::mutex s_lock;
-    static inline int s_users = 0;  // guarded by s_lock
-    static inline std::FILE* s_quiet = nullptr;
-    static inline std::FILE* s_saved = nullptr;
-};
 
 class Workbook {
 public:
@@ -202,7 +168,6 @@ private:
     std::string m_path;
     const ListSource& m_list;
     std::string m_workFolder;
-    QuietLibraryMessages m_quiet;
     lxw_workbook* m_book = nullptr;
     std::vector<lxw_worksheet*> m_allSheets;
     lxw_worksheet* m_sheet = nullptr;

@@ -6,6 +6,11 @@
 // Every value is a text cell, never a formula, so outside text cannot run in the user's
 // spreadsheet. Rows beyond what one sheet holds continue on further sheets with the same
 // header; a text longer than a cell holds continues in the next cells of its row.
+//
+// The library prints a line of its own to stderr when a step fails (our error names the file
+// and reaches the user through the caller). It is left to do so: the only way to quiet it is
+// to swap the process-wide `stderr` while a workbook is written, and the writer runs on a
+// worker, so the swap would race with every other thread printing and swallow their messages.
 
 #include <string>
 
