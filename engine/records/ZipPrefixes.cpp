@@ -75,14 +75,23 @@ constexpr PrefixTable kPrefixTable = MakePrefixTable();
 // CodeIndex for every pair of capitals, so a record's check is two lookups.
 using CodeIndexTable = std::array<std::uint8_t, 26 * 26>;
 
+constexpr std::size_t CapitalsIndex(std::string_view code) {
+    return static_cast<std::size_t>((code[0] - 'A') * 26 + (code[1] - 'A'));
+}
+
+// Filled from the codes rather than by looking up every pair: a constant evaluation has a
+// step limit (clang's is the stricter), and 676 searches of the code list exceed it.
 constexpr CodeIndexTable MakeCodeIndexTable() {
     CodeIndexTable table{};
-    for (char first = 'A'; first <= 'Z'; ++first) {
-        for (char second = 'A'; second <= 'Z'; ++second) {
-            const char code[] = {first, second};
-            table[static_cast<std::size_t>((first - 'A') * 26 + (second - 'A'))] =
-                static_cast<std::uint8_t>(CodeIndex(std::string_view(code, 2)));
-        }
+    for (std::uint8_t& index : table) {
+        index = static_cast<std::uint8_t>(kCodeCount);
+    }
+    for (std::size_t i = 0; i < StateCodes.size(); ++i) {
+        table[CapitalsIndex(StateCodes[i].substr(1, 2))] = static_cast<std::uint8_t>(i);
+    }
+    for (std::size_t i = 0; i < MilitaryCodes.size(); ++i) {
+        table[CapitalsIndex(MilitaryCodes[i].substr(1, 2))] =
+            static_cast<std::uint8_t>(StateCodes.size() + i);
     }
     return table;
 }
@@ -93,7 +102,7 @@ std::size_t CodeIndexOfCapitals(std::string_view code) {
     if (code[0] < 'A' || code[0] > 'Z' || code[1] < 'A' || code[1] > 'Z') {
         return kCodeCount;
     }
-    return kCodeIndexTable[static_cast<std::size_t>((code[0] - 'A') * 26 + (code[1] - 'A'))];
+    return kCodeIndexTable[CapitalsIndex(code)];
 }
 
 constexpr bool EveryCodeHasAPrefix() {
