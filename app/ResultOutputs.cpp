@@ -7,6 +7,7 @@
 #include "ErrorReport.h"
 #include "PathExists.h"
 #include "RecordsCsvExport.h"
+#include "RecordsListSource.h"
 #include "RowsListSource.h"
 #include "ShownText.h"
 #include "WorkbookExport.h"
@@ -173,10 +174,15 @@ void ResultOutputs::OpenAsSpreadsheet() {
         return;
     }
     const std::string target = QFile::encodeName(path).toStdString();
+    // The "Records" sheet reads the blocks' sources from the batches: the same rows as the
+    // list's own snapshot, taken at the same moment.
+    auto rows = std::make_shared<ResultRowsSnapshot>(m_parts.results.Snapshot());
     StartExport(
-        [target](const ListSource& list, ExportProgress& progress) {
+        [target, rows](const ListSource& list, ExportProgress& progress) {
             ExportOutcome outcome;
-            outcome.ok = WriteWorkbook(list, target, &progress, outcome.report, outcome.error);
+            const RecordsListSource records(*rows);
+            outcome.ok =
+                WriteWorkbook(list, target, &progress, outcome.report, outcome.error, &records);
             return outcome;
         },
         [this, path](ExportOutcome& outcome) {

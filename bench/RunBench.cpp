@@ -121,6 +121,19 @@ int main(int argc, char** argv) {
     std::printf("result list memory: %.1f MB for %.1f MB of row text (%.2fx)\n",
                 megabytes(window.Results().MemoryBytes()), megabytes(textBytes),
                 textBytes ? megabytes(window.Results().MemoryBytes()) / megabytes(textBytes) : 0.0);
+    // What the blocks' records (where each block came from) add to the rows: their places
+    // and the documents' names, against the goal of 16 bytes a block.
+    const tallistro::ResultRowsSnapshot rows = window.Results().Snapshot();
+    std::size_t blocks = 0;
+    std::size_t recordBytes = 0;
+    for (std::size_t batch = 0; batch < rows.BatchCount(); ++batch) {
+        const tallistro::BlockSources& sources = rows.Batch(batch)->sources();
+        blocks += sources.BlockCount();
+        recordBytes += sources.CapacityBytes();
+    }
+    std::printf("records: %zu blocks, %.1f MB, %.1f bytes a block (goal: at most 16)\n", blocks,
+                megabytes(recordBytes),
+                blocks ? static_cast<double>(recordBytes) / static_cast<double>(blocks) : 0.0);
     std::printf("UI thread busy: %.0f ms of the run\n", uiCpuMs);
     std::printf("longest event-loop block: %lld ms\nstart-up to shown window: %lld ms\n",
                 static_cast<long long>(longestGapMs), static_cast<long long>(startupMs));

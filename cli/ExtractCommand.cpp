@@ -24,6 +24,7 @@
 #include "PrintableText.h"
 #include "ProgramVersion.h"
 #include "RecordOutput.h"
+#include "RecordsListSource.h"
 #include "ResultRows.h"
 #include "RowScanner.h"
 #include "RowsListSource.h"
@@ -294,7 +295,8 @@ std::string ExtractUsage() {
         "--ext EXT in folders, read only files matching *.EXT (default: all files)\n"
         "--output FILE  write the rows to FILE as column-aligned text (a \"Results\" header,\n"
         "         cells padded and followed by a tab, CR LF line ends, UTF-8) instead of stdout\n"
-        "--xlsx FILE    write the rows to FILE as a spreadsheet workbook instead of stdout\n"
+        "--xlsx FILE    write the rows to FILE as a spreadsheet workbook instead of stdout,\n"
+        "         with a second sheet \"Records\": one row per block with the csv columns\n"
         "         (both may be given; files are replaced only once completely written)\n"
         "--format text|csv|jsonl  what is written (default text: the rows as above).\n"
         "         jsonl: one JSON object per block with file, line (of the state line),\n"
@@ -642,6 +644,7 @@ int RunExtractCommand(const std::vector<std::string>& args, std::FILE* out, std:
     }
 
     const RowsListSource list(kept, contract::kResultsTitle);
+    const RecordsListSource records(kept, *plan.settings.codes);
     std::string writeError;
     if (textFormat && options->textOutput &&
         !SaveAlignedText(list, *options->textOutput, nullptr, writeError)) {
@@ -650,7 +653,7 @@ int RunExtractCommand(const std::vector<std::string>& args, std::FILE* out, std:
     }
     WorkbookReport report;
     if (options->workbookOutput &&
-        !WriteWorkbook(list, *options->workbookOutput, nullptr, report, writeError)) {
+        !WriteWorkbook(list, *options->workbookOutput, nullptr, report, writeError, &records)) {
         PrintError(err, writeError);
         allWritten = false;
     }

@@ -121,6 +121,11 @@ public:
     }
 
     std::size_t BatchCount() const { return m_batches.size(); }
+
+    // The record of a batch's block (numbered from 0 within the batch).
+    BlockRecordView RecordOfBlock(std::size_t batch, std::size_t block) const {
+        return RecordIn(batch, block);
+    }
     const SharedRowBatch& Batch(std::size_t index) const { return m_batches[index]; }
 
     // Lets go of the batches; a snapshot taken earlier keeps its own.

@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <vector>
 
 #include "AtomicFile.h"
@@ -64,8 +65,8 @@ class Workbook {
 public:
     // m_path names the file for messages; the bytes go to `file`. The library's working
     // files go beside `file`, so they share its room and permissions.
-    Workbook(const std::string& file, const std::string& path, const ListSource& list)
-        : m_path(path), m_list(list), m_workFolder(FolderOf(file)) {
+    Workbook(const std::string& file, const std::string& path)
+        : m_path(path), m_workFolder(FolderOf(file)) {
         lxw_workbook_options options{};
         options.constant_memory = LXW_TRUE;
         options.use_zip64 = LXW_TRUE;
@@ -80,12 +81,15 @@ public:
 
     bool ok() const { return m_book != nullptr; }
 
-    // Starts a sheet with column widths and the header row.
-    bool NewSheet(const std::vector<double>& widths, std::string& error) {
-        const std::string name =
-            m_sheets == 0 ? std::string(contract::kResultsTitle)
-                          : contract::kResultsTitle + (" (" + std::to_string(m_sheets + 1) + ")");
-        m_sheet = workbook_add_worksheet(m_book, name.c_str());
+    // Starts a sheet of the list (the first one named `name`, the next "name (2)"…) with
+    // column widths and the header row.
+    bool NewSheet(const ListSource& list, const std::string& name,
+                  const std::vector<double>& widths, std::string& error) {
+        m_namedSheets = name == m_sheetName ? m_namedSheets + 1 : 1;
+        m_sheetName = name;
+        const std::string sheetName =
+            m_namedSheets == 1 ? name : name + " (" + std::to_string(m_namedSheets) + ")";
+        m_sheet = workbook_add_worksheet(m_book, sheetName.c_str());
         ++m_sheets;
         m_row = 0;
         if (!m_sheet) {
@@ -102,8 +106,8 @@ public:
             worksheet_set_column(m_sheet, column, column, widths[c], nullptr);
         }
         std::vector<std::string> header;
-        for (int k = 0; k < m_list.ColumnCount(); ++k) {
-            header.push_back(m_list.HeaderText(k));
+        for (int k = 0; k < list.ColumnCount(); ++k) {
+            header.push_back(list.HeaderText(k));
         }
         return WriteRow(header, error);
     }
@@ -166,20 +170,61 @@ public:
 
 private:
     std::string m_path;
-    const ListSource& m_list;
     std::string m_workFolder;
     lxw_workbook* m_book = nullptr;
     std::vector<lxw_worksheet*> m_allSheets;
     lxw_worksheet* m_sheet = nullptr;
     lxw_row_t m_row = 0;
     std::size_t m_sheets = 0;
+    std::string m_sheetName;        // of the sheets being written
+    std::size_t m_namedSheets = 0;  // sheets of that name so far
     std::size_t m_splitCells = 0;
 };
+
+// Writes the list's rows on sheets named `name`, a new one whenever one is full. For the
+// results, "=" is removed from the second column on, as the window's sheet always had it.
+bool WriteSheets(Workbook& book, const ListSource& list, const std::string& name, bool removeEquals,
+                 const std::vector<double>& widths, const std::function<bool(double)>& stoppedAt,
+                 std::string& error) {
+    if (!book.NewSheet(list, name, widths, error)) {
+        return false;
+    }
+    std::vector<std::string> cells;
+    const std::size_t rows = list.RowCount();
+    for (std::size_t r = 0; r < rows; ++r) {
+        if ((r & 0xFFF) == 0 && stoppedAt(static_cast<double>(r) /
+                                          static_cast<double>(std::max<std::size_t>(rows, 1)))) {
+            return false;
+        }
+        if (book.SheetFull() && !book.NewSheet(list, name, widths, error)) {
+            return false;
+        }
+        cells.clear();
+        if (list.IsChecked(r)) {
+            for (int k = 0; k < list.ColumnCount(); ++k) {
+                const std::string_view text = list.CellText(r, k);
+                cells.push_back(k == 0 || !removeEquals ? std::string(text) : WithoutEquals(text));
+            }
+        }
+        if (!book.WriteRow(cells, error)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+std::vector<double> SheetWidths(const ListSource& list, const std::function<bool()>& stopped) {
+    std::vector<double> widths;
+    for (std::size_t longest : MeasureColumnWidths(list, true, stopped)) {
+        widths.push_back(std::min(kMaxColumnWidth, static_cast<double>(longest) + 1));
+    }
+    return widths;
+}
 
 }  // namespace
 
 bool WriteWorkbook(const ListSource& list, const std::string& path, ExportProgress* progress,
-                   WorkbookReport& report, std::string& error) {
+                   WorkbookReport& report, std::string& error, const ListSource* records) {
     auto stopped = [progress, &path, &error] {
         if (StopRequested(progress)) {
             error = path + ": stopped";
@@ -188,12 +233,16 @@ bool WriteWorkbook(const ListSource& list, const std::string& path, ExportProgre
         return false;
     };
     // Constant-memory sheets are written row by row, so the widths come first.
-    std::vector<double> widths;
-    for (std::size_t longest : MeasureColumnWidths(list, true, stopped)) {
-        widths.push_back(std::min(kMaxColumnWidth, static_cast<double>(longest) + 1));
-    }
+    const std::vector<double> widths = SheetWidths(list, stopped);
     if (stopped()) {
         return false;
+    }
+    std::vector<double> recordWidths;
+    if (records != nullptr) {
+        recordWidths = SheetWidths(*records, stopped);
+        if (stopped()) {
+            return false;
+        }
     }
 
     // Written beside the target and renamed over it when complete, so a failed export
@@ -202,40 +251,37 @@ bool WriteWorkbook(const ListSource& list, const std::string& path, ExportProgre
     if (!file.Open(path, error, AtomicFile::Fill::ByName)) {
         return false;
     }
-    Workbook book(file.TemporaryPath(), path, list);
+    Workbook book(file.TemporaryPath(), path);
     if (!book.ok()) {
         error = path + ": cannot create the workbook";
         return false;
     }
-    if (!book.NewSheet(widths, error)) {
-        return false;
-    }
-    std::vector<std::string> cells;
-    const std::size_t rows = list.RowCount();
-    for (std::size_t r = 0; r < rows; ++r) {
-        if ((r & 0xFFF) == 0) {
+    // Progress: the results, then the records, in proportion to their rows.
+    const double total =
+        static_cast<double>(list.RowCount() + (records ? records->RowCount() : 0)) + 1;
+    const auto stoppedAt = [&](double start, double share) {
+        return [&, start, share](double done) {
             if (stopped()) {
-                return false;
+                return true;
             }
             if (progress) {
-                progress->SetPosition(static_cast<double>(r) / static_cast<double>(rows) * 100.0);
+                progress->SetPosition((start + done * share) / total * 100.0);
             }
-        }
-        if (book.SheetFull() && !book.NewSheet(widths, error)) {
             return false;
-        }
-        cells.clear();
-        if (list.IsChecked(r)) {
-            for (int k = 0; k < list.ColumnCount(); ++k) {
-                const std::string_view text = list.CellText(r, k);
-                cells.push_back(k == 0 ? std::string(text) : WithoutEquals(text));
-            }
-        }
-        if (!book.WriteRow(cells, error)) {
-            return false;
-        }
+        };
+    };
+    const auto resultRows = static_cast<double>(list.RowCount());
+    if (!WriteSheets(book, list, std::string(contract::kResultsTitle), true, widths,
+                     stoppedAt(0, resultRows), error)) {
+        return false;
     }
     report.sheets = book.sheets();
+    if (records != nullptr &&
+        !WriteSheets(book, *records, "Records", false, recordWidths,
+                     stoppedAt(resultRows, static_cast<double>(records->RowCount())), error)) {
+        return false;
+    }
+    report.recordSheets = book.sheets() - report.sheets;
     report.splitCells = book.splitCells();
     // Putting the parts together takes a while and cannot be interrupted; a stop during it
     // still keeps the result from replacing anything (see AtomicFile).

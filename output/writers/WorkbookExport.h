@@ -23,13 +23,16 @@ inline constexpr std::size_t kSheetDataRows = 1048575;  // rows below the header
 inline constexpr std::size_t kCellCharacters = 32767;
 
 struct WorkbookReport {
-    std::size_t sheets = 0;
-    std::size_t splitCells = 0;  // texts that continue in the next cells
+    std::size_t sheets = 0;        // "Results" sheets
+    std::size_t recordSheets = 0;  // "Records" sheets
+    std::size_t splitCells = 0;    // texts that continue in the next cells
 };
 
 // Writes the workbook in constant memory. On failure returns false with error naming the
-// file and the reason.
+// file and the reason. When records is not null, its rows follow on a "Records" sheet (and
+// "Records (2)"…), all text cells as they are: no "=" is removed there, since a text cell
+// never runs, and numbers such as ZIP codes keep their leading zeros.
 bool WriteWorkbook(const ListSource& list, const std::string& path, ExportProgress* progress,
-                   WorkbookReport& report, std::string& error);
+                   WorkbookReport& report, std::string& error, const ListSource* records = nullptr);
 
 }  // namespace tallistro

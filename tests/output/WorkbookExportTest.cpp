@@ -10,6 +10,9 @@
 #include <csignal>
 #include <filesystem>
 
+#include "RecordsListSource.h"
+#include "RowScanner.h"
+#include "RowsListSource.h"
 #include "ScriptedList.h"
 #include "TempDir.h"
 #include "WorkbookExport.h"
@@ -74,6 +77,57 @@ TEST(WorkbookExportTest, LaysOutCellsAsTextOnly) {
     EXPECT_NE(sheet.find(R"(<col min="1" max="1" width="17)"), std::string::npos)
         << "fitted to the longest text";
     EXPECT_EQ(report.sheets, 1u);
+}
+
+TEST(WorkbookExportTest, RecordsSheetHoldsTheCsvColumnsAsText) {
+    // A block whose first line looks like a formula and whose ZIP starts with 0, from a
+    // document whose rows know their source, as the run and the command keep them.
+    RowArena batch;
+    batch.BeginDocument("dir/a.txt");
+    ScanRows("=SUM(A1)\r\nBoston, MA 02108-1234\r\nx\r\nYES OR NO DE", BlockWindow{1, 0}, batch);
+    ResultRows rows;
+    rows.Append(std::move(batch));
+    const RowsListSource list(rows, "Results");
+    const RecordsListSource records(rows);
+    test::TempDir dir;
+    const std::string path = (dir.path() / "results.xlsx").string();
+    WorkbookReport report;
+    std::string error;
+    ASSERT_TRUE(WriteWorkbook(list, path, nullptr, report, error, &records)) << error;
+    EXPECT_EQ(report.sheets, 1u);
+    EXPECT_EQ(report.recordSheets, 1u);
+    EXPECT_NE(Unzip(path, "xl/workbook.xml").find(R"(name="Records")"), std::string::npos);
+    EXPECT_EQ(Cells(Unzip(path, "xl/worksheets/sheet1.xml")),
+              (std::vector<std::string>{"A1=Results", "A2==SUM(A1)", "A3=Boston, MA 02108-1234",
+                                        "A5=x", "A6=YES OR NO DE"}))
+        << "the results sheet is as before";
+    const std::string sheet = Unzip(path, "xl/worksheets/sheet2.xml");
+    EXPECT_EQ(Cells(sheet), (std::vector<std::string>{"A1=file",
+                                                      "B1=line",
+                                                      "C1=block",
+                                                      "D1=city",
+                                                      "E1=state",
+                                                      "F1=zip",
+                                                      "G1=zip4",
+                                                      "H1=flags",
+                                                      "I1=text",
+                                                      "A2=dir/a.txt",
+                                                      "B2=2",
+                                                      "C2=1",
+                                                      "D2=Boston",
+                                                      "E2=MA",
+                                                      "F2=02108",
+                                                      "G2=1234",
+                                                      "I2==SUM(A1)\nBoston, MA 02108-1234",
+                                                      "A3=dir/a.txt",
+                                                      "B3=4",
+                                                      "C3=2",
+                                                      "D3=YES",
+                                                      "E3=OR",
+                                                      "H3=no_zip;capitals",
+                                                      "I3=x\nYES OR NO DE"}))
+        << "every cell text as the record has it, the ZIP with its leading zero";
+    EXPECT_EQ(sheet.find("<f>"), std::string::npos) << "no cell is a formula";
 }
 
 TEST(WorkbookExportTest, LongTextsContinueInTheNextCell) {

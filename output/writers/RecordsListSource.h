@@ -1,0 +1,85 @@
+#pragma once
+// The blocks of stored rows as a list with the CSV record columns (file, line, block, city,
+// state, zip, zip4, flags, text), one row per block with a known source, every row checked:
+// the workbook's "Records" sheet. Cells are the record's plain texts (no CSV quoting, no
+// apostrophe: a workbook writes them as text cells, which never run). The block's lines
+// share one cell, joined by LF.
+//
+// Writers read a row's cells one after another, so the row in hand is kept ready; a view
+// returned by CellText is valid until a cell of another row is asked for.
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "ListSource.h"
+#include "ResultRows.h"
+#include "StateLineFields.h"
+
+namespace tallistro {
+
+class RecordsListSource final : public ListSource {
+public:
+    // codes: the table the blocks were found with, which the fields are parsed by.
+    explicit RecordsListSource(const ResultRows& rows,
+                               const StateCodeTable& codes = kStateCodeTable)
+        : m_rows(rows), m_codes(codes) {
+        std::size_t blocks = 0;
+        for (std::size_t batch = 0; batch < rows.BatchCount(); ++batch) {
+            m_firstBlocks.push_back(blocks);
+            blocks += rows.Batch(batch)->sources().BlockCount();
+        }
+        m_blockCount = blocks;
+    }
+
+    int ColumnCount() const override { return kColumnCount; }
+    std::string HeaderText(int column) const override {
+        static constexpr const char* kHeaders[kColumnCount] = {
+            "file", "line", "block", "city", "state", "zip", "zip4", "flags", "text"};
+        return kHeaders[column];
+    }
+    std::size_t RowCount() const override { return m_blockCount; }
+    std::string_view CellText(std::size_t row, int column) const override {
+        if (row != m_row) {
+            Load(row);
+        }
+        return m_cells[static_cast<std::size_t>(column)];
+    }
+    bool IsChecked(std::size_t) const override { return true; }
+
+private:
+    static constexpr int kColumnCount = 9;
+
+    void Load(std::size_t row) const {
+        // The last batch holding a block numbered at most row (empty batches share numbers).
+        const auto after = std::upper_bound(m_firstBlocks.begin(), m_firstBlocks.end(), row);
+        const auto batch = static_cast<std::size_t>(after - m_firstBlocks.begin()) - 1;
+        const BlockRecordView record = m_rows.RecordOfBlock(batch, row - m_firstBlocks[batch]);
+        const StateLineFields fields = ParseStateLine(record.lines[record.stateIndex], m_codes);
+        m_cells[0].assign(record.file);
+        m_cells[1] = std::to_string(record.line);
+        m_cells[2] = std::to_string(record.block);
+        m_cells[3].assign(fields.city);
+        m_cells[4].assign(fields.state);
+        m_cells[5].assign(fields.zip);
+        m_cells[6].assign(fields.zip4);
+        m_cells[7] = FlagNames(fields.flags, ";");
+        m_cells[8].clear();
+        for (std::size_t i = 0; i < record.lines.size(); ++i) {
+            if (i != 0) {
+                m_cells[8].push_back('\n');
+            }
+            m_cells[8].append(record.lines[i]);
+        }
+        m_row = row;
+    }
+
+    const ResultRows& m_rows;
+    const StateCodeTable& m_codes;
+    std::vector<std::size_t> m_firstBlocks;  // the number of each batch's first block
+    std::size_t m_blockCount = 0;
+    mutable std::size_t m_row = static_cast<std::size_t>(-1);  // the row in m_cells
+    mutable std::string m_cells[kColumnCount];
+};
+
+}  // namespace tallistro
