@@ -79,7 +79,7 @@ void SampleFiles::RecordSampleFiles() {
         if (!joined.empty()) {
             joined += '|';
         }
-        joined += folder + "/" + name;
+        joined.append(folder).append("/").append(name);
     }
     m_parts.settings.Write(kSnapshotKey, BytesToStoredText(ScrambleText(joined, kScrambleKey)));
 }

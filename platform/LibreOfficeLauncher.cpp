@@ -11,7 +11,7 @@ namespace tallistro {
 
 QString LibreOfficeLauncher::FindProgram() const {
     for (const char* name : {"soffice", "libreoffice", "localc"}) {
-        const QString found = QStandardPaths::findExecutable(QString::fromUtf8(name));
+        QString found = QStandardPaths::findExecutable(QString::fromUtf8(name));
         if (!found.isEmpty()) {
             return found;
         }

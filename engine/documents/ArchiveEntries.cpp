@@ -141,7 +141,8 @@ void VisitWithLibarchive(const ArchiveInput& input, const std::string& label, Ar
         }
         std::string data;
         try {
-            data = ReadEntryData(a.get(), entry, label + "!/" + name, budget, control);
+            data = ReadEntryData(a.get(), entry, std::string(label).append("!/").append(name),
+                                 budget, control);
         } catch (const ArchiveBroken& broken) {
             throw LoadError(label + ": the archive breaks off at " + broken.what());
         } catch (const ArchiveOverLimit&) {

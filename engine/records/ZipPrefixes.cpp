@@ -134,8 +134,8 @@ bool ZipPrefixMatchesCode(std::string_view code, std::string_view zip) noexcept 
     if (bit == kCodeCount) {
         return false;
     }
-    const auto prefix =
-        static_cast<std::size_t>((zip[0] - '0') * 100 + (zip[1] - '0') * 10 + (zip[2] - '0'));
+    const auto digit = [](char c) { return static_cast<std::size_t>(c - '0'); };  // checked above
+    const std::size_t prefix = digit(zip[0]) * 100 + digit(zip[1]) * 10 + digit(zip[2]);
     return (kPrefixTable[prefix] >> bit & 1u) != 0;
 }
 

@@ -106,7 +106,8 @@ bool SaveAlignedText(const ListSource& list, const std::string& path, ExportProg
             AppendPadded(buffer, list.CellText(r, k), widths[static_cast<std::size_t>(k)]);
         }
         const std::size_t number = r + 1;
-        bar.Position(static_cast<double>(number + rows / 2000) / static_cast<double>(rows) * 100.0);
+        const std::size_t lead = rows / 2000;  // whole rows: the bar runs a little ahead
+        bar.Position(static_cast<double>(number + lead) / static_cast<double>(rows) * 100.0);
         if (number % 1000 == 0) {
             bar.Text(writing + " (" + std::to_string(number) + ")");
         }

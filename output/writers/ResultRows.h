@@ -43,15 +43,8 @@ public:
     std::size_t size() const { return m_count; }
     bool empty() const { return m_count == 0; }
 
-    // Writers and views read rows in order, so the batch of the previous call is tried first.
     std::string_view Row(std::size_t row) const {
-        std::size_t batch = m_lastBatch;
-        if (batch >= m_batches.size() || row < m_firstRows[batch] ||
-            row - m_firstRows[batch] >= m_batches[batch]->size()) {
-            const auto after = std::upper_bound(m_firstRows.begin(), m_firstRows.end(), row);
-            batch = static_cast<std::size_t>(after - m_firstRows.begin()) - 1;
-            m_lastBatch = batch;
-        }
+        const std::size_t batch = BatchOfRow(row);
         return m_batches[batch]->Row(row - m_firstRows[batch]);
     }
 
@@ -147,6 +140,8 @@ public:
     }
 
 private:
+    // The batch holding the row (row < size()). Rows are mostly read in order, so the batch
+    // of the previous call is tried before the binary search.
     std::size_t BatchOfRow(std::size_t row) const {
         std::size_t batch = m_lastBatch;
         if (batch >= m_batches.size() || row < m_firstRows[batch] ||

@@ -106,6 +106,7 @@ public:
             worksheet_set_column(m_sheet, column, column, widths[c], nullptr);
         }
         std::vector<std::string> header;
+        header.reserve(static_cast<std::size_t>(std::max(0, list.ColumnCount())));
         for (int k = 0; k < list.ColumnCount(); ++k) {
             header.push_back(list.HeaderText(k));
         }

@@ -47,7 +47,7 @@ bool FollowLinks(const std::string& path, std::string& resolved, int& error) {
         }
         target.resize(static_cast<std::size_t>(length));
         if (target.empty() || target[0] != '/') {
-            target = FolderOf(resolved) + "/" + target;
+            target = FolderOf(resolved).append("/").append(target);
         }
         resolved = target;
     }

@@ -145,6 +145,61 @@ TEST_F(ExtractionRunTest, UnreadableFilesAreReportedAndAddNothing) {
     EXPECT_EQ(m_messages.Informed().last(), QStringLiteral("Done."));
 }
 
+// The list stays free to change during a run (the reorder gesture works while busy): each
+// file's turn reads the row at its place then, and a place that no longer exists is reported
+// at its step and skipped.
+TEST_F(ExtractionRunTest, RowsChangedDuringARunAreReadAtTheirTurn) {
+    struct Case {
+        const char* name;
+        std::function<void(InputListModel&)> change;  // made while file 1 is in hand
+        std::vector<std::string> rows;
+        QStringList errors;
+    };
+    const QString a = QString::fromStdString(m_dir.Write("a.txt", "Ann\r\nDover DE 19901"));
+    const QString b = QString::fromStdString(m_dir.Write("b.txt", "Bo\r\nErie PA 16501"));
+    const QString c = QString::fromStdString(m_dir.Write("c.txt", "Cy\r\nReno NV 89501"));
+    const std::vector<Case> cases{
+        {"LastRowRemoved",
+         [](InputListModel& list) { list.Remove(2); },
+         {"Ann", "Dover DE 19901", "", "Bo", "Erie PA 16501", ""},
+         {QStringLiteral("The input list has no row 3 any more.\r\nin "
+                         "Quorvant2021/08/31.Form1.PushButton3_Click at line 110\r\rPlease "
+                         "email screenshot of this message to support@marrowfen.example")}},
+        {"LastRowMovedToTheTop",  // the list reads c, a, b; file 1 (a) is already in hand
+         [&](InputListModel& list) {
+             list.SetText(0, c);
+             list.SetText(1, a);
+             list.SetText(2, b);
+         },
+         {"Ann", "Dover DE 19901", "", "Ann", "Dover DE 19901", "", "Bo", "Erie PA 16501", ""},
+         {}},
+    };
+    for (const Case& testCase : cases) {
+        SCOPED_TRACE(testCase.name);
+        m_inputs.Clear();
+        m_results.Clear();
+        m_messages.shown.clear();
+        m_run.reset();
+        for (const QString& path : {a, b, c}) {
+            m_inputs.Append(path);
+        }
+        bool changed = false;
+        m_progress.onText = [&](const QString& text) {
+            if (!changed && text == QStringLiteral("Please wait.. Processing file 1 of 3")) {
+                changed = true;
+                testCase.change(m_inputs);
+            }
+        };
+        RunToEnd();
+        EXPECT_TRUE(changed);
+        EXPECT_EQ(Rows(), testCase.rows);
+        EXPECT_EQ(m_messages.Errors(), testCase.errors);
+        EXPECT_EQ(m_messages.Informed().last(), QStringLiteral("Done."));
+        EXPECT_FALSE(m_busy.IsOn());
+    }
+    m_progress.onText = nullptr;
+}
+
 TEST_F(ExtractionRunTest, EmptyCountListFailsTheDispatchForEveryFile) {
     AddFile("a.txt", "John Smith\r\nConcord NH 03301\r\n");
     AddFile("b.txt", "Acme\r\nReno NV 89501\r\n");

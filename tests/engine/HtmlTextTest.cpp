@@ -7,18 +7,12 @@
 #include "FileBytes.h"
 #include "HtmlEncoding.h"
 #include "HtmlText.h"
+#include "PageCases.h"
 
 namespace tallistro {
 namespace {
 
-struct PageCase {
-    const char* name;
-    std::string html;
-    std::string text;
-};
-void PrintTo(const PageCase& c, std::ostream* os) {
-    *os << c.name;
-}
+using test::PageCase;
 
 class HtmlToTextTest : public ::testing::TestWithParam<PageCase> {};
 
@@ -37,7 +31,7 @@ INSTANTIATE_TEST_SUITE_P(
                       PageCase{"NulCharactersDropped",
                                std::string("Ann\0\0 Dover\0 DE \xC3\xBF\xC3\xBF", 20),
                                "Ann Dover DE \xC3\xBF\xC3\xBF"}),
-    [](const auto& param) { return std::string(param.param.name); });
+    test::PageCaseName);
 
 TEST(HtmlToTextTest, DeepNestingDoesNotExhaustTheStack) {
     std::string html;

@@ -16,18 +16,12 @@
 #include <string>
 
 #include "HtmlText.h"
+#include "PageCases.h"
 
 namespace tallistro {
 namespace {
 
-struct PageCase {
-    const char* name;
-    std::string html;
-    std::string text;
-};
-void PrintTo(const PageCase& c, std::ostream* os) {
-    *os << c.name;
-}
+using test::PageCase;
 
 class BrowserTextTest : public ::testing::TestWithParam<PageCase> {};
 
@@ -117,7 +111,7 @@ INSTANTIATE_TEST_SUITE_P(
         PageCase{"Search", "x<search>a</search>y", "x\r\na\r\ny"},
         PageCase{"PreTrailingSpaces", "<pre>a   \n</pre>x", "a   \r\n\r\nx"},
         PageCase{"PreLeadingNewline", "<pre>\nfirst\n\nthird</pre>", "first\r\n\r\nthird"}),
-    [](const auto& param) { return std::string(param.param.name); });
+    test::PageCaseName);
 
 // Images, form controls and inline SVG keep the white space beside them.
 INSTANTIATE_TEST_SUITE_P(
@@ -156,7 +150,7 @@ INSTANTIATE_TEST_SUITE_P(
                  "a \r\nx\r\ny\r\n b"},
         PageCase{"BrInInlineBlock", "a <span style=\"display:inline-block\">x<br></span> b",
                  "a x\r\n b"}),
-    [](const auto& param) { return std::string(param.param.name); });
+    test::PageCaseName);
 
 // A select shows each option on a line of its own.
 INSTANTIATE_TEST_SUITE_P(
@@ -208,7 +202,7 @@ INSTANTIATE_TEST_SUITE_P(
             "ny"},
         PageCase{"HiddenSelect",
                  "a <select style=\"visibility:hidden\"><option>x</option></select> b", "a  b"}),
-    [](const auto& param) { return std::string(param.param.name); });
+    test::PageCaseName);
 
 // Content a browser does not show.
 INSTANTIATE_TEST_SUITE_P(
@@ -273,7 +267,7 @@ INSTANTIATE_TEST_SUITE_P(
                  "a<link rel=\"x\"><meta name=\"x\"><style>p{}</style><title>t</title>b", "ab"},
         PageCase{"TemplateInBody", "a<template>t</template>b", "ab"},
         PageCase{"AreaMap", "a<map><area href=\"x\">inmap</map>b", "ainmapb"}),
-    [](const auto& param) { return std::string(param.param.name); });
+    test::PageCaseName);
 
 // Display, visibility, white-space and text-transform from the style attribute.
 INSTANTIATE_TEST_SUITE_P(
@@ -383,7 +377,7 @@ INSTANTIATE_TEST_SUITE_P(
         PageCase{"CapitalizeNbspAndDigits",
                  "<p style=\"text-transform:capitalize\">a b 1st 2-b (c) «d» “e” x’y</p>",
                  "A B 1st 2-B (C) «D» “E” X’y"}),
-    [](const auto& param) { return std::string(param.param.name); });
+    test::PageCaseName);
 
 // White space collapses as a browser's line layout collapses it.
 INSTANTIATE_TEST_SUITE_P(
@@ -402,7 +396,7 @@ INSTANTIATE_TEST_SUITE_P(
         PageCase{"SpaceBeforeBlock", "a <div> b </div> c", "a\r\nb\r\nc"},
         PageCase{"FontSpace", "<font> a </font><font> b </font>", "a b"},
         PageCase{"NobrSpaces", "<nobr> a  b </nobr>", "a b"}, PageCase{"Wbr", "ab<wbr>cd", "abcd"}),
-    [](const auto& param) { return std::string(param.param.name); });
+    test::PageCaseName);
 
 // Where we choose differently from the browser: an object with data shows no fallback
 // content, as when its data loads (the row ObjectWithLoadableData above is the browser's
