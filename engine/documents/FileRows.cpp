@@ -65,7 +65,7 @@ FileOutcome ExtractFileRows(const std::string& path, BlockWindow window,
     RowArena rows;
     FileOutcome outcome = ReadInputFile(
         path,
-        [&](const std::string& name, std::string text) {
+        [&](const std::string& name, const std::string& text) {
             rows.BeginDocument(name);
             ScanRows(text, window, rows);
         },

@@ -66,7 +66,7 @@ std::string HtmlToText(std::string_view utf8Html) {
     return BodyText(body);
 }
 
-std::string HtmlBytesToText(std::string bytes, const std::string& label) {
+std::string HtmlBytesToText(const std::string& bytes, const std::string& label) {
     try {
         return HtmlToText(DecodeHtmlBytes(bytes));
     } catch (const LoadError& error) {

@@ -22,6 +22,6 @@ std::string HtmlToText(std::string_view utf8Html);
 // Decodes and renders a page's bytes (a file's or an archive entry's); errors name `label`.
 // Parsing takes roughly 12 to 19 times the page's size: a caller that reads pages of any
 // size checks first that the memory is there (see DocumentReader).
-std::string HtmlBytesToText(std::string bytes, const std::string& label);
+std::string HtmlBytesToText(const std::string& bytes, const std::string& label);
 
 }  // namespace tallistro

@@ -278,11 +278,9 @@ char* WriteJsonString(char* out, std::string_view text) {
                 *out++ = 't';
                 break;
             default:
-                if (c < 0x20 || c == 0x7F) {
-                    out = WriteHex4(out, static_cast<unsigned>(c));
-                } else if (c < 0x80) {
+                if (c >= 0x20 && c < 0x7F) {
                     *out++ = static_cast<char>(c);
-                } else if (c < 0x10000) {
+                } else if (c < 0x10000) {  // controls, DEL and the rest of the first plane
                     out = WriteHex4(out, static_cast<unsigned>(c));
                 } else {
                     const char32_t v = c - 0x10000;
