@@ -86,13 +86,13 @@ MemoryBudget::Reservation ReservePageMemory(std::uint64_t size, const std::strin
 }
 
 // held: what was set aside before the bytes were read, if anything.
-std::string PageText(std::string bytes, const std::string& label,
+std::string PageText(const std::string& bytes, const std::string& label,
                      MemoryBudget::Reservation held = {}) {
     if (held.Bytes() < bytes.size() * kPageMemoryFactor) {
         held = MemoryBudget::Reservation();  // returned first: never wait for one's own share
         held = ReservePageMemory(bytes.size(), label);
     }
-    return HtmlBytesToText(std::move(bytes), label);
+    return HtmlBytesToText(bytes, label);
 }
 
 class Reader {
@@ -145,7 +145,7 @@ public:
                 m_sink.Text(label, DecodeText(std::move(bytes)));
                 return;
             case DocumentKind::Html:
-                m_sink.Text(label, PageText(std::move(bytes), label));
+                m_sink.Text(label, PageText(bytes, label));
                 return;
             case DocumentKind::Pdf:
                 Pdf(label, PdfBytesText(bytes, m_control, label));
