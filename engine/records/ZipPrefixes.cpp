@@ -73,10 +73,13 @@ constexpr PrefixTable MakePrefixTable() {
 constexpr PrefixTable kPrefixTable = MakePrefixTable();
 
 // CodeIndex for every pair of capitals, so a record's check is two lookups.
-using CodeIndexTable = std::array<std::uint8_t, 26 * 26>;
+using CodeIndexTable = std::array<std::uint8_t, std::size_t{26} * 26>;
 
+// Only for two capitals A-Z, so both differences are small and non-negative.
 constexpr std::size_t CapitalsIndex(std::string_view code) {
-    return static_cast<std::size_t>((code[0] - 'A') * 26 + (code[1] - 'A'));
+    const auto first = static_cast<std::size_t>(code[0] - 'A');
+    const auto second = static_cast<std::size_t>(code[1] - 'A');
+    return first * 26 + second;
 }
 
 // Filled from the codes rather than by looking up every pair: a constant evaluation has a
