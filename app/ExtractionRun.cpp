@@ -225,9 +225,10 @@ ExtractionRun::Job& ExtractionRun::EnsureJob(int i, const std::string& path,
             }
             prepared.identity = StatFileIdentity(path);
             // Without a window the file is still read, so a file that cannot be read is reported.
-            prepared.outcome = window ? ExtractFileRows(path, *window, control)
-                                      : ReadInputFile(
-                                            path, [](const std::string&, std::string) {}, control);
+            prepared.outcome =
+                window ? ExtractFileRows(path, *window, control)
+                       : ReadInputFile(
+                             path, [](const std::string&, const std::string&) {}, control);
             return prepared;
         }));
     return m_jobs.insert_or_assign(i, std::move(job)).first->second;
