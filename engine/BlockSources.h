@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "BlockPlace.h"
+#include "LineBreaks.h"
 
 namespace tallistro {
 
@@ -33,22 +34,14 @@ public:
     // Starts a document; its line numbers count from its own first line.
     void BeginDocument(std::string_view name) {
         m_documents.push_back({m_places.size(), std::string(name), 1});
-        m_text = nullptr;
-        m_countedTo = 0;
-        m_lineNumber = 1;
+        m_lineNumbers.Restart();
     }
 
     void Mark(std::string_view text, std::size_t lineStart, std::size_t firstRow,
               std::size_t stateRow) {
-        if (text.data() != m_text || lineStart < m_countedTo) {
-            m_text = text.data();
-            m_countedTo = 0;
-            m_lineNumber = 1;
-        }
-        m_lineNumber += CountLineBreaks(text, m_countedTo, lineStart);
-        m_countedTo = lineStart;
+        const std::uint64_t lineNumber = m_lineNumbers.NumberOf(text, lineStart);
         m_places.push_back({static_cast<std::uint32_t>(firstRow),
-                            static_cast<std::uint32_t>(stateRow), m_lineNumber});
+                            static_cast<std::uint32_t>(stateRow), lineNumber});
     }
 
     // Adds a block copied from another batch, keeping its document and its number there.
@@ -106,9 +99,7 @@ public:
 private:
     std::vector<BlockPlace> m_places;
     std::vector<Document> m_documents;
-    const char* m_text = nullptr;  // the text being counted; compared, never read
-    std::size_t m_countedTo = 0;
-    std::uint64_t m_lineNumber = 1;
+    StateLineNumbers m_lineNumbers;
 };
 
 }  // namespace tallistro

@@ -52,4 +52,28 @@ inline const char* FindLineStart(const char* lo, const char* pos) noexcept {
 // records count the lines between state lines with this, so it is one vectorised pass.
 std::uint64_t CountLineBreaks(std::string_view text, std::size_t from, std::size_t to) noexcept;
 
+// The 1-based number of each state line, for state lines marked in text order: counts only
+// the breaks since the previous one. A different text, or a line before the last one,
+// starts the count again from the text's start.
+class StateLineNumbers {
+public:
+    std::uint64_t NumberOf(std::string_view text, std::size_t lineStart) noexcept {
+        if (text.data() != m_text || lineStart < m_countedTo) {
+            m_text = text.data();
+            m_countedTo = 0;
+            m_lineNumber = 1;
+        }
+        m_lineNumber += CountLineBreaks(text, m_countedTo, lineStart);
+        m_countedTo = lineStart;
+        return m_lineNumber;
+    }
+    // Forget the text, so that a new text at the same address counts from its start.
+    void Restart() noexcept { m_text = nullptr; }
+
+private:
+    const char* m_text = nullptr;  // the text being counted; compared, never read
+    std::size_t m_countedTo = 0;
+    std::uint64_t m_lineNumber = 1;
+};
+
 }  // namespace tallistro

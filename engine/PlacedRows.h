@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "BlockPlace.h"
+#include "LineBreaks.h"
 #include "RowArena.h"
 #include "RowSink.h"
 
@@ -36,15 +37,9 @@ public:
     }
 
     void MarkStateLine(std::string_view text, std::size_t lineStart) override {
-        if (text.data() != m_text || lineStart < m_countedTo) {  // a new text: count from its start
-            m_text = text.data();
-            m_countedTo = 0;
-            m_lineNumber = 1;
-        }
-        m_lineNumber += CountLineBreaks(text, m_countedTo, lineStart);
-        m_countedTo = lineStart;
+        const std::uint64_t lineNumber = m_lineNumbers.NumberOf(text, lineStart);
         m_places.push_back({static_cast<std::uint32_t>(m_blockFirstRow),
-                            static_cast<std::uint32_t>(m_rows.size()), m_lineNumber});
+                            static_cast<std::uint32_t>(m_rows.size()), lineNumber});
     }
 
     const RowArena& rows() const { return m_rows; }
@@ -84,9 +79,7 @@ private:
     RowArena m_rows;
     std::vector<BlockPlace> m_places;
     std::size_t m_blockFirstRow = 0;
-    const char* m_text = nullptr;  // the text being counted; compared, never read
-    std::size_t m_countedTo = 0;
-    std::uint64_t m_lineNumber = 1;
+    StateLineNumbers m_lineNumbers;
 };
 
 }  // namespace tallistro

@@ -24,7 +24,7 @@ public:
     void BeginDocument(std::string_view name) {
         m_name.assign(name);
         m_blockNumber = 0;
-        m_text = nullptr;
+        m_lineNumbers.Restart();
     }
 
     void AppendRow(std::string_view row) final {
@@ -42,13 +42,7 @@ public:
     }
 
     void MarkStateLine(std::string_view text, std::size_t lineStart) final {
-        if (text.data() != m_text || lineStart < m_countedTo) {  // a new text: count from its start
-            m_text = text.data();
-            m_countedTo = 0;
-            m_lineNumber = 1;
-        }
-        m_lineNumber += CountLineBreaks(text, m_countedTo, lineStart);
-        m_countedTo = lineStart;
+        m_stateLineNumber = m_lineNumbers.NumberOf(text, lineStart);
         m_stateIndex = m_lineEnds.size();
         m_marked = true;
     }
@@ -63,7 +57,7 @@ private:
             return;
         }
         m_record.file = m_name;
-        m_record.line = m_lineNumber;
+        m_record.line = m_stateLineNumber;
         m_record.block = ++m_blockNumber;
         m_record.stateIndex = m_stateIndex;
         m_record.lines.clear();
@@ -82,10 +76,9 @@ private:
     std::vector<std::size_t> m_lineEnds;
     std::size_t m_stateIndex = 0;
     bool m_marked = false;
-    BlockRecordView m_record;      // reused, so a block costs no allocation once warm
-    const char* m_text = nullptr;  // the text being counted; compared, never read
-    std::size_t m_countedTo = 0;
-    std::uint64_t m_lineNumber = 1;
+    BlockRecordView m_record;  // reused, so a block costs no allocation once warm
+    StateLineNumbers m_lineNumbers;
+    std::uint64_t m_stateLineNumber = 1;  // of the block being gathered
 };
 
 }  // namespace tallistro
