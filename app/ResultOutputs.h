@@ -52,7 +52,12 @@ public:
 
     bool InProgress() const { return m_export.Running(); }
     void Stop() { m_export.Stop(); }
-    void Abandon() { m_export.Abandon(); }
+    // The abandoned export's completion step never runs, so its hold on the busy pointer
+    // ends here, with the window.
+    void Abandon() {
+        m_export.Abandon();
+        m_busy.Release();
+    }
     // Finished() is emitted once an export's closing message has been shown.
     BackgroundExport& Export() { return m_export; }
 

@@ -9,21 +9,19 @@
 
 #include "MainWindowHarness.h"
 #include "ResultOutputs.h"
+#include "WindowSteps.h"
 
 namespace tallistro {
 namespace {
 
 using test::MainWindowHarness;
 
-// Enough rows that an export is still running when the test acts right after the click.
-constexpr std::size_t kManyRows = 300000;
+using test::WaitForExport;
+
+constexpr std::size_t kManyRows = test::kRowsOfALongExport;
 
 void FillManyRows(MainWindow& window) {
-    RowArena rows;
-    for (std::size_t r = 0; r < kManyRows; ++r) {
-        rows.AppendRow("Contact " + std::to_string(r) + " Concord NH 03301");
-    }
-    window.Results().AppendRows(std::move(rows));
+    test::AppendManyContacts(window.Results());
 }
 
 std::vector<std::string> FilesIn(const std::filesystem::path& folder) {
@@ -39,13 +37,6 @@ std::vector<std::string> FilesIn(const std::filesystem::path& folder) {
 
 std::size_t LineCount(const std::string& text) {
     return static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n'));
-}
-
-void WaitForExport(MainWindow& window) {
-    if (window.Outputs().InProgress()) {
-        QSignalSpy finished(&window.Outputs().Export(), &BackgroundExport::Finished);
-        ASSERT_TRUE(finished.wait(60000));
-    }
 }
 
 // Starts a text save of the list over an existing file (the question answered Yes).
@@ -148,9 +139,7 @@ TEST_P(InterruptedExportTest, ClosingTheWindowAbandonsItSilently) {
 
 TEST_P(InterruptedExportTest, EscStopsItWithNothingSaved) {
     const std::string oldFile = StartExport();
-    h.window->show();
-    QApplication::setActiveWindow(h.window.get());
-    QTest::keyClick(h.window.get(), Qt::Key_Escape);
+    test::PressEsc(*h.window);
     WaitForExport(*h.window);
     ExpectNothingLeft(oldFile);
     EXPECT_EQ(h.messages.Informed(), QStringList{QString::fromUtf8(kExportStoppedText)});

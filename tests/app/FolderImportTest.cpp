@@ -4,6 +4,8 @@
 
 #include <QSignalSpy>
 
+#include <QGuiApplication>
+#include <QImage>
 #include <QMimeData>
 #include <QScrollBar>
 #include <QTableView>
@@ -19,19 +21,13 @@
 #include "MainWindowHarness.h"
 #include "MemorySettingsStore.h"
 #include "ReorderGesture.h"
+#include "WindowSteps.h"
 
 namespace tallistro {
 namespace {
 
 using test::MainWindowHarness;
-
-// Waits until the folder walks asked for so far have added their rows.
-void WaitForWalks(MainWindow& window) {
-    while (window.Walks().Running()) {
-        QSignalSpy finished(&window.Walks(), &BackgroundWalk::Finished);
-        ASSERT_TRUE(finished.wait(20000));
-    }
-}
+using test::WaitForWalks;
 
 void ClickAndWait(MainWindowHarness& h, const char* button) {
     h.Button(button)->click();
@@ -218,14 +214,11 @@ TEST(FolderButtonTest, RowsShowWhileTheWalkRunsInWalkOrder) {
     EXPECT_TRUE(messages.shown.empty());
 }
 
-void Drop(QWidget* target, QMimeData* data, bool* accepted) {
-    const QPoint at(10, 10);
-    QDragEnterEvent enter(at, Qt::CopyAction, data, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(target, &enter);
-    *accepted = enter.isAccepted();
-    QDropEvent drop(QPointF(at), Qt::CopyAction, data, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(target, &drop);
-    WaitForWalks(*dynamic_cast<MainWindow*>(target->window()));
+// Drops data on the input list and waits for the walks it started; true when accepted.
+bool DropAndWait(MainWindowHarness& h, QMimeData& data) {
+    const bool accepted = test::DropOnInputList(h, data);
+    WaitForWalks(*h.window);
+    return accepted;
 }
 
 TEST(DropTest, FilesAreAddedAsTheyAreAndFoldersWhole) {
@@ -237,26 +230,88 @@ TEST(DropTest, FilesAreAddedAsTheyAreAndFoldersWhole) {
     h.programFolder.Write("drop/deep/y", "x");
     const QString tilde = QString::fromStdString(h.programFolder.Write("~lock.txt", "x"));
     const QString hidden = QString::fromStdString(h.programFolder.Write(".profile", "x"));
-    QWidget* viewport = h.Find<QTableView>("ListView1")->viewport();
 
     QMimeData files;
     files.setUrls(
         {QUrl::fromLocalFile(tilde), QUrl::fromLocalFile(folder), QUrl::fromLocalFile(hidden)});
-    bool accepted = false;
-    Drop(viewport, &files, &accepted);
-    EXPECT_TRUE(accepted);
+    EXPECT_TRUE(DropAndWait(h, files));
     EXPECT_EQ(test::InputRows(window.Inputs()),
               (QStringList{tilde, folder + "/x.doc", folder + "/deep/y", hidden}));
 
     QMimeData text;
     text.setText(QStringLiteral("Concord NH 03301"));
-    Drop(viewport, &text, &accepted);
-    EXPECT_FALSE(accepted) << "anything but local files is refused during the drag";
+    EXPECT_FALSE(DropAndWait(h, text)) << "anything but local files is refused during the drag";
     QMimeData web;
     web.setUrls({QUrl(QStringLiteral("https://example.org/a.html"))});
-    Drop(viewport, &web, &accepted);
-    EXPECT_FALSE(accepted);
+    EXPECT_FALSE(DropAndWait(h, web));
     EXPECT_EQ(window.Inputs().Count(), 4);
+}
+
+// Several folders dropped at once are each walked whole, on their own and in the order
+// dropped; a drop asks nothing, shows no message and leaves the busy pointer off.
+TEST(DropTest, SeveralFoldersAreWalkedInTheOrderDropped) {
+    struct Case {
+        const char* name;
+        std::vector<std::vector<const char*>> drops;  // each drop's items, below the program folder
+        std::vector<const char*> rows;
+    };
+    const std::vector<const char*> a = {"A/a1.txt", "A/sub/a2.txt"};
+    const std::vector<const char*> b = {"B/b1.htm", "B/sub/deep/b2"};
+    auto join = [](std::initializer_list<std::vector<const char*>> parts) {
+        std::vector<const char*> rows;
+        for (const auto& part : parts) {
+            rows.insert(rows.end(), part.begin(), part.end());
+        }
+        return rows;
+    };
+    const std::vector<Case> cases{
+        {"two folders", {{"A", "B"}}, join({a, b})},
+        {"the same two the other way round", {{"B", "A"}}, join({b, a})},
+        {"an empty folder between two", {{"A", "Empty", "B"}}, join({a, b})},
+        {"a file between two folders", {{"A", "f.txt", "B"}}, join({a, {"f.txt"}, b})},
+        {"a folder and its own subfolder", {{"A", "A/sub"}}, join({a, {"A/sub/a2.txt"}})},
+        {"one folder twice", {{"A", "A"}}, join({a, a})},
+        {"two drops, the second while the first is walked", {{"A"}, {"B"}}, join({a, b})},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        MainWindowHarness h;
+        MainWindow& window = h.Start();
+        for (const std::vector<const char*>& tree : {a, b, std::vector<const char*>{"f.txt"}}) {
+            for (const char* file : tree) {
+                h.programFolder.Write(file, "x");
+            }
+        }
+        h.programFolder.MakeFolder("Empty");
+        auto path = [&](const char* relative) {
+            return QString::fromStdString((h.programFolder.path() / relative).string());
+        };
+        bool busyWhileAdding = false;
+        QObject::connect(&window.Inputs(), &QAbstractItemModel::rowsInserted,
+                         [&] { busyWhileAdding |= window.Busy().IsOn(); });
+
+        for (const std::vector<const char*>& items : c.drops) {
+            QMimeData data;
+            QList<QUrl> urls;
+            for (const char* item : items) {
+                urls << QUrl::fromLocalFile(path(item));
+            }
+            data.setUrls(urls);
+            EXPECT_TRUE(test::DropOnInputList(h, data));
+        }
+        WaitForWalks(window);
+
+        QStringList expected;
+        for (const char* row : c.rows) {
+            expected << path(row);
+        }
+        EXPECT_EQ(test::InputRows(window.Inputs()), expected);
+        EXPECT_TRUE(h.messages.shown.empty());
+        EXPECT_TRUE(h.inputBoxes.lastPrompt.isEmpty()) << "no extension is asked for";
+        EXPECT_TRUE(h.settings.values.value(QStringLiteral("LastFolder")).isEmpty());
+        EXPECT_FALSE(busyWhileAdding);
+        EXPECT_FALSE(window.Busy().IsOn());
+    }
 }
 
 TEST(ReorderGestureTest, CarriesTheClickedRowOnePlaceAtATime) {
@@ -292,6 +347,90 @@ TEST(ReorderGestureTest, CarriesTheClickedRowOnePlaceAtATime) {
     QTest::mouseMove(viewport, centre(4));
     EXPECT_EQ(test::InputRows(window.Inputs()), (QStringList{"r1", "r3", "r4", "r2", "r4"}));
     QTest::mouseRelease(viewport, Qt::LeftButton, {}, centre(4));
+}
+
+// The list's own pointer: the drag icon from an item click until the next button release,
+// loaded from "drag.ico" beside the program at each click; the arrow otherwise, and also when
+// the icon is missing or unreadable. While the window is busy the hourglass covers it.
+TEST(ReorderGestureTest, TheDragIconShowsFromAnItemClickToTheRelease) {
+    enum class Icon { Missing, Picture, NotAPicture };
+    struct Case {
+        const char* name;
+        Icon icon;
+        bool busy;
+    };
+    constexpr int kIconSide = 24;
+    for (const Case& c : {Case{"with a drag icon", Icon::Picture, false},
+                          Case{"without a drag icon", Icon::Missing, false},
+                          Case{"with a drag icon that is no picture", Icon::NotAPicture, false},
+                          Case{"with a drag icon while busy", Icon::Picture, true}}) {
+        SCOPED_TRACE(c.name);
+        MainWindowHarness h;
+        const QString iconPath =
+            QString::fromStdString((h.programFolder.path() / "drag.ico").string());
+        if (c.icon == Icon::Picture) {
+            QImage picture(kIconSide, kIconSide, QImage::Format_ARGB32);
+            picture.fill(Qt::darkBlue);
+            ASSERT_TRUE(picture.save(iconPath, "ICO"));
+        } else if (c.icon == Icon::NotAPicture) {
+            h.programFolder.Write("drag.ico", "not a picture");
+        }
+        MainWindow& window = h.Start();
+        window.show();
+        window.Inputs().Append(std::vector<QString>{"r1", "r2", "r3"});
+        auto* view = h.Find<QTableView>("ListView1");
+        QWidget* viewport = view->viewport();
+        auto centre = [&](int row) {
+            return view->visualRect(window.Inputs().index(row)).center();
+        };
+        // The pointer an item click gives the list: the picture, or the arrow kept.
+        auto expectClicked = [&](const char* when) {
+            SCOPED_TRACE(when);
+            if (c.icon == Icon::Picture) {
+                EXPECT_EQ(viewport->cursor().shape(), Qt::BitmapCursor);
+                EXPECT_EQ(viewport->cursor().pixmap().size(), QSize(kIconSide, kIconSide));
+            } else {
+                EXPECT_EQ(viewport->cursor().shape(), Qt::ArrowCursor);
+            }
+        };
+        BusyPointer::Hold busy;
+        if (c.busy) {
+            busy = window.Busy().Take();
+        }
+        const Qt::CursorShape windowPointer = c.busy ? Qt::WaitCursor : Qt::ArrowCursor;
+        auto windowShape = [] {
+            const QCursor* over = QGuiApplication::overrideCursor();
+            return over == nullptr ? Qt::ArrowCursor : over->shape();
+        };
+
+        EXPECT_EQ(viewport->cursor().shape(), Qt::ArrowCursor) << "before any click";
+        const QPoint below(centre(0).x(), viewport->height() - 2);
+        ASSERT_FALSE(view->indexAt(below).isValid());
+        QTest::mouseClick(viewport, Qt::LeftButton, {}, below);
+        EXPECT_EQ(viewport->cursor().shape(), Qt::ArrowCursor) << "a click beside the items";
+
+        QTest::mouseClick(viewport, Qt::LeftButton, {}, centre(0));
+        expectClicked("after the item click");
+        QTest::mousePress(viewport, Qt::LeftButton, {}, centre(0));
+        QTest::mouseMove(viewport, centre(1));
+        expectClicked("while the row is carried");
+        EXPECT_EQ(test::InputRows(window.Inputs()), (QStringList{"r2", "r1", "r3"}));
+        EXPECT_EQ(windowShape(), windowPointer);
+        QTest::mouseRelease(viewport, Qt::LeftButton, {}, centre(1));
+        EXPECT_EQ(viewport->cursor().shape(), Qt::ArrowCursor) << "after the release";
+
+        // The carried row stays chosen, but without a new item click the arrow stays.
+        QTest::mousePress(viewport, Qt::LeftButton, {}, centre(1));
+        QTest::mouseMove(viewport, centre(2));
+        EXPECT_EQ(test::InputRows(window.Inputs()), (QStringList{"r2", "r3", "r1"}));
+        EXPECT_EQ(viewport->cursor().shape(), Qt::ArrowCursor);
+        QTest::mouseRelease(viewport, Qt::LeftButton, {}, centre(2));
+
+        EXPECT_EQ(windowShape(), windowPointer);
+        busy.Release();
+        EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+        EXPECT_TRUE(h.messages.shown.empty()) << "the gesture shows no message";
+    }
 }
 
 TEST(ReorderGestureTest, ScrollsNearTheScreenEdgesOnly) {

@@ -11,6 +11,7 @@
 
 #include "MainWindowHarness.h"
 #include "ResultOutputs.h"
+#include "WindowSteps.h"
 
 namespace tallistro {
 namespace {
@@ -23,18 +24,10 @@ void FillResults(MainWindow& window) {
     }
 }
 
-// Waits until the export in progress, if any, has shown its closing message.
-void WaitForExport(MainWindow& window) {
-    if (window.Outputs().InProgress()) {
-        QSignalSpy finished(&window.Outputs().Export(), &BackgroundExport::Finished);
-        ASSERT_TRUE(finished.wait(60000));
-    }
-}
-
 // Clicks an output button and waits for its export to end.
 void ClickAndWait(MainWindowHarness& h, const char* button) {
     h.Button(button)->click();
-    WaitForExport(*h.window);
+    test::WaitForExport(*h.window);
 }
 
 TEST(SaveAsTextTest, SavesAfterTheQuestionAndKeepsTheOldFileOnNo) {

@@ -9,6 +9,7 @@
 #include <functional>
 
 #include "MainWindowHarness.h"
+#include "WindowSteps.h"
 
 namespace tallistro {
 namespace {
@@ -27,19 +28,8 @@ void RunToEnd(MainWindow& window) {
     }
 }
 
-void WaitForExport(MainWindow& window) {
-    if (window.Outputs().InProgress()) {
-        QSignalSpy finished(&window.Outputs().Export(), &BackgroundExport::Finished);
-        ASSERT_TRUE(finished.wait(20000));
-    }
-}
-
-void WaitForWalks(MainWindow& window) {
-    while (window.Walks().Running()) {
-        QSignalSpy finished(&window.Walks(), &BackgroundWalk::Finished);
-        ASSERT_TRUE(finished.wait(20000));
-    }
-}
+using test::WaitForExport;
+using test::WaitForWalks;
 
 void FillResults(MainWindow& window) {
     for (const char* row : {"John Smith", "Concord NH 03301", ""}) {
