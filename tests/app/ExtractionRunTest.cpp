@@ -478,6 +478,71 @@ TEST(ExtractionRunWindowTest, TheButtonAndEscStopARun) {
     EXPECT_FALSE(window.Busy().IsOn());
 }
 
+// While a run works (the hourglass on), the pointer may still carry a row to another place,
+// and the run reads each row at its turn; the Delete key removes nothing. The change is made
+// while file 2 is in hand.
+TEST(ExtractionRunWindowTest, TheInputListWhileARunWorks) {
+    struct Case {
+        const char* name;
+        std::function<void(test::MainWindowHarness&, QTableView&)> change;
+        std::vector<std::string> rows;
+    };
+    auto centre = [](QTableView& view, int row) {
+        return view.visualRect(view.model()->index(row, 0)).center();
+    };
+    const std::vector<Case> cases{
+        {"the last row carried up one place",  // the list reads a, c, b: b's row is read again
+         [&](test::MainWindowHarness&, QTableView& view) {
+             QTest::mouseClick(view.viewport(), Qt::LeftButton, {}, centre(view, 2));
+             QTest::mousePress(view.viewport(), Qt::LeftButton, {}, centre(view, 2));
+             QTest::mouseMove(view.viewport(), centre(view, 1));
+             QTest::mouseRelease(view.viewport(), Qt::LeftButton, {}, centre(view, 1));
+         },
+         {"Ann", "Dover DE 19901", "", "Bo", "Erie PA 16501", "", "Bo", "Erie PA 16501", ""}},
+        {"the Delete key on a selected row",
+         [&](test::MainWindowHarness& h, QTableView& view) {
+             view.setCurrentIndex(h.window->Inputs().index(2));
+             QTest::keyClick(&view, Qt::Key_Delete);
+         },
+         {"Ann", "Dover DE 19901", "", "Bo", "Erie PA 16501", "", "Cy", "Reno NV 89501", ""}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::MainWindowHarness h;
+        MainWindow& window = h.Start();
+        window.show();
+        for (const auto& [name, text] : {std::pair{"a.txt", "Ann\r\nDover DE 19901"},
+                                         std::pair{"b.txt", "Bo\r\nErie PA 16501"},
+                                         std::pair{"c.txt", "Cy\r\nReno NV 89501"}}) {
+            window.Inputs().Append(QString::fromStdString(h.programFolder.Write(name, text)));
+        }
+        h.Combo("Combo1")->setCurrentIndex(2);  // 1 line above
+        auto* view = h.Find<QTableView>("ListView1");
+        bool changed = false;
+        bool busyWhenChanged = false;
+        QObject::connect(h.Progress(), &QProgressBar::valueChanged, [&](int percent) {
+            if (!changed && percent == 67) {  // file 2 of 3
+                changed = true;
+                busyWhenChanged = window.Busy().IsOn();
+                c.change(h, *view);
+            }
+        });
+        QSignalSpy finished(&window.Run(), &ExtractionRun::Finished);
+        h.Button("PushButton3")->click();
+        ASSERT_TRUE(finished.wait(20000));
+        EXPECT_TRUE(changed);
+        EXPECT_TRUE(busyWhenChanged);
+        EXPECT_EQ(window.Inputs().Count(), 3);
+        std::vector<std::string> rows;
+        for (std::size_t r = 0; r < window.Results().Count(); ++r) {
+            rows.emplace_back(window.Results().Text(r));
+        }
+        EXPECT_EQ(rows, c.rows);
+        EXPECT_TRUE(h.messages.Errors().isEmpty());
+        EXPECT_EQ(h.messages.Informed(), QStringList{QStringLiteral("Done.")});
+    }
+}
+
 TEST(ExtractionRunWindowTest, ClosingTheWindowEndsTheRunWithoutAWord) {
     test::MainWindowHarness h;
     MainWindow& window = h.Start();

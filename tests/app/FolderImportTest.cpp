@@ -84,18 +84,38 @@ TEST(FolderButtonTest, ExtensionsWrittenWithADotOrStarMeanTheSame) {
         EXPECT_EQ(FolderPatternFor(QString::fromUtf8(c.answer)), QString::fromUtf8(c.pattern));
     }
 
-    MainWindowHarness h;
-    MainWindow& window = h.Start();
-    const QString tree = QString::fromStdString(h.programFolder.MakeFolder("tree"));
-    h.programFolder.Write("tree/a.txt", "x");
-    h.programFolder.Write("tree/b.htm", "x");
-    h.inputBoxes.answers = {QStringLiteral("*.txt")};
-    h.dialogs.folderAnswers = {tree};
-    ClickAndWait(h, "PushButton1");
-    EXPECT_EQ(test::InputRows(window.Inputs()), QStringList{tree + "/a.txt"});
-    EXPECT_EQ(h.settings.values[QStringLiteral("Extension")], QStringLiteral("*.txt"))
-        << "stored as typed";
-    EXPECT_TRUE(h.messages.shown.empty());
+    // Through the button over one tree: "*" takes every file, whatever its extension or none.
+    struct Answer {
+        const char* answer;
+        QStringList rows;  // below the tree
+    };
+    // Names sorted as the walk sorts them, whatever their case.
+    const QStringList everyFile{"a.txt", "b.htm", "c", "d.tar.gz", "E.PDF", "sub/g.docx"};
+    for (const Answer& c :
+         {Answer{"*", everyFile}, Answer{"*.*", everyFile}, Answer{"txt", {"a.txt"}},
+          Answer{"*.txt", {"a.txt"}}, Answer{".htm", {"b.htm"}}, Answer{"pdf", {"E.PDF"}},
+          Answer{"gz", {"d.tar.gz"}}, Answer{"docx", {"sub/g.docx"}}}) {
+        SCOPED_TRACE(c.answer);
+        MainWindowHarness h;
+        MainWindow& window = h.Start();
+        const QString tree = QString::fromStdString(h.programFolder.MakeFolder("tree"));
+        for (const char* file :
+             {"a.txt", "b.htm", "c", "d.tar.gz", "E.PDF", "~f.txt", "sub/g.docx"}) {
+            h.programFolder.Write(std::string("tree/") + file, "x");
+        }
+        h.inputBoxes.answers = {QString::fromUtf8(c.answer)};
+        h.dialogs.folderAnswers = {tree};
+        ClickAndWait(h, "PushButton1");
+        QStringList expected;
+        for (const QString& row : c.rows) {
+            expected << tree + "/" + row;
+        }
+        EXPECT_EQ(test::InputRows(window.Inputs()).join('\n').toStdString(),
+                  expected.join('\n').toStdString());
+        EXPECT_EQ(h.settings.values[QStringLiteral("Extension")], QString::fromUtf8(c.answer))
+            << "stored as typed";
+        EXPECT_TRUE(h.messages.shown.empty());
+    }
 }
 
 TEST(FolderButtonTest, AWalkThatAddsNothingSaysSo) {
@@ -305,7 +325,8 @@ TEST(DropTest, SeveralFoldersAreWalkedInTheOrderDropped) {
         for (const char* row : c.rows) {
             expected << path(row);
         }
-        EXPECT_EQ(test::InputRows(window.Inputs()), expected);
+        EXPECT_EQ(test::InputRows(window.Inputs()).join('\n').toStdString(),
+                  expected.join('\n').toStdString());
         EXPECT_TRUE(h.messages.shown.empty());
         EXPECT_TRUE(h.inputBoxes.lastPrompt.isEmpty()) << "no extension is asked for";
         EXPECT_TRUE(h.settings.values.value(QStringLiteral("LastFolder")).isEmpty());

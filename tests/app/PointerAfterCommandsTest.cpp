@@ -77,7 +77,7 @@ void StartLongExport(MainWindowHarness& h, const char* button) {
 struct Command {
     const char* name;
     std::function<void(MainWindowHarness&)> act;  // scripts the fakes, then gives the command
-    const char* shows;  // part of a box this way shows; nullptr: no box at all
+    const char* shows;             // part of a box this way shows; nullptr: no box at all
     bool closesTheWindow = false;  // then the run and an export take no further step
 };
 
@@ -118,8 +118,7 @@ const std::vector<Command>& Commands() {
              Click(h, "PushButton3");
              h.window->close();
          },
-         nullptr,
-         true},
+         nullptr, true},
 
         // Save as aligned text.
         {"text save",
@@ -162,8 +161,7 @@ const std::vector<Command>& Commands() {
              StartLongTextSave(h);
              h.window->close();
          },
-         nullptr,
-         true},
+         nullptr, true},
 
         // Open as a spreadsheet.
         {"workbook opened",
@@ -206,8 +204,7 @@ const std::vector<Command>& Commands() {
              StartLongExport(h, "PushButton12");
              h.window->close();
          },
-         nullptr,
-         true},
+         nullptr, true},
 
         // Copy to the clipboard.
         {"copy",
@@ -236,8 +233,7 @@ const std::vector<Command>& Commands() {
              StartLongExport(h, "PushButton18");
              h.window->close();
          },
-         nullptr,
-         true},
+         nullptr, true},
 
         // Two at once: the second output is ignored while the first runs.
         {"copy asked for during a text save",
@@ -330,8 +326,7 @@ const std::vector<Command>& Commands() {
              Write(h, "tree/a.txt");
              Write(h, "tree/sub/b.txt");
              h.inputBoxes.answers = {QStringLiteral("*")};
-             h.dialogs.folderAnswers = {
-                 InProgramFolder(h, "tree")};
+             h.dialogs.folderAnswers = {InProgramFolder(h, "tree")};
              Click(h, "PushButton1");
          },
          nullptr},
@@ -347,8 +342,7 @@ const std::vector<Command>& Commands() {
          [](MainWindowHarness& h) {
              Write(h, "tree/a.txt");
              h.inputBoxes.answers = {QStringLiteral("pdf")};
-             h.dialogs.folderAnswers = {
-                 InProgramFolder(h, "tree")};
+             h.dialogs.folderAnswers = {InProgramFolder(h, "tree")};
              Click(h, "PushButton1");
          },
          "No files matching *.pdf"},
@@ -363,13 +357,11 @@ const std::vector<Command>& Commands() {
          [](MainWindowHarness& h) {
              Write(h, "tree/a.txt");
              h.inputBoxes.answers = {QStringLiteral("*")};
-             h.dialogs.folderAnswers = {
-                 InProgramFolder(h, "tree")};
+             h.dialogs.folderAnswers = {InProgramFolder(h, "tree")};
              Click(h, "PushButton1");
              h.window->close();
          },
-         nullptr,
-         true},
+         nullptr, true},
         {"drop of a file and a folder",
          [](MainWindowHarness& h) {
              Write(h, "tree/a.txt");
@@ -380,7 +372,8 @@ const std::vector<Command>& Commands() {
              EXPECT_TRUE(test::DropOnInputList(h, data));
          },
          nullptr},
-        {"drop of text", [](MainWindowHarness& h) {
+        {"drop of text",
+         [](MainWindowHarness& h) {
              QMimeData data;
              data.setText(QStringLiteral("Concord NH 03301"));
              EXPECT_FALSE(test::DropOnInputList(h, data));
