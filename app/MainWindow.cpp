@@ -91,11 +91,11 @@ void MainWindow::RunStartUpSteps() {
     trap.Run(Step::kInputListHeader,
              [&] { m_inputs.SetHeaderText(QStringLiteral("Text / HTML File(s)")); });
     trap.Run(Step::kResultListHeader,
-             [&] { m_widgets.inputList->setColumnWidth(0, TwipsToPixels(7000)); });
+             [&] { m_widgets.inputList->Header().resizeSection(0, TwipsToPixels(7000)); });
     trap.Run(Step::kResultListHeader,
              [&] { m_results.SetHeaderText(QString::fromUtf8(contract::kResultsTitle)); });
     trap.Run(Step::kResultListHeader,
-             [&] { m_widgets.resultList->setColumnWidth(0, TwipsToPixels(7000)); });
+             [&] { m_widgets.resultList->Header().resizeSection(0, TwipsToPixels(7000)); });
     for (int index = 0; index < 10; ++index) {
         trap.Run(Step::kFirstMode + 2 * index, [&] { m_options->AddMode(index); });
     }

@@ -2,7 +2,6 @@
 
 #include <QAbstractScrollArea>
 #include <QFrame>
-#include <QHeaderView>
 
 #include "ExternalContract.h"
 #include "ProgressDisplay.h"
@@ -27,28 +26,17 @@ QPushButton* MakeButton(QWidget& parent, const char* name, const char* caption, 
     return button;
 }
 
-QTableView* MakeList(QWidget& parent, const char* name, const char* tooltip, QRect twips) {
-    auto* list = new QTableView(&parent);
+FixedRowListView* MakeList(QWidget& parent, const char* name, const char* tooltip, QRect twips) {
+    auto* list = new FixedRowListView(&parent);
     list->setObjectName(QString::fromUtf8(name));
     list->setGeometry(twips);
     list->setFont(ArialBold(9));
     list->setToolTip(QString::fromUtf8(tooltip));
-    // A one-column report: a header over the column, no grid and no row numbers. A table
-    // view with fixed row heights appends rows without laying out the rows already there,
-    // which keeps a list of millions of rows cheap to grow (a tree view relays them all).
-    list->setShowGrid(false);
-    list->setWordWrap(false);
-    list->verticalHeader()->hide();
-    list->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-    list->verticalHeader()->setDefaultSectionSize(list->fontMetrics().height() + 4);
-    list->horizontalHeader()->setStretchLastSection(false);
-    list->horizontalHeader()->setSectionsMovable(false);
-    list->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    list->horizontalHeader()->setHighlightSections(false);
+    // A one-column report: a header over the column, rows of one height, no grid and no row
+    // numbers; the view's work follows the rows in sight, not the rows in the list.
     list->setSelectionMode(QAbstractItemView::SingleSelection);
     list->setSelectionBehavior(QAbstractItemView::SelectRows);
     list->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    list->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
     return list;
 }
 

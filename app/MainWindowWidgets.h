@@ -8,14 +8,15 @@
 #include <QGroupBox>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QTableView>
 #include <QWidget>
+
+#include "FixedRowListView.h"
 
 namespace tallistro {
 
 struct MainWindowWidgets {
     QPushButton* help;             // PushButton4
-    QTableView* inputList;         // ListView1
+    FixedRowListView* inputList;   // ListView1
     QPushButton* addFiles;         // PushButton6
     QPushButton* addFolder;        // PushButton1
     QPushButton* clearInputs;      // PushButton7
@@ -28,7 +29,7 @@ struct MainWindowWidgets {
     QComboBox* linesBelow;         // Combo3
     QPushButton* start;            // PushButton3
     QProgressBar* progress;        // ProgressBar1
-    QTableView* resultList;        // ListView2
+    FixedRowListView* resultList;  // ListView2
     QPushButton* saveText;         // PushButton2
     QPushButton* saveSpreadsheet;  // PushButton12
     QPushButton* copyToClipboard;  // PushButton18

@@ -8,7 +8,6 @@
 #include <QMenu>
 #include <QPoint>
 #include <QString>
-#include <QTableView>
 
 #include "Clipboard.h"
 #include "DesktopServices.h"

@@ -3,10 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <QSignalSpy>
-#include <QTableView>
 #include <QTest>
 #include <filesystem>
 #include <functional>
+#include "FixedRowListView.h"
 
 #include "ExtractionRun.h"
 #include "FakeMessageBoxes.h"
@@ -432,7 +432,7 @@ TEST(ExtractionRunWindowTest, StartExtractingFillsTheResultList) {
     QSignalSpy finished(&window.Run(), &ExtractionRun::Finished);
     h.Button("PushButton3")->click();
     ASSERT_TRUE(finished.wait(20000));
-    auto* results = h.Find<QTableView>("ListView2");
+    auto* results = h.Find<FixedRowListView>("ListView2");
     ASSERT_EQ(results->model()->rowCount(), 3);
     EXPECT_EQ(results->model()->index(1, 0).data().toString(), QStringLiteral("Concord NH 03301"));
     EXPECT_EQ(h.Progress()->value(), 0);
@@ -484,15 +484,15 @@ TEST(ExtractionRunWindowTest, TheButtonAndEscStopARun) {
 TEST(ExtractionRunWindowTest, TheInputListWhileARunWorks) {
     struct Case {
         const char* name;
-        std::function<void(test::MainWindowHarness&, QTableView&)> change;
+        std::function<void(test::MainWindowHarness&, QAbstractItemView&)> change;
         std::vector<std::string> rows;
     };
-    auto centre = [](QTableView& view, int row) {
+    auto centre = [](QAbstractItemView& view, int row) {
         return view.visualRect(view.model()->index(row, 0)).center();
     };
     const std::vector<Case> cases{
         {"the last row carried up one place",  // the list reads a, c, b: b's row is read again
-         [&](test::MainWindowHarness&, QTableView& view) {
+         [&](test::MainWindowHarness&, QAbstractItemView& view) {
              QTest::mouseClick(view.viewport(), Qt::LeftButton, {}, centre(view, 2));
              QTest::mousePress(view.viewport(), Qt::LeftButton, {}, centre(view, 2));
              QTest::mouseMove(view.viewport(), centre(view, 1));
@@ -500,7 +500,7 @@ TEST(ExtractionRunWindowTest, TheInputListWhileARunWorks) {
          },
          {"Ann", "Dover DE 19901", "", "Bo", "Erie PA 16501", "", "Bo", "Erie PA 16501", ""}},
         {"the Delete key on a selected row",
-         [&](test::MainWindowHarness& h, QTableView& view) {
+         [&](test::MainWindowHarness& h, QAbstractItemView& view) {
              view.setCurrentIndex(h.window->Inputs().index(2));
              QTest::keyClick(&view, Qt::Key_Delete);
          },
@@ -517,7 +517,7 @@ TEST(ExtractionRunWindowTest, TheInputListWhileARunWorks) {
             window.Inputs().Append(QString::fromStdString(h.programFolder.Write(name, text)));
         }
         h.Combo("Combo1")->setCurrentIndex(2);  // 1 line above
-        auto* view = h.Find<QTableView>("ListView1");
+        auto* view = h.Find<QAbstractItemView>("ListView1");
         bool changed = false;
         bool busyWhenChanged = false;
         QObject::connect(h.Progress(), &QProgressBar::valueChanged, [&](int percent) {

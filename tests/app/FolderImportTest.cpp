@@ -8,11 +8,11 @@
 #include <QImage>
 #include <QMimeData>
 #include <QScrollBar>
-#include <QTableView>
 #include <QTest>
 #include <QUrl>
 #include <future>
 #include <map>
+#include "FixedRowListView.h"
 
 #include "FakeFileDialogs.h"
 #include "FakeMessageBoxes.h"
@@ -339,7 +339,7 @@ TEST(ReorderGestureTest, CarriesTheClickedRowOnePlaceAtATime) {
     MainWindowHarness h;
     MainWindow& window = h.Start();
     window.show();
-    auto* view = h.Find<QTableView>("ListView1");
+    auto* view = h.Find<FixedRowListView>("ListView1");
     window.Inputs().Append(std::vector<QString>{"r1", "r2", "r3", "r4", "r4"});
     QWidget* viewport = view->viewport();
     auto centre = [&](int row) { return view->visualRect(window.Inputs().index(row)).center(); };
@@ -399,7 +399,7 @@ TEST(ReorderGestureTest, TheDragIconShowsFromAnItemClickToTheRelease) {
         MainWindow& window = h.Start();
         window.show();
         window.Inputs().Append(std::vector<QString>{"r1", "r2", "r3"});
-        auto* view = h.Find<QTableView>("ListView1");
+        auto* view = h.Find<QAbstractItemView>("ListView1");
         QWidget* viewport = view->viewport();
         auto centre = [&](int row) {
             return view->visualRect(window.Inputs().index(row)).center();
@@ -459,7 +459,7 @@ TEST(ReorderGestureTest, ScrollsNearTheScreenEdgesOnly) {
     for (int r = 0; r < 200; ++r) {
         list.Append(QStringLiteral("row %1").arg(r));
     }
-    QTableView view;
+    FixedRowListView view;
     view.setModel(&list);
     view.resize(300, 120);
     view.show();
@@ -476,13 +476,13 @@ TEST(ReorderGestureTest, ScrollsNearTheScreenEdgesOnly) {
     EXPECT_EQ(view.verticalScrollBar()->value(), middle) << "between 305 and 364 nothing scrolls";
 
     screenY = 400;
-    const int hovered = view.rowAt(viewport->height() - 2);
+    const int hovered = view.RowAt(viewport->height() - 2);
     QTest::mouseMove(viewport, centre(hovered));
     EXPECT_GT(view.verticalScrollBar()->value(), middle)
         << "below 364 the next row comes into view";
 
     screenY = 200;
-    const int top = view.rowAt(1);
+    const int top = view.RowAt(1);
     const int before = view.verticalScrollBar()->value();
     QTest::mouseMove(viewport, centre(top));
     EXPECT_LT(view.verticalScrollBar()->value(), before)

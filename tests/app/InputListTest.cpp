@@ -6,8 +6,8 @@
 #include <QGuiApplication>
 
 #include <QAbstractItemModelTester>
-#include <QTableView>
 #include <QTest>
+#include "FixedRowListView.h"
 
 #include "InputListCommands.h"
 #include "MainWindowHarness.h"
@@ -50,7 +50,7 @@ TEST(InputListTest, DeleteKeyAndDoubleClickRemoveTheSelectedRow) {
     MainWindowHarness h;
     MainWindow& window = h.Start();
     window.show();
-    auto* view = h.Find<QTableView>("ListView1");
+    auto* view = h.Find<FixedRowListView>("ListView1");
     QTest::keyClick(view, Qt::Key_Delete);  // empty list: nothing happens
     window.Inputs().Append(
         std::vector<QString>{QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")});

@@ -389,7 +389,7 @@ const std::vector<Command>& Commands() {
          [](MainWindowHarness& h) {
              AddInputs(h, {"a.txt", "b.txt"});
              h.window->show();
-             auto* list = h.Find<QTableView>("ListView1");
+             auto* list = h.Find<QAbstractItemView>("ListView1");
              list->setCurrentIndex(h.window->Inputs().index(0));
              QTest::keyClick(list, Qt::Key_Delete);
          },

@@ -8,7 +8,7 @@
 #include <QTest>
 
 #include <QGroupBox>
-#include <QTableView>
+#include "FixedRowListView.h"
 
 #include "ExtractionMode.h"
 #include "MainWindowHarness.h"
@@ -28,7 +28,7 @@ TEST(StartUpTest, FirstStartShowsDefaultsAndStoresThem) {
     EXPECT_EQ(h.Button("PushButton3")->geometry(), QRect(8, 351, 520, 27));
     // The list's box: its frame holds the place, the list sits inside the one-pixel border.
     EXPECT_EQ(h.Find<QWidget>("ListView2Frame")->geometry(), QRect(8, 420, 520, 153));
-    EXPECT_EQ(h.Find<QTableView>("ListView2")->geometry(), QRect(9, 421, 518, 151));
+    EXPECT_EQ(h.Find<FixedRowListView>("ListView2")->geometry(), QRect(9, 421, 518, 151));
     EXPECT_EQ(h.Button("PushButton18")->font().pointSizeF(), 11.25);
 
     QComboBox* mode = h.Combo("Combo1");

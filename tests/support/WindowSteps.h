@@ -5,12 +5,12 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QMimeData>
 #include <QSignalSpy>
-#include <QTableView>
 #include <QTest>
 #include <string>
 
@@ -78,7 +78,7 @@ inline void PressEsc(MainWindow& window) {
 // Drags data over the input list and drops it there; true when the drag was accepted. The
 // walks a drop starts run on; see WaitForWalks.
 inline bool DropOnInputList(MainWindowHarness& h, QMimeData& data) {
-    QWidget* viewport = h.Find<QTableView>("ListView1")->viewport();
+    QWidget* viewport = h.Find<QAbstractItemView>("ListView1")->viewport();
     const QPoint at(10, 10);
     QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(viewport, &enter);
