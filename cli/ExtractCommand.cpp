@@ -114,6 +114,7 @@ struct ScanPlan {
     bool streamOut = true;  // rows or records written to stdout or the csv/jsonl file
     bool records = false;   // blocks filtered or formatted (--format, --strict, --unique)
     RecordSettings settings;
+    const UniqueRecordOutput* unique = nullptr;  // --unique: the blocks delivered so far
 };
 
 // Scans each document of a file (an archive holds many) on its own, as it is read.
@@ -137,10 +138,14 @@ public:
                            : std::max(kRecordBytesPerTextByte * text.size(), kMinimumGatheredBytes);
             try {
                 if (m_plan.settings.unique) {
-                    m_file.prepared.emplace_back(name, m_keepRows);
-                    PreparingSink sink(m_plan.settings, m_file.prepared.back(), limit);
+                    PreparedBlocks& blocks = m_file.prepared.emplace_back(name, m_keepRows);
+                    PreparingSink sink(m_plan.settings, blocks, limit);
                     ScanRows(text, m_window, sink, *m_plan.settings.codes);
-                    m_file.prepared.back().ShrinkToFit();
+                    m_plan.unique->FindDelivered(blocks);
+                    blocks.Complete(m_plan.settings);
+                    if (blocks.Bytes() > limit) {
+                        throw GatheredLimitReached{};
+                    }
                 } else {
                     // kept apart: one string for a whole archive would be copied at every growth
                     std::string records;
@@ -534,6 +539,7 @@ int RunExtractCommand(const std::vector<std::string>& args, std::FILE* out, std:
         bytes.clear();
     };
     UniqueRecordOutput unique(plan.settings);
+    plan.unique = &unique;
     if (streamOut && !write(RecordHeader(plan.settings))) {
         PrintError(err, toRecordFile ? recordFileError : output.FailureMessage());
         return 1;
@@ -573,9 +579,7 @@ int RunExtractCommand(const std::vector<std::string>& args, std::FILE* out, std:
                     RowArena* const keptRows = keepRows ? &rows : nullptr;
                     std::string* const written = streamOut ? &pending : nullptr;
                     for (const PreparedBlocks& blocks : file.prepared) {
-                        blocks.ForEach([&](const PreparedBlock& block) {
-                            unique.Add(block, written, keptRows);
-                        });
+                        unique.Add(blocks, written, keptRows);
                         if (pending.size() >= kFlushBytes) {
                             flush(pending);
                         }

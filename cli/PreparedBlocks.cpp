@@ -1,5 +1,7 @@
 #include "PreparedBlocks.h"
 
+#include <cstring>
+
 #include "UniqueBlocks.h"
 
 namespace tallistro {
@@ -11,15 +13,11 @@ bool PreparedBlocks::Add(const RecordSettings& settings, const BlockRecordView& 
     }
     const std::size_t keyBegin = m_keys.size();
     AppendUniqueBlockKey(m_keys, record.lines);
-    AppendBlock(settings, record, fields, false, m_formatted);
     Entry entry;
     entry.hash = UniqueKeyHash(std::string_view(m_keys).substr(keyBegin));
     entry.keyEnd = m_keys.size();
-    entry.formattedEnd = m_formatted.size();
-    if (m_keepRows) {
-        for (std::string_view line : record.lines) {
-            m_rows.AppendRow(line);
-        }
+    for (const std::string_view line : record.lines) {
+        m_rows.AppendRow(line);
     }
     entry.rowEnd = m_rows.size();
     entry.line = record.line;
@@ -29,11 +27,46 @@ bool PreparedBlocks::Add(const RecordSettings& settings, const BlockRecordView& 
     return true;
 }
 
-void PreparedBlocks::ShrinkToFit() {
-    m_keys.shrink_to_fit();
-    m_formatted.shrink_to_fit();
-    m_rows.ShrinkToFit();
-    m_entries.shrink_to_fit();
+void PreparedBlocks::Complete(const RecordSettings& settings) {
+    RowArena keptRows;
+    BlockRecordView record;
+    record.file = m_name;
+    std::size_t keyBegin = 0;
+    std::size_t keyEnd = 0;  // of the keys kept so far, moved down in place
+    std::size_t rowBegin = 0;
+    for (Entry& entry : m_entries) {
+        const std::size_t oldKeyEnd = entry.keyEnd;
+        const std::size_t oldRowEnd = entry.rowEnd;
+        if (entry.delivered == 0) {
+            const std::size_t keySize = oldKeyEnd - keyBegin;
+            if (keyEnd != keyBegin) {
+                std::memmove(m_keys.data() + keyEnd, m_keys.data() + keyBegin, keySize);
+            }
+            keyEnd += keySize;
+            record.line = entry.line;
+            record.block = entry.number;
+            record.stateIndex = entry.stateIndex;
+            record.lines.clear();
+            for (std::size_t row = rowBegin; row < oldRowEnd; ++row) {
+                record.lines.push_back(m_rows.Row(row));
+            }
+            const StateLineFields fields =
+                ParseStateLine(record.lines[record.stateIndex], *settings.codes);
+            AppendBlock(settings, record, fields, false, m_formatted);
+            if (m_keepRows) {
+                for (const std::string_view line : record.lines) {
+                    keptRows.AppendRow(line);
+                }
+            }
+        }
+        entry.keyEnd = keyEnd;
+        entry.formattedEnd = m_formatted.size();
+        entry.rowEnd = keptRows.size();
+        keyBegin = oldKeyEnd;
+        rowBegin = oldRowEnd;
+    }
+    m_keys.resize(keyEnd);
+    m_rows = std::move(keptRows);
 }
 
 }  // namespace tallistro

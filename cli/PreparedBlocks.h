@@ -1,7 +1,14 @@
 #pragma once
 // What a worker prepares of one document's blocks for --unique, so the delivering thread
-// only looks keys up: per passing block its comparison key and hash, its formatted text
-// (csv and jsonl: the record without its end), its place and, when rows are kept, its rows.
+// only looks keys up: per passing block its comparison key and hash, its place and, for a
+// block that may be a first copy, its formatted text (csv and jsonl: the record without its
+// end) and, when rows are kept, its rows.
+//
+// A document is prepared in two steps. While it is scanned, each block's key and rows are
+// kept (Add). Once it is scanned, the keys are looked up among the blocks already delivered
+// (FindDelivered, one lock for the whole document): a block with a delivered copy can never
+// be a first copy, so it needs neither text nor key; the others are formatted (Complete).
+// In a folder of scraped pages most blocks are such copies.
 
 #include <cstdint>
 #include <string>
@@ -16,12 +23,15 @@ namespace tallistro {
 // One prepared block; views into its PreparedBlocks (or a delivering sink's buffers).
 struct PreparedBlock {
     std::string_view file;
-    std::string_view key;
+    std::string_view key;  // empty when delivered is set
     std::uint64_t hash = 0;
-    std::string_view formatted;
+    std::string_view formatted;  // empty when delivered is set
     std::uint64_t line = 0;
     std::uint64_t number = 0;  // 1-based within the document
     std::size_t stateIndex = 0;
+    // The number of the distinct block a delivered copy of this one has, plus one; 0 when no
+    // copy was delivered before the document was prepared.
+    std::uint64_t delivered = 0;
     const std::vector<std::string_view>* lines = nullptr;  // only when rows are kept
 };
 
@@ -31,13 +41,28 @@ public:
         : m_name(std::move(name)), m_keepRows(keepRows) {}
 
     const std::string& name() const { return m_name; }
-    // Bytes gathered so far, against the worker's limit (kept rows have none).
-    std::size_t Bytes() const { return m_keys.size() + m_formatted.size(); }
+    // Bytes gathered so far, against the worker's limit.
+    std::size_t Bytes() const { return m_keys.size() + m_formatted.size() + m_rows.TextBytes(); }
 
-    // Adds a passing block; false (nothing added) when --strict leaves it out.
+    // Keeps a passing block's key, place and rows; false (nothing kept) when --strict leaves
+    // it out.
     bool Add(const RecordSettings& settings, const BlockRecordView& record);
 
-    void ShrinkToFit();
+    // Calls find(key, hash), which returns a delivered copy's distinct number plus one or 0,
+    // for each block.
+    template <typename Find>
+    void FindDelivered(Find&& find) {
+        std::size_t keyBegin = 0;
+        for (Entry& entry : m_entries) {
+            entry.delivered = find(
+                std::string_view(m_keys).substr(keyBegin, entry.keyEnd - keyBegin), entry.hash);
+            keyBegin = entry.keyEnd;
+        }
+    }
+
+    // Formats each block without a delivered copy and lets go of what delivery does not
+    // need: the other blocks' keys and rows, and every row when rows are not kept.
+    void Complete(const RecordSettings& settings);
 
     // Calls visit(const PreparedBlock&) for each block in order.
     template <typename Visit>
@@ -56,6 +81,7 @@ public:
             block.line = entry.line;
             block.number = entry.number;
             block.stateIndex = entry.stateIndex;
+            block.delivered = entry.delivered;
             if (m_keepRows) {
                 lines.clear();
                 for (std::size_t row = rowBegin; row < entry.rowEnd; ++row) {
@@ -79,18 +105,19 @@ private:
         std::uint64_t line = 0;
         std::uint64_t number = 0;
         std::size_t stateIndex = 0;
+        std::uint64_t delivered = 0;
     };
 
     std::string m_name;
     bool m_keepRows;
     std::string m_keys;
     std::string m_formatted;
-    RowArena m_rows;  // the blocks' rows back to back, when rows are kept
+    RowArena m_rows;  // the blocks' rows back to back
     std::vector<Entry> m_entries;
 };
 
-// Prepares each passing block of a scan into blocks; throws GatheredLimitReached once they
-// hold more than limit bytes.
+// Keeps each passing block of a scan in blocks; throws GatheredLimitReached once they hold
+// more than limit bytes.
 class PreparingSink final : public BlockRecordSink {
 public:
     PreparingSink(const RecordSettings& settings, PreparedBlocks& blocks, std::size_t limit)

@@ -1,5 +1,7 @@
 #include "UniqueRecordOutput.h"
 
+#include <mutex>
+
 #include "RecordFormats.h"
 
 namespace tallistro {
@@ -11,14 +13,48 @@ std::uint32_t UniqueRecordOutput::DocumentIndex(std::string_view name) {
     return static_cast<std::uint32_t>(m_documents.size() - 1);
 }
 
+void UniqueRecordOutput::FindDelivered(PreparedBlocks& blocks) const {
+    const std::shared_lock lock(m_seenLock);
+    blocks.FindDelivered(
+        [this](std::string_view key, std::uint64_t hash) { return m_seen.Find(key, hash); });
+}
+
 void UniqueRecordOutput::Add(const PreparedBlock& block, std::string* out, RowArena* rows) {
+    if (block.delivered != 0) {
+        AddRepeat(block, block.delivered - 1);
+        return;
+    }
+    const std::unique_lock lock(m_seenLock);
+    AddLocked(block, out, rows);
+}
+
+void UniqueRecordOutput::Add(const PreparedBlocks& blocks, std::string* out, RowArena* rows) {
+    // Taken once a block needs it: a document of copies only needs no lock at all.
+    std::unique_lock lock(m_seenLock, std::defer_lock);
+    blocks.ForEach([&](const PreparedBlock& block) {
+        if (block.delivered != 0) {
+            AddRepeat(block, block.delivered - 1);
+            return;
+        }
+        if (!lock.owns_lock()) {
+            lock.lock();
+        }
+        AddLocked(block, out, rows);
+    });
+}
+
+void UniqueRecordOutput::AddRepeat(const PreparedBlock& block, std::uint64_t distinct) {
+    ++m_removed;
+    if (m_settings.format != RecordFormat::Text) {
+        m_repeats.push_back(
+            {block.line, static_cast<std::uint32_t>(distinct), DocumentIndex(block.file)});
+    }
+}
+
+void UniqueRecordOutput::AddLocked(const PreparedBlock& block, std::string* out, RowArena* rows) {
     const UniqueBlocks::Seen seen = m_seen.Add(block.key, block.hash);
     if (!seen.first) {
-        ++m_removed;
-        if (m_settings.format != RecordFormat::Text) {
-            m_repeats.push_back(
-                {block.line, static_cast<std::uint32_t>(seen.index), DocumentIndex(block.file)});
-        }
+        AddRepeat(block, seen.index);
         return;
     }
     if (rows != nullptr && block.lines != nullptr) {
@@ -59,6 +95,15 @@ void UniqueRecordOutput::Finish(std::string& out, const FlushOutput& flush) {
             grouped[next[m_repeats[r].distinct]++] = r;
         }
     }
+    const bool csv = m_settings.format == RecordFormat::Csv;
+    // JSON lines: each document's name escaped once, however many places it holds.
+    std::vector<std::string> documentJson;
+    if (!csv) {
+        documentJson.reserve(m_documents.size());
+        for (const std::string& name : m_documents) {
+            AppendJsonString(documentJson.emplace_back(), name);
+        }
+    }
     DuplicatePlaces duplicates;
     std::size_t heldBegin = 0;
     for (std::size_t i = 0; i < m_heldEnds.size(); ++i) {
@@ -66,18 +111,26 @@ void UniqueRecordOutput::Finish(std::string& out, const FlushOutput& flush) {
         heldBegin = m_heldEnds[i];
         const std::size_t first = groupEnds[i];
         const std::size_t count = groupEnds[i + 1] - first;
-        duplicates.count = 1 + count;
-        duplicates.also.resize(count);
-        for (std::size_t k = 0; k < count; ++k) {
-            const Repeat& repeat = m_repeats[grouped[first + k]];
-            std::string& place = duplicates.also[k];
-            place.assign(m_documents[repeat.document]).push_back(':');
-            place.append(std::to_string(repeat.line));
-        }
-        if (m_settings.format == RecordFormat::Csv) {
+        if (csv) {
+            duplicates.count = 1 + count;
+            duplicates.also.resize(count);
+            for (std::size_t k = 0; k < count; ++k) {
+                const Repeat& repeat = m_repeats[grouped[first + k]];
+                std::string& place = duplicates.also[k];
+                place.assign(m_documents[repeat.document]).push_back(':');
+                place.append(std::to_string(repeat.line));
+            }
             AppendCsvEnd(out, &duplicates);
         } else {
-            AppendJsonlEnd(out, &duplicates);
+            AppendJsonlPlacesOpen(out, 1 + count);
+            for (std::size_t k = 0; k < count; ++k) {
+                const Repeat& repeat = m_repeats[grouped[first + k]];
+                AppendJsonlPlace(out, documentJson[repeat.document], repeat.line, k == 0);
+                if (out.size() >= kFlushBytes) {  // a block copied on every page
+                    flush(out);
+                }
+            }
+            AppendJsonlPlacesClose(out);
         }
         if (out.size() >= kFlushBytes) {
             flush(out);

@@ -8,9 +8,14 @@
 // copies' formatted fields are held until Finish (the record without its end, as the
 // workers made it), each later copy adds 16 bytes (its place), and each document that holds
 // a later copy its name once. Nothing else is held.
+//
+// Workers look the keys of a document they prepared up among the blocks delivered so far
+// (FindDelivered); the delivering thread adds to them. m_seenLock guards m_seen: shared for
+// the workers' look-ups, exclusive while the delivering thread adds.
 
 #include <cstdint>
 #include <deque>
+#include <shared_mutex>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -25,9 +30,15 @@ class UniqueRecordOutput {
 public:
     explicit UniqueRecordOutput(const RecordSettings& settings) : m_settings(settings) {}
 
+    // Workers: marks each block of the document that has a copy among the blocks delivered
+    // so far, which it can then never be the first of.
+    void FindDelivered(PreparedBlocks& blocks) const;
+
     // Adds one block. A first copy's text goes to out (text format, when out is not null)
     // or is held (csv, jsonl); its rows go to rows when neither is null.
     void Add(const PreparedBlock& block, std::string* out, RowArena* rows);
+    // The same for each block of a prepared document, in order.
+    void Add(const PreparedBlocks& blocks, std::string* out, RowArena* rows);
     // CSV/JSON lines: writes the first copies with their counts and places, in the order
     // first seen, flushing as it goes. Throws OutputWriteError when the output failed.
     void Finish(std::string& out, const FlushOutput& flush);
@@ -43,10 +54,15 @@ private:
     static_assert(sizeof(Repeat) == 16, "a later copy costs 16 bytes");
 
     std::uint32_t DocumentIndex(std::string_view name);
+    // Adds a block whose key is not known to be delivered; called with m_seenLock held
+    // exclusively.
+    void AddLocked(const PreparedBlock& block, std::string* out, RowArena* rows);
+    void AddRepeat(const PreparedBlock& block, std::uint64_t distinct);
 
     RecordSettings m_settings;
-    UniqueBlocks m_seen;
-    std::string m_held;  // the first copies' fields back to back
+    mutable std::shared_mutex m_seenLock;
+    UniqueBlocks m_seen;  // guarded by m_seenLock
+    std::string m_held;   // the first copies' fields back to back
     std::vector<std::uint64_t> m_heldEnds;
     std::deque<Repeat> m_repeats;          // in input order; grows without moving what it holds
     std::vector<std::string> m_documents;  // names of the documents holding later copies

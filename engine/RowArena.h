@@ -47,6 +47,8 @@ public:
     BlockSources& sources() { return m_sources; }
 
     std::size_t size() const { return m_ends.size(); }
+    // Bytes of the rows' text.
+    std::size_t TextBytes() const { return m_text.size(); }
     bool empty() const { return m_ends.empty(); }
 
     std::string_view Row(std::size_t index) const {

@@ -458,4 +458,29 @@ void AppendJsonlEnd(std::string& out, const DuplicatePlaces* duplicates) {
     out += "}\n";
 }
 
+void AppendJsonlPlacesOpen(std::string& out, std::uint64_t count) {
+    out += ",\"count\":";
+    AppendNumber(out, count);
+    out += ",\"also\":[";
+}
+
+void AppendJsonlPlace(std::string& out, std::string_view fileJson, std::uint64_t line, bool first) {
+    // The place's JSON string is its document's without the closing quote, then ':', the
+    // digits (never escaped) and the quote: escaping goes character by character, and a cut
+    // UTF-8 sequence at the name's end is replaced the same way whatever follows it.
+    char digits[24];
+    char* p = digits;
+    *p++ = ':';
+    p = WriteNumber(p, line);
+    *p++ = '"';
+    if (!first) {
+        out.push_back(',');
+    }
+    out.append(fileJson.substr(0, fileJson.size() - 1)).append(digits, p);
+}
+
+void AppendJsonlPlacesClose(std::string& out) {
+    out += "]}\n";
+}
+
 }  // namespace tallistro

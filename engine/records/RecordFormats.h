@@ -39,6 +39,14 @@ void AppendJsonlFields(std::string& out, const BlockRecordView& record,
                        const StateLineFields& fields);
 void AppendJsonlEnd(std::string& out, const DuplicatePlaces* duplicates);
 
+// The same end for a first copy with many other places, written piece by piece so the
+// output can be flushed between places: the opening, each place ("file:line", from the
+// document's JSON string made once with AppendJsonString, quotes included), the close. Gives
+// the same bytes as AppendJsonlEnd with the places as texts.
+void AppendJsonlPlacesOpen(std::string& out, std::uint64_t count);
+void AppendJsonlPlace(std::string& out, std::string_view fileJson, std::uint64_t line, bool first);
+void AppendJsonlPlacesClose(std::string& out);
+
 // A cell's text as written: the apostrophe before a formula-like start, invalid UTF-8
 // replaced, quoted when it holds a comma, quote, CR or LF.
 void AppendCsvCell(std::string& out, std::string_view text);

@@ -1,6 +1,6 @@
 #include "UniqueBlocks.h"
 
-#include <functional>
+#include <cstring>
 
 #if defined(__SSE2__)
 #define TALLISTRO_KEY_SSE2 1
@@ -134,8 +134,45 @@ std::string UniqueBlockKey(const std::vector<std::string_view>& lines) {
     return key;
 }
 
+namespace {
+
+std::uint64_t LoadWord(const char* p) {
+    std::uint64_t word = 0;
+    std::memcpy(&word, p, sizeof word);
+    return word;
+}
+
+// Multiplies and folds the high bits down, so every input bit reaches the low bits that pick
+// a slot.
+std::uint64_t Mix(std::uint64_t value) {
+    value *= 0xBF58476D1CE4E5B9ULL;
+    return value ^ (value >> 31);
+}
+
+}  // namespace
+
+// Two independent lanes of eight bytes each, so a key hashes at about twice the speed of a
+// single multiply chain; keys never leave the process, so the hash is ours to choose.
 std::uint64_t UniqueKeyHash(std::string_view key) {
-    return std::hash<std::string_view>{}(key);
+    const char* p = key.data();
+    std::size_t left = key.size();
+    std::uint64_t a = 0x9E3779B97F4A7C15ULL ^ key.size();
+    std::uint64_t b = 0xD6E8FEB86659FD93ULL;
+    for (; left >= 16; p += 16, left -= 16) {
+        a = Mix(a ^ LoadWord(p));
+        b = Mix(b ^ LoadWord(p + 8));
+    }
+    if (left >= 8) {
+        a = Mix(a ^ LoadWord(p));
+        p += 8;
+        left -= 8;
+    }
+    std::uint64_t tail = 0;
+    if (left != 0) {
+        std::memcpy(&tail, p, left);
+    }
+    b = Mix(b ^ tail);
+    return Mix(a ^ Mix(b + 0x94D049BB133111EBULL));
 }
 
 UniqueBlocks::Seen UniqueBlocks::Add(const std::vector<std::string_view>& lines) {
@@ -158,6 +195,22 @@ UniqueBlocks::Seen UniqueBlocks::Add(std::string_view key, std::uint64_t hash) {
         }
         if (slot.hash == hash && Key(slot.distinct - 1) == key) {
             return {false, slot.distinct - 1};
+        }
+    }
+}
+
+std::uint64_t UniqueBlocks::Find(std::string_view key, std::uint64_t hash) const {
+    if (m_slots.empty()) {
+        return 0;
+    }
+    const std::size_t mask = m_slots.size() - 1;
+    for (std::size_t at = hash & mask;; at = (at + 1) & mask) {
+        const Slot& slot = m_slots[at];
+        if (slot.distinct == 0) {
+            return 0;
+        }
+        if (slot.hash == hash && Key(slot.distinct - 1) == key) {
+            return slot.distinct;
         }
     }
 }

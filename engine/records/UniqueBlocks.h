@@ -32,6 +32,8 @@ public:
     // The same for a key made by AppendUniqueBlockKey and its UniqueKeyHash (workers make
     // them, so the thread that keeps the order only looks them up).
     Seen Add(std::string_view key, std::uint64_t hash);
+    // The number of the distinct block whose key equals key, plus one; 0 when there is none.
+    std::uint64_t Find(std::string_view key, std::uint64_t hash) const;
 
     std::size_t DistinctCount() const { return m_keyEnds.size(); }
     std::size_t CapacityBytes() const {

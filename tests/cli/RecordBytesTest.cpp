@@ -52,22 +52,24 @@ const std::vector<std::vector<std::string>> kAddresses = {
      "emoji \xF0\x9F\x98\x80 end",
      "BACK\\SLASH AND \x01 CONTROL\r\n\xE6\x9D\xB1\xE4\xBA\xAC office\r\nHilo, HI 96720\r\n"
      "EMOJI \xF0\x9F\x98\x80 END"},
-    {"PLEASE RSVP IN ADVANCE OR CALL ME\r\nSEE YOU THERE", "Please rsvp in advance or call me\r\n"
-                                                           "see you there"},
+    {"PLEASE RSVP IN ADVANCE OR CALL ME\r\nSEE YOU THERE",
+     "Please rsvp in advance or call me\r\n"
+     "see you there"},
     {"Springfield Depot\r\n123 Main St, Springfield, IL 62701\r\nWrong ZIP: Portland OR 10001"},
-    {"Unit 2050\r\nAPO AE 09012-2050\r\nover there", "UNIT 2050\r\nAPO AE 09012-2050\r\nOVER THERE"},
+    {"Unit 2050\r\nAPO AE 09012-2050\r\nover there",
+     "UNIT 2050\r\nAPO AE 09012-2050\r\nOVER THERE"},
     {"bad byte \xFF here\r\nSanta Fe NM 87501", "BAD BYTE \xFF HERE\r\nSanta Fe, NM 87501"},
 };
 
 const std::vector<std::string> kProse = {
-    "Lorem ipsum dolor sit amet.", "", "Call us any time, day or night.", "   ",
-    "Our offices:", "The quick brown fox", "",
+    "Lorem ipsum dolor sit amet.", "", "Call us any time, day or night.", "   ", "Our offices:",
+    "The quick brown fox",         "",
 };
 
 // Some names need CSV quotes or a formula guard, or JSON escapes.
 std::vector<std::string> FileNames() {
-    std::vector<std::string> names = {"a,b.txt", "q\"uote.txt", "=eq.txt", "\xC3\xBC.txt",
-                                      "back\\slash.txt", "-dash.txt"};
+    std::vector<std::string> names = {"a,b.txt",      "q\"uote.txt",     "=eq.txt",
+                                      "\xC3\xBC.txt", "back\\slash.txt", "-dash.txt"};
     for (int i = 0; i < 26; ++i) {
         names.push_back("page" + std::to_string(100 + i) + ".txt");
     }
@@ -84,7 +86,8 @@ std::string FileText(Numbers& numbers) {
         if (numbers.Next(5) == 0) {  // a block seen once
             text += "Suite " + std::to_string(numbers.Next(100000)) + "\r\nDover DE 19901\r\n";
         } else {
-            const auto& spellings = kAddresses[numbers.Next(static_cast<std::uint32_t>(kAddresses.size()))];
+            const auto& spellings =
+                kAddresses[numbers.Next(static_cast<std::uint32_t>(kAddresses.size()))];
             text += spellings[numbers.Next(static_cast<std::uint32_t>(spellings.size()))] + "\r\n";
         }
         text += "\r\n";
@@ -120,8 +123,8 @@ std::string FirstDifference(const std::string& got, const std::string& expected)
     }
     const std::size_t from = at < 40 ? 0 : at - 40;
     return "sizes " + std::to_string(got.size()) + " and " + std::to_string(expected.size()) +
-           ", first difference at byte " + std::to_string(at) + ":\n got:      " +
-           got.substr(from, 80) + "\n expected: " + expected.substr(from, 80);
+           ", first difference at byte " + std::to_string(at) +
+           ":\n got:      " + got.substr(from, 80) + "\n expected: " + expected.substr(from, 80);
 }
 
 std::string ExpectedPath(const std::string& name) {

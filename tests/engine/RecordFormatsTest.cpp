@@ -226,6 +226,41 @@ TEST(RecordFormatsTest, JsonlHoldsEveryKey) {
         "\"count\":2,\"also\":[\"b.txt:1\"]}\n");
 }
 
+TEST(RecordFormatsTest, PlacesWrittenPieceByPieceMatchPlacesAsTexts) {
+    // Names whose JSON needs escapes, including a UTF-8 sequence cut at the name's end,
+    // which must be replaced the same way when ':' and the line follow it.
+    struct Case {
+        const char* name;
+        std::vector<std::string> files;
+    };
+    const std::vector<Case> cases = {
+        {"None", {}},
+        {"Plain", {"b.txt"}},
+        {"Several", {"a.txt", "dir/b c.txt", "a.txt"}},
+        {"Escapes", {"q\"uote\\back\tslash\x01.txt", "\xC3\xBC\xE6\x9D\xB1\xF0\x9F\x98\x80"}},
+        {"CutAtTheEnd", {"name\xC3", "name\xE6\x9D", "name\xF0\x9F\x98", "\xFF"}},
+        {"Empty", {""}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        DuplicatePlaces duplicates;
+        duplicates.count = c.files.size() + 1;
+        std::string pieces;
+        AppendJsonlPlacesOpen(pieces, duplicates.count);
+        for (std::size_t i = 0; i < c.files.size(); ++i) {
+            const std::uint64_t line = 7 + 1000 * i;
+            duplicates.also.push_back(c.files[i] + ":" + std::to_string(line));
+            std::string fileJson;
+            AppendJsonString(fileJson, c.files[i]);
+            AppendJsonlPlace(pieces, fileJson, line, i == 0);
+        }
+        AppendJsonlPlacesClose(pieces);
+        std::string texts;
+        AppendJsonlEnd(texts, &duplicates);
+        EXPECT_EQ(pieces, texts);
+    }
+}
+
 // The key told plainly, one byte at a time, for the comparison below.
 std::string PlainKey(const std::vector<std::string_view>& lines) {
     std::string key;
