@@ -193,6 +193,14 @@ const std::vector<Command>& Commands() {
              Click(h, "PushButton12");
          },
          "soffice: could not be started"},
+        {"workbook whose program fails after starting",
+         [](MainWindowHarness& h) {
+             FillResults(h);
+             Click(h, "PushButton12");
+             test::WaitForExport(*h.window);
+             h.spreadsheet.EndWatch(QStringLiteral("soffice ended with exit status 1"));
+         },
+         "soffice ended with exit status 1"},
         {"workbook stopped by Esc",
          [](MainWindowHarness& h) {
              StartLongExport(h, "PushButton12");
@@ -250,6 +258,25 @@ const std::vector<Command>& Commands() {
              h.dialogs.saveAnswers = {Write(h, "old.txt", "old")};
              h.messages.answers = {true};
              Click(h, "PushButton2");
+         },
+         "Done."},
+
+        {"a folder added during a run",
+         [](MainWindowHarness& h) {
+             AddInputs(h, {"a.txt", "b.txt"});
+             Write(h, "tree/c.txt");
+             Click(h, "PushButton3");
+             h.inputBoxes.answers = {QStringLiteral("*")};
+             h.dialogs.folderAnswers = {InProgramFolder(h, "tree")};
+             Click(h, "PushButton1");
+         },
+         "Done."},
+        {"a drop during a text save",
+         [](MainWindowHarness& h) {
+             StartLongTextSave(h);
+             QMimeData data;
+             data.setUrls({QUrl::fromLocalFile(Write(h, "one.txt"))});
+             EXPECT_TRUE(test::DropOnInputList(h, data));
          },
          "Done."},
 
