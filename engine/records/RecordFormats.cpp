@@ -114,31 +114,70 @@ inline bool IsPlainJson(char c) {
     return kPlain.json[static_cast<unsigned char>(c)];
 }
 
-// The first byte at or after p that a JSON string cannot copy as it is, or end.
 // Copies the bytes from p that a JSON string takes as they are to out, up to the first one
-// that needs care or end; returns where it stopped in both. out has room for 16 bytes more
-// than it receives when 16 remain, so whole steps are stored before they are checked.
+// that needs care or end; returns where it stopped in both. Steps are stored before they
+// are checked: out has room for 16 bytes more than it receives while 3 bytes remain (a byte
+// may take six). A tail shorter than a step is checked as the last step of the run, which
+// overlaps bytes already copied: they are plain, so storing them again changes nothing.
 struct PlainRun {
     const char* p;
     char* out;
 };
+
+#ifdef TALLISTRO_JSON_SSE2
+// Bit k set when byte k needs care: a control character, DEL, a quote, a backslash or any
+// byte of a non-ASCII character (below 0x20 as signed bytes, as are the controls).
+inline unsigned SpecialBytes(__m128i bytes) {
+    const __m128i special = _mm_or_si128(_mm_or_si128(_mm_cmplt_epi8(bytes, _mm_set1_epi8(0x20)),
+                                                      _mm_cmpeq_epi8(bytes, _mm_set1_epi8(0x7F))),
+                                         _mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('"')),
+                                                      _mm_cmpeq_epi8(bytes, _mm_set1_epi8('\\'))));
+    return static_cast<unsigned>(_mm_movemask_epi8(special));
+}
+
+// One step of `width` bytes (8 or 16) loaded from `from`, which is at or before p, with the
+// bytes before p already copied to just before out.
+template <int width>
+PlainRun CopyStep(const char* from, const char* p, char* out) {
+    __m128i bytes;
+    char* const to = out - (p - from);
+    if constexpr (width == 16) {
+        bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(to), bytes);
+    } else {
+        bytes = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(from));
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(to), bytes);
+    }
+    const unsigned mask = SpecialBytes(bytes) | (width == 16 ? 0x10000u : 0x100u);
+    const int plain = __builtin_ctz(mask);  // from `from`; the bytes before p are plain
+    return {from + plain, to + plain};
+}
+#endif
+
 PlainRun CopyPlainJson(const char* p, const char* const end, char* out) {
 #ifdef TALLISTRO_JSON_SSE2
+    const char* const runStart = p;
     while (end - p >= 16) {
-        // Signed bytes: below 0x20 holds the control characters and every byte >= 0x80.
-        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(out), bytes);
-        const __m128i special =
-            _mm_or_si128(_mm_or_si128(_mm_cmplt_epi8(bytes, _mm_set1_epi8(0x20)),
-                                      _mm_cmpeq_epi8(bytes, _mm_set1_epi8(0x7F))),
-                         _mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('"')),
-                                      _mm_cmpeq_epi8(bytes, _mm_set1_epi8('\\'))));
-        if (const auto mask = static_cast<unsigned>(_mm_movemask_epi8(special)); mask != 0) {
-            const int plain = __builtin_ctz(mask);
-            return {p + plain, out + plain};
+        const PlainRun step = CopyStep<16>(p, p, out);
+        if (step.p != p + 16) {
+            return step;
         }
-        p += 16;
-        out += 16;
+        p = step.p;
+        out = step.out;
+    }
+    if (p != end && end - runStart >= 16) {
+        return CopyStep<16>(end - 16, p, out);
+    }
+    if (end - p >= 8) {
+        const PlainRun step = CopyStep<8>(p, p, out);
+        if (step.p != p + 8) {
+            return step;
+        }
+        p = step.p;
+        out = step.out;
+    }
+    if (p != end && end - runStart >= 8) {
+        return CopyStep<8>(end - 8, p, out);
     }
 #endif
     while (p < end && IsPlainJson(*p)) {

@@ -181,14 +181,39 @@ TEST(RecordFormatsTest, JsonlEscapesControlAndNonAsciiCharacters) {
 }
 
 TEST(RecordFormatsTest, EscapesAreFoundAtEveryPositionOfALongText) {
-    // Plain stretches are copied in 16-byte steps: a character that needs care must be
-    // caught wherever it falls, in a step or in the tail.
+    // Plain stretches are copied in 16- and 8-byte steps, a tail as a last step overlapping
+    // what was copied: a character that needs care must be caught wherever it falls, in a
+    // text of any length, and a step must never reach back over an escape before it.
     const std::vector<std::pair<std::string, std::string>> specials = {
         {"\"", "\\\""},      {"\\", "\\\\"},          {"\n", "\\n"},
         {"\x7F", "\\u007f"}, {"\xC3\xA9", "\\u00e9"}, {"\xFF", "\\ufffd"},
     };
     for (const auto& [special, escaped] : specials) {
         for (std::size_t at = 0; at <= 40; ++at) {
+            for (std::size_t second = at; second <= 40; ++second) {
+                SCOPED_TRACE(escaped + " at " + std::to_string(at) + " and " +
+                             std::to_string(second));
+                const std::string text = std::string(at, 'a') + special +
+                                         std::string(second - at, 'b') + special +
+                                         std::string(40 - second, 'c');
+                std::string json;
+                AppendJsonString(json, text);
+                EXPECT_EQ(json, "\"" + std::string(at, 'a') + escaped +
+                                    std::string(second - at, 'b') + escaped +
+                                    std::string(40 - second, 'c') + "\"");
+            }
+            for (std::size_t length = at; length <= 40; ++length) {
+                SCOPED_TRACE(escaped + " at " + std::to_string(at) + " of " +
+                             std::to_string(length));
+                std::string json;
+                AppendJsonString(json,
+                                 std::string(at, 'a') + special + std::string(length - at, 'b'));
+                EXPECT_EQ(json, "\"" + std::string(at, 'a') + escaped +
+                                    std::string(length - at, 'b') + "\"");
+                json.clear();
+                AppendJsonString(json, std::string(length, 'p'));
+                EXPECT_EQ(json, "\"" + std::string(length, 'p') + "\"");
+            }
             SCOPED_TRACE(escaped + " at " + std::to_string(at));
             const std::string before(at, 'a');
             const std::string after(40 - at, 'b');

@@ -1,0 +1,151 @@
+// tallistro-extract --xlsx: the workbook's "Records" sheet, one row per block that the
+// command's options keep, in the csv columns, read back from the written file.
+
+#include <gtest/gtest.h>
+
+#include <archive.h>
+#include <archive_entry.h>
+
+#include <string>
+#include <vector>
+
+#include "CommandRun.h"
+#include "TempDir.h"
+
+namespace tallistro {
+namespace {
+
+// The bytes of one member of a zip file; empty (and a failure) when it is missing.
+std::string ZipMember(const std::string& path, const std::string& member) {
+    archive* zip = archive_read_new();
+    archive_read_support_format_zip_seekable(zip);
+    std::string bytes;
+    bool found = false;
+    if (archive_read_open_filename(zip, path.c_str(), 65536) == ARCHIVE_OK) {
+        archive_entry* entry = nullptr;
+        while (!found && archive_read_next_header(zip, &entry) == ARCHIVE_OK) {
+            if (member != archive_entry_pathname(entry)) {
+                continue;
+            }
+            found = true;
+            char buffer[65536];
+            la_ssize_t got = 0;
+            while ((got = archive_read_data(zip, buffer, sizeof buffer)) > 0) {
+                bytes.append(buffer, static_cast<std::size_t>(got));
+            }
+            EXPECT_EQ(got, 0) << archive_error_string(zip);
+        }
+    }
+    archive_read_free(zip);
+    EXPECT_TRUE(found) << member << " in " << path;
+    return bytes;
+}
+
+std::string XmlText(std::string xml) {
+    std::string text;
+    for (std::size_t at = 0; at < xml.size();) {
+        if (xml[at] != '&') {
+            text.push_back(xml[at++]);
+            continue;
+        }
+        const std::size_t end = xml.find(';', at);
+        const std::string name = xml.substr(at + 1, end - at - 1);
+        text += name == "amp" ? "&" : name == "lt" ? "<" : name == "gt" ? ">" : name == "quot" ? "\"" : "'";
+        at = end + 1;
+    }
+    return text;
+}
+
+// "A1=text" for every text cell of a sheet, in order, its XML escapes undone.
+std::vector<std::string> Cells(const std::string& sheetXml) {
+    std::vector<std::string> cells;
+    std::size_t at = 0;
+    while ((at = sheetXml.find("<c r=\"", at)) != std::string::npos) {
+        const std::size_t refStart = at + 6;
+        const std::size_t refEnd = sheetXml.find('"', refStart);
+        const std::size_t cellEnd = sheetXml.find("</c>", refEnd);
+        const std::size_t textTag = sheetXml.find("<t", refEnd);
+        const std::size_t textStart = sheetXml.find('>', textTag) + 1;
+        const std::size_t textEnd = sheetXml.find("</t>", textStart);
+        EXPECT_LT(textEnd, cellEnd) << "every cell is a text";
+        cells.push_back(sheetXml.substr(refStart, refEnd - refStart) + "=" +
+                        XmlText(sheetXml.substr(textStart, textEnd - textStart)));
+        at = cellEnd;
+    }
+    return cells;
+}
+
+// The cells of a records row numbered row in the sheet, its empty cells left out.
+std::vector<std::string> Row(int row, const std::vector<std::string>& texts) {
+    std::vector<std::string> cells;
+    for (std::size_t column = 0; column < texts.size(); ++column) {
+        if (!texts[column].empty()) {
+            cells.push_back(std::string(1, static_cast<char>('A' + column)) + std::to_string(row) +
+                            "=" + texts[column]);
+        }
+    }
+    return cells;
+}
+
+TEST(RecordWorkbookTest, RecordsSheetHoldsOneRowPerKeptBlock) {
+    test::TempDir dir;
+    // Two copies of one address (spelled differently), prose in capitals, a ZIP of another
+    // state, a formula-like line and XML's special characters, and a military address.
+    const std::string a =
+        dir.Write("a.txt",
+                  "AT&T <HQ>\r\nConcord, NH 03301-1234\r\n\r\nPLEASE RSVP IN ADVANCE OR CALL ME\r\n"
+                  "=cmd\r\nBeverly Hills NH 90210\r\n");
+    const std::string b = dir.Write("b.txt", "at&t <hq>\r\nConcord NH  03301-1234\r\nUnit 2050\r\n"
+                                             "APO AE 09012\r\n");
+    const std::vector<std::string> header = {"file",  "line", "block", "city", "state",
+                                             "zip",   "zip4", "flags", "text"};
+    struct Case {
+        const char* name;
+        std::vector<std::string> options;
+        std::vector<std::vector<std::string>> records;  // the rows after the header
+    };
+    const std::vector<Case> cases = {
+        {"EveryBlock",
+         {"--mode", "2"},
+         {{a, "2", "1", "Concord", "NH", "03301", "1234", "", "AT&T <HQ>\nConcord, NH 03301-1234"},
+          {a, "4", "2", "PLEASE RSVP", "IN", "", "", "no_zip;capitals",
+           "PLEASE RSVP IN ADVANCE OR CALL ME"},
+          {a, "6", "3", "Beverly Hills", "NH", "90210", "", "zip_state_mismatch",
+           "=cmd\nBeverly Hills NH 90210"},
+          {b, "2", "1", "Concord", "NH", "03301", "1234", "", "at&t <hq>\nConcord NH  03301-1234"}}},
+        {"UniqueAndStrict",
+         {"--mode", "2", "--unique", "--strict"},
+         {{a, "2", "1", "Concord", "NH", "03301", "1234", "",
+           "AT&T <HQ>\nConcord, NH 03301-1234"}}},
+        {"Military",
+         {"--mode", "1", "--military", "--strict"},
+         {{a, "2", "1", "Concord", "NH", "03301", "1234", "", "Concord, NH 03301-1234"},
+          {b, "2", "1", "Concord", "NH", "03301", "1234", "", "Concord NH  03301-1234"},
+          {b, "4", "2", "APO", "AE", "09012", "", "", "APO AE 09012"}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string workbook = (dir.path() / (std::string(c.name) + ".xlsx")).string();
+        std::vector<std::string> args = c.options;
+        args.insert(args.end(), {"--xlsx", workbook, a, b});
+        const test::CommandOutcome outcome = test::RunCommand(args);
+        EXPECT_EQ(outcome.status, 0) << outcome.err;
+        EXPECT_EQ(outcome.out, "") << "the rows go to the workbook";
+        const std::string book = ZipMember(workbook, "xl/workbook.xml");
+        const std::size_t results = book.find(R"(name="Results")");
+        const std::size_t records = book.find(R"(name="Records")");
+        ASSERT_NE(records, std::string::npos);
+        EXPECT_LT(results, records) << "the results sheet comes first, as before";
+        std::vector<std::string> expected = Row(1, header);
+        for (std::size_t i = 0; i < c.records.size(); ++i) {
+            const std::vector<std::string> row = Row(static_cast<int>(i) + 2, c.records[i]);
+            expected.insert(expected.end(), row.begin(), row.end());
+        }
+        const std::string sheet = ZipMember(workbook, "xl/worksheets/sheet2.xml");
+        EXPECT_EQ(Cells(sheet), expected);
+        EXPECT_EQ(sheet.find("<f>"), std::string::npos) << "no cell is a formula";
+    }
+}
+
+}  // namespace
+}  // namespace tallistro
