@@ -3,7 +3,10 @@
 #include <algorithm>
 #include <charconv>
 #include <exception>
+#include <functional>
+#include <memory>
 #include <new>
+#include <optional>
 #include <set>
 #include <thread>
 
@@ -64,21 +67,24 @@ constexpr std::size_t kMinimumGatheredBytes = std::size_t{1} << 20;
 // Records repeat the file name and escape their text, so they may take four times as much.
 constexpr std::size_t kRecordBytesPerTextByte = 4;
 
-// A document whose output is made on delivery, straight to the output.
-struct StreamedDocument {
+// What one document gives for stdout (or the csv/jsonl file), made on a worker: its rows or
+// records, each followed by LF; or, for --unique, its prepared blocks; or, when they
+// outgrew what a worker gathers, the document itself, scanned again on delivery straight to
+// the output. Kept apart per document: one string for a whole archive would be copied at
+// every growth.
+struct DocumentOutput {
+    std::string lines;
+    std::optional<PreparedBlocks> blocks;
+    bool streamed = false;  // name and text are kept for delivery
     std::string name;
     std::string text;
 };
 
 // What a worker hands the delivering thread for one file: the reading's outcome (the rows
-// kept for the file outputs, the error, the notes) and what its documents give for stdout.
+// kept for the file outputs, the error, the notes) and what its documents give, in order.
 struct ExtractedFile {
     FileOutcome outcome;
-    // The rows or records of each document (an archive holds many), each followed by LF.
-    std::vector<std::string> documentLines;
-    std::vector<PreparedBlocks> prepared;  // --unique: left to the delivering thread
-    // Documents whose output is made on delivery, after the rest.
-    std::vector<StreamedDocument> streamed;
+    std::vector<DocumentOutput> documents;
 };
 
 bool ParseInt32(std::string_view text, std::int32_t& value) {
@@ -117,7 +123,8 @@ struct ScanPlan {
     const UniqueRecordOutput* unique = nullptr;  // --unique: the blocks delivered so far
 };
 
-// Scans each document of a file (an archive holds many) on its own, as it is read.
+// Scans each document of a file (an archive holds many) on its own, as it is read; the
+// documents of a zip read ahead on worker threads are scanned there (Prepare).
 class DocumentScanner {
 public:
     DocumentScanner(const ScanPlan& plan, ExtractedFile& file, RowArena& kept)
@@ -126,19 +133,49 @@ public:
           m_plan(plan),
           m_file(file),
           m_kept(kept) {}
+
     void Scan(const std::string& name, std::string text) {
-        if (!m_file.streamed.empty()) {  // keeps the documents' order
-            m_file.streamed.push_back({name, std::move(text)});
-            return;
+        Add(ScanDocument(name, std::move(text), m_keepRows ? &m_kept : nullptr));
+    }
+
+    // Safe on several threads at once: touches only the document and the plan. Kept rows
+    // go to the file's one arena, in order, so they are scanned at the document's turn.
+    std::function<void()> Prepare(const std::string& name, std::string& text) const {
+        if (m_keepRows) {
+            return {};
         }
+        // shared: a std::function's target must be copyable
+        auto output =
+            std::make_shared<DocumentOutput>(ScanDocument(name, std::move(text), nullptr));
+        return [this, output] { Add(std::move(*output)); };
+    }
+
+private:
+    void Add(DocumentOutput output) const {
+        if (!output.lines.empty() || output.blocks || output.streamed) {
+            m_file.documents.push_back(std::move(output));
+        }
+    }
+
+    // kept: the arena of the rows kept for the file outputs, or null.
+    DocumentOutput ScanDocument(const std::string& name, std::string text, RowArena* kept) const {
+        DocumentOutput output;
+        const auto streamed = [&] {
+            DocumentOutput whole;
+            whole.streamed = true;
+            whole.name = name;
+            whole.text = std::move(text);
+            return whole;
+        };
         if (m_plan.records) {
             // Kept rows are held whole anyway, so only streamed output has a limit.
             const std::size_t limit =
-                m_keepRows ? SIZE_MAX
-                           : std::max(kRecordBytesPerTextByte * text.size(), kMinimumGatheredBytes);
+                kept != nullptr
+                    ? SIZE_MAX
+                    : std::max(kRecordBytesPerTextByte * text.size(), kMinimumGatheredBytes);
             try {
                 if (m_plan.settings.unique) {
-                    PreparedBlocks& blocks = m_file.prepared.emplace_back(name, m_keepRows);
+                    PreparedBlocks& blocks = output.blocks.emplace(name, m_keepRows);
                     PreparingSink sink(m_plan.settings, blocks, limit);
                     ScanRows(text, m_window, sink, *m_plan.settings.codes);
                     m_plan.unique->FindDelivered(blocks);
@@ -147,43 +184,31 @@ public:
                         throw GatheredLimitReached{};
                     }
                 } else {
-                    // kept apart: one string for a whole archive would be copied at every growth
-                    std::string records;
-                    RecordFormattingSink sink(m_plan.settings,
-                                              m_plan.streamOut ? &records : nullptr, limit,
-                                              m_keepRows ? &m_kept : nullptr);
+                    RecordFormattingSink sink(
+                        m_plan.settings, m_plan.streamOut ? &output.lines : nullptr, limit, kept);
                     sink.BeginDocument(name);
                     ScanRows(text, m_window, sink, *m_plan.settings.codes);
-                    if (!records.empty()) {
-                        m_file.documentLines.push_back(std::move(records));
-                    }
                 }
             } catch (const GatheredLimitReached&) {
-                if (m_plan.settings.unique) {
-                    m_file.prepared.pop_back();
-                }
-                m_file.streamed.push_back({name, std::move(text)});
+                return streamed();
             }
-            return;
+            return output;
         }
-        if (m_keepRows) {
-            m_kept.BeginDocument(name);
-            ScanRows(text, m_window, m_kept, *m_plan.settings.codes);
-            return;
+        if (kept != nullptr) {
+            kept->BeginDocument(name);
+            ScanRows(text, m_window, *kept, *m_plan.settings.codes);
+            return output;
         }
         CappedLineBuffer buffer(std::max(text.size(), kMinimumGatheredBytes));
         try {
             ScanRows(text, m_window, buffer, *m_plan.settings.codes);
-            if (!buffer.text().empty()) {
-                // kept apart: one string for a whole archive would be copied at every growth
-                m_file.documentLines.push_back(std::move(buffer.text()));
-            }
         } catch (const CappedLineBuffer::LimitReached&) {
-            m_file.streamed.push_back({name, std::move(text)});
+            return streamed();
         }
+        output.lines = std::move(buffer.text());
+        return output;
     }
 
-private:
     BlockWindow m_window;
     bool m_keepRows;
     const ScanPlan& m_plan;
@@ -240,6 +265,9 @@ ExtractedFile ExtractFile(const std::string& path, const ScanPlan& plan) {
     const DocumentTexts texts = [&](const std::string& name, std::string text) {
         scanner.Scan(name, std::move(text));
     };
+    const DocumentPreparer prepare = [&](const std::string& name, std::string& text) {
+        return scanner.Prepare(name, text);
+    };
     if (path == "-") {
         std::string bytes;
         try {
@@ -251,9 +279,9 @@ ExtractedFile ExtractFile(const std::string& path, const ScanPlan& plan) {
             file.outcome.error = DescribeOutOfMemory(path);
             return file;
         }
-        file.outcome = ReadInputBytes(path, std::move(bytes), texts, LoadControl{});
+        file.outcome = ReadInputBytes(path, std::move(bytes), texts, LoadControl{}, prepare);
     } else {
-        file.outcome = ReadInputFile(path, texts, LoadControl{});
+        file.outcome = ReadInputFile(path, texts, LoadControl{}, prepare);
     }
     if (!file.outcome.error.empty()) {
         ExtractedFile failed;  // nothing of a file that failed is written
@@ -578,16 +606,18 @@ int RunExtractCommand(const std::vector<std::string>& args, std::FILE* out, std:
                     RowArena rows;
                     RowArena* const keptRows = keepRows ? &rows : nullptr;
                     std::string* const written = streamOut ? &pending : nullptr;
-                    for (const PreparedBlocks& blocks : file.prepared) {
-                        unique.Add(blocks, written, keptRows);
-                        if (pending.size() >= kFlushBytes) {
-                            flush(pending);
+                    for (const DocumentOutput& document : file.documents) {
+                        if (document.blocks) {
+                            unique.Add(*document.blocks, written, keptRows);
+                            if (pending.size() >= kFlushBytes) {
+                                flush(pending);
+                            }
+                        } else if (document.streamed) {
+                            UniqueDeliverySink sink(plan.settings, unique, written, keptRows,
+                                                    flush);
+                            sink.BeginDocument(document.name);
+                            ScanRows(document.text, window, sink, *plan.settings.codes);
                         }
-                    }
-                    for (const StreamedDocument& document : file.streamed) {
-                        UniqueDeliverySink sink(plan.settings, unique, written, keptRows, flush);
-                        sink.BeginDocument(document.name);
-                        ScanRows(document.text, window, sink, *plan.settings.codes);
                     }
                     flush(pending);
                     kept.Append(std::move(rows));
@@ -599,11 +629,10 @@ int RunExtractCommand(const std::vector<std::string>& args, std::FILE* out, std:
                         return true;
                     }
                 }
-                for (std::string& lines : file.documentLines) {
-                    flush(lines);
-                }
-                for (const StreamedDocument& document : file.streamed) {
-                    if (plan.records) {
+                for (DocumentOutput& document : file.documents) {
+                    if (!document.streamed) {
+                        flush(document.lines);
+                    } else if (plan.records) {
                         RecordFormattingSink sink(plan.settings, &pending, SIZE_MAX, nullptr,
                                                   flush);
                         sink.BeginDocument(document.name);

@@ -30,10 +30,16 @@ struct LoadControl {
     // Set by another thread (a stopped run, a closing window); loaders check it between
     // steps and kill a converting child at once. May be null.
     const std::atomic<bool>* cancel = nullptr;
+    // Set when work started ahead of its turn is no longer wanted (the archive it came from
+    // stopped before reaching it); it ends as a cancelled load does. May be null.
+    const std::atomic<bool>* abandon = nullptr;
     ChildLimits pdf;
     ArchiveLimits archive;
 
-    bool Cancelled() const { return cancel != nullptr && cancel->load(std::memory_order_relaxed); }
+    bool Cancelled() const {
+        return (cancel != nullptr && cancel->load(std::memory_order_relaxed)) ||
+               (abandon != nullptr && abandon->load(std::memory_order_relaxed));
+    }
 };
 
 // The load was stopped through LoadControl::cancel; what() names the file.

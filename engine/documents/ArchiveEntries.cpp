@@ -222,9 +222,10 @@ std::uint64_t ArchiveBudget::BytesLeft() const {
 
 void VisitArchiveEntries(const ArchiveInput& input, const std::string& label, ArchiveBudget& budget,
                          const LoadControl& control, const ArchiveEntryVisitor& visit,
-                         const std::function<void(const std::string& message)>& unreadable) {
-    const bool plainZip =
-        VisitPlainZipEntries(input, label, budget, control, visit, [&](std::size_t record) {
+                         const std::function<void(const std::string& message)>& unreadable,
+                         const EntryPreparer* preparer) {
+    const bool plainZip = VisitPlainZipEntries(
+        input, label, budget, control, visit, preparer, [&](std::size_t record) {
             VisitWithLibarchive(input, label, budget, control, visit, unreadable, record,
                                 record + 1);
         });

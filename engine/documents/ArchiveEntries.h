@@ -60,6 +60,20 @@ struct ArchiveInput {
 // bytes (they are moved in).
 using ArchiveEntryVisitor = std::function<void(const std::string& name, std::string bytes)>;
 
+// What a reader may do with an entry ahead of its turn, on a worker thread, while the entries
+// before it are still being visited. `prepare` is called on worker threads, several at once,
+// with the entry's name, content and a LoadControl that also says when the work is no longer
+// wanted; it may take the content and return the step that the entry's turn then runs on
+// the calling thread in place of the visit, or return nothing (the content left as it was)
+// to have the entry visited as usual. `slow` names the entries worth a thread whatever
+// their size (converted by a child process, say).
+struct EntryPreparer {
+    std::function<bool(const std::string& name)> slow;
+    std::function<std::function<void()>(const std::string& name, std::string& bytes,
+                                        const LoadControl& control)>
+        prepare;
+};
+
 // True for the "__MACOSX/" resource copies that archives made on macOS hold beside each file.
 bool IsResourceCopy(const std::string& name);
 
@@ -69,10 +83,12 @@ bool IsResourceCopy(const std::string& name);
 // LoadError("LABEL: reason") when the input is no archive libarchive knows, ArchiveOverLimit,
 // LoadCancelled. An archive that breaks off after some entries ends the walk with a LoadError too;
 // entries visited before stand. A plain zip's entries are inflated ahead on worker threads
-// (PlainZipEntries.h); the visits stay on the calling thread.
+// (PlainZipEntries.h), and prepared there too when a preparer is given; the visits and the
+// prepared entries' steps stay on the calling thread, in the archive's order.
 void VisitArchiveEntries(const ArchiveInput& input, const std::string& label, ArchiveBudget& budget,
                          const LoadControl& control, const ArchiveEntryVisitor& visit,
-                         const std::function<void(const std::string& message)>& unreadable);
+                         const std::function<void(const std::string& message)>& unreadable,
+                         const EntryPreparer* preparer = nullptr);
 
 // The content of one named entry (such as "word/document.xml"), or nothing when the archive
 // has no such entry. Same errors.

@@ -181,15 +181,26 @@ private:
     void Archive(const ArchiveInput& input, std::uint64_t size, const std::string& label,
                  ArchiveBudget* outer, int depth) {
         ArchiveBudget budget(label, size, m_control.archive, outer);
+        const EntryPreparer preparer{
+            [](const std::string& name) { return IsPreparedAhead(KindOfDocument(name), true); },
+            [this, &label](const std::string& name, std::string& bytes,
+                           const LoadControl& control) {
+                return PrepareEntry(label + "!/" + name, KindOfDocument(name), bytes, control);
+            }};
         try {
             VisitArchiveEntries(
                 input, label, budget, m_control,
                 [&](const std::string& name, std::string bytes) {
-                    Entry(label + "!/" + name, name, std::move(bytes), budget, depth);
+                    const std::string entryLabel = label + "!/" + name;
+                    Entry(entryLabel, [&] {
+                        Bytes(entryLabel, KindOfDocument(name), std::move(bytes), &budget,
+                              depth + 1);
+                    });
                 },
                 [&](const std::string& message) {
                     m_sink.Note(LoadNote{message, true, false});
-                });
+                },
+                &preparer);
         } catch (const ArchiveOverLimit& over) {
             if (over.budget() != &budget) {
                 throw;  // an archive around this one is spent: it stops as a whole
@@ -205,13 +216,52 @@ private:
         }
     }
 
-    // An entry is read like a file of its name; failures become notes so the archive goes on.
-    // depth: how many archives hold the archive holding it.
-    void Entry(const std::string& label, const std::string& name, std::string bytes,
-               ArchiveBudget& budget, int depth) {
+    // The kinds of entry read ahead of their turn: they need nothing of the archives around
+    // them. slowOnly: only those that take long whatever their size.
+    static bool IsPreparedAhead(DocumentKind kind, bool slowOnly) {
+        return kind == DocumentKind::Pdf || kind == DocumentKind::Html ||
+               (!slowOnly && kind == DocumentKind::Text);
+    }
+
+    // Runs on a worker thread, ahead of the entry's turn: reads an entry of a kind that needs
+    // nothing of the archive around it and has the sink prepare its text. The step returned
+    // delivers it at the entry's turn, failures included; other kinds are left for their turn.
+    // Touches only the sink's Prepare, which is safe on several threads at once.
+    std::function<void()> PrepareEntry(const std::string& label, DocumentKind kind,
+                                       std::string& bytes, const LoadControl& control) {
+        if (!IsPreparedAhead(kind, false)) {
+            return {};
+        }
+        try {
+            std::string text = kind == DocumentKind::Text   ? DecodeText(std::move(bytes))
+                               : kind == DocumentKind::Html ? PageText(bytes, label)
+                                                            : PdfBytesText(bytes, control, label);
+            if (kind == DocumentKind::Pdf && IsBlankText(text)) {
+                return [this, label] {
+                    Entry(label, [&] { m_sink.Note(LoadNote{ScannedNote(label), false, false}); });
+                };
+            }
+            std::function<void()> finish = m_sink.Prepare(label, text);
+            if (finish) {
+                return [this, label, finish = std::move(finish)] { Entry(label, finish); };
+            }
+            return [this, label, text = std::move(text)]() mutable {
+                Entry(label, [&] { m_sink.Text(label, std::move(text)); });
+            };
+        } catch (...) {
+            return [this, label, failure = std::current_exception()] {
+                Entry(label, [&] { std::rethrow_exception(failure); });
+            };
+        }
+    }
+
+    // An entry is read like a file of its name (by `read`); failures become notes so the
+    // archive goes on.
+    template <typename Read>
+    void Entry(const std::string& label, const Read& read) {
         m_anyEntry = true;
         try {
-            Bytes(label, KindOfDocument(name), std::move(bytes), &budget, depth + 1);
+            read();
         } catch (const ArchiveOverLimit&) {
             throw;
         } catch (const LoadCancelled&) {
@@ -231,6 +281,11 @@ private:
 };
 
 }  // namespace
+
+std::function<void()> DocumentSink::Prepare(const std::string& /*name*/,
+                                            std::string& /*text*/) const {
+    return {};
+}
 
 std::string Utf8LinesToText(const std::string& lines) {
     std::string text;

@@ -6,6 +6,7 @@
 //
 // Every document read hands its text to the sink, in order, from the calling thread.
 
+#include <functional>
 #include <string>
 
 #include "LoadControl.h"
@@ -19,6 +20,13 @@ public:
     virtual void Text(const std::string& name, std::string text) = 0;
     // The file or an entry was read as far as it could be; see LoadNote.
     virtual void Note(LoadNote note) = 0;
+    // The entries of a zip are read ahead of their turn on worker threads, several at once.
+    // A sink that can do its part of an entry's work there (scan it, say) does it here and
+    // returns the step that finishes it, which then runs on the calling thread, in the
+    // documents' order, in place of Text. So Prepare must be safe to call on several threads
+    // at once and touch nothing that Text and the steps touch. Returning nothing (the
+    // default) leaves the text as it was, for Text at the document's turn.
+    virtual std::function<void()> Prepare(const std::string& name, std::string& text) const;
 };
 
 // Throws LoadError naming the path when the file itself cannot be read (and ToolMissing or

@@ -13,23 +13,29 @@ namespace {
 
 class ForwardingSink final : public DocumentSink {
 public:
-    ForwardingSink(const DocumentTexts& texts, FileOutcome& outcome)
-        : m_texts(texts), m_outcome(outcome) {}
+    ForwardingSink(const DocumentTexts& texts, const DocumentPreparer& prepare,
+                   FileOutcome& outcome)
+        : m_texts(texts), m_prepare(prepare), m_outcome(outcome) {}
     void Text(const std::string& name, std::string text) override {
         m_texts(name, std::move(text));
     }
     void Note(LoadNote note) override { m_outcome.notes.push_back(std::move(note)); }
+    std::function<void()> Prepare(const std::string& name, std::string& text) const override {
+        return m_prepare ? m_prepare(name, text) : std::function<void()>();
+    }
 
 private:
     const DocumentTexts& m_texts;
+    const DocumentPreparer& m_prepare;
     FileOutcome& m_outcome;
 };
 
 // Runs read, turning what it throws into the outcome.
 template <typename Read>
-FileOutcome Outcome(const std::string& name, const DocumentTexts& texts, const Read& read) {
+FileOutcome Outcome(const std::string& name, const DocumentTexts& texts,
+                    const DocumentPreparer& prepare, const Read& read) {
     FileOutcome outcome;
-    ForwardingSink sink(texts, outcome);
+    ForwardingSink sink(texts, prepare, outcome);
     try {
         read(sink);
     } catch (const ToolMissing& missing) {
@@ -49,13 +55,14 @@ FileOutcome Outcome(const std::string& name, const DocumentTexts& texts, const R
 }  // namespace
 
 FileOutcome ReadInputFile(const std::string& path, const DocumentTexts& texts,
-                          const LoadControl& control) {
-    return Outcome(path, texts, [&](DocumentSink& sink) { ReadDocument(path, sink, control); });
+                          const LoadControl& control, const DocumentPreparer& prepare) {
+    return Outcome(path, texts, prepare,
+                   [&](DocumentSink& sink) { ReadDocument(path, sink, control); });
 }
 
 FileOutcome ReadInputBytes(const std::string& name, std::string bytes, const DocumentTexts& texts,
-                           const LoadControl& control) {
-    return Outcome(name, texts, [&](DocumentSink& sink) {
+                           const LoadControl& control, const DocumentPreparer& prepare) {
+    return Outcome(name, texts, prepare, [&](DocumentSink& sink) {
         ReadDocumentBytes(name, std::move(bytes), sink, control);
     });
 }

@@ -17,15 +17,20 @@ namespace tallistro {
 // "ARCHIVE!/ENTRY".
 using DocumentTexts = std::function<void(const std::string& name, std::string text)>;
 
+// Optional: the part of a document's work that may run on a worker thread ahead of the
+// document's turn (see DocumentSink::Prepare); the step it returns runs in place of texts.
+using DocumentPreparer =
+    std::function<std::function<void()>(const std::string& name, std::string& text)>;
+
 // Reads the file at `path`. Never throws: a file that cannot be read gives its message in
 // `error` (a LoadError's text, or "PATH: not enough memory"), a missing converter a note to
 // say once, a cancelled load `cancelled`. Notes gathered before a failure stay.
 FileOutcome ReadInputFile(const std::string& path, const DocumentTexts& texts,
-                          const LoadControl& control);
+                          const LoadControl& control, const DocumentPreparer& prepare = {});
 
 // The same for bytes already in memory under a name (standard input), read by the name's kind.
 FileOutcome ReadInputBytes(const std::string& name, std::string bytes, const DocumentTexts& texts,
-                           const LoadControl& control);
+                           const LoadControl& control, const DocumentPreparer& prepare = {});
 
 // The file's rows under the window, in `rows`; an archive's entries give their rows one after
 // the other, each scanned on its own (a block never spans two documents). No rows when the

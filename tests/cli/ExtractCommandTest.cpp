@@ -9,10 +9,13 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "ArchiveWriter.h"
 #include "CommandRun.h"
 #include "ExtractCommand.h"
+#include "FakePdfConverter.h"
 #include "ProgramVersion.h"
 #include "TempDir.h"
 
@@ -247,6 +250,99 @@ TEST(ExtractCommandTest, StreamsRowsThatOutgrowTheInput) {
     EXPECT_EQ(outcome.status, 0) << outcome.err;
     EXPECT_TRUE(outcome.out == "Reno NV 89501\n\n" + expected + "Reno NV 89501\n\n")
         << "rows in order, none lost";
+}
+
+// A text of about 64 KB whose addresses name entry `i`.
+std::string EntryText(int i) {
+    std::string text;
+    for (int k = 0; text.size() < (64u << 10); ++k) {
+        text += "Member " + std::to_string(i) + "-" + std::to_string(k) + "\r\n" +
+                std::to_string(k) + " Main St\r\nConcord NH 0" + std::to_string(3000 + k % 900) +
+                "\r\n\r\n";
+    }
+    return text;
+}
+
+// The entries of a zip are read, converted and scanned on worker threads ahead of their
+// turn; the output must be what the same entries give from a tar.gz, which is read one entry
+// after the other, in every output form.
+TEST(ExtractCommandTest, ZipEntriesReadAheadGiveTheOutputOfTheSameEntriesReadInTurn) {
+    // The stand-in converter gives the PDF's bytes as its text.
+    test::FakePdfConverter converter("cat");
+    using Entries = std::vector<std::pair<std::string, std::string>>;
+    Entries texts;
+    for (int i = 0; i < 24; ++i) {
+        texts.emplace_back("list/e" + std::to_string(100 + i) + ".txt", EntryText(i));
+    }
+    Entries mixed(texts.begin(), texts.begin() + 16);
+    mixed.insert(mixed.begin() + 2, {"__MACOSX/list/._e101.txt", "resource fork"});
+    mixed.insert(mixed.begin() + 5, {"inner.zip", test::MakeArchive({{"note.txt", kList}})});
+    mixed.insert(mixed.begin() + 7, {"page.html", "<p>Ann Lee<br>Dover DE 19901</p>"});
+    mixed.insert(mixed.begin() + 9, {"empty.txt", ""});
+    const Entries pdfs = {{"a.txt", kList},
+                          {"b.pdf", "Bo\nBoise ID 83702\n"},
+                          {"c.pdf", "%PDF scanned"},
+                          {"d.html", "<p>Cy<br>Dover DE 19901</p>"},
+                          {"e.pdf", "Di\nReno NV 89501\n"}};
+    std::string wideText;  // its rows outgrow what a worker gathers: scanned again on delivery
+    for (int i = 0; i < 700; ++i) {
+        wideText += "Place" + std::to_string(i) + " NH 03301\r\n";
+    }
+    Entries wide;  // more than a megabyte, so read ahead, but with one address an entry
+    for (int i = 0; i < 20; ++i) {
+        std::string filler;
+        for (int k = 0; filler.size() < (64u << 10); ++k) {
+            filler += "Filler " + std::to_string(i) + "-" + std::to_string(k) + "\r\n";
+        }
+        wide.emplace_back("f" + std::to_string(10 + i) + ".txt", filler + "Reno NV 89501\r\n");
+    }
+    wide.insert(wide.begin() + 1, {"wide.txt", wideText});
+    using Options = std::vector<std::string>;
+    const std::vector<Options> forms = {
+        {"--mode", "8"},
+        {"--format", "csv"},
+        {"--unique", "--format", "jsonl"},
+        {"--strict", "--mode", "3"},
+    };
+    struct Case {
+        const char* name;
+        Entries entries;
+        std::vector<Options> forms;
+    };
+    const std::vector<Case> cases = {
+        {"many text entries", texts, forms},
+        {"a nested zip, a page, an empty entry and a resource copy", mixed, forms},
+        {"PDFs (one without text) among a text and a page", pdfs, forms},
+        {"an entry whose rows are scanned again on delivery",
+         wide,
+         {{"--above", "100000", "--below", "0"}, {"--above", "100000", "--format", "csv"}}},
+    };
+    test::TempDir dir;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string zip = dir.Write("list.zip", test::MakeArchive(c.entries));
+        const std::string tgz =
+            dir.Write("list.tgz", test::MakeArchive(c.entries, test::ArchiveFormat::TarGz));
+        for (const Options& form : c.forms) {
+            SCOPED_TRACE(testing::PrintToString(form));
+            Options zipArgs = form;
+            zipArgs.push_back(zip);
+            Options tgzArgs = form;
+            tgzArgs.push_back(tgz);
+            const Outcome fromZip = RunCommand(zipArgs);
+            Outcome inTurn = RunCommand(tgzArgs);
+            for (std::string* text : {&inTurn.out, &inTurn.err}) {
+                for (std::size_t at = text->find(tgz); at != std::string::npos;
+                     at = text->find(tgz, at + zip.size())) {
+                    text->replace(at, tgz.size(), zip);
+                }
+            }
+            EXPECT_EQ(fromZip.status, inTurn.status);
+            EXPECT_GT(fromZip.out.size(), 100u);
+            EXPECT_TRUE(fromZip.out == inTurn.out) << "the same output in the same order";
+            EXPECT_EQ(fromZip.err, inTurn.err);
+        }
+    }
 }
 
 TEST(ExtractCommandTest, MessagesShowControlCharactersEscaped) {
