@@ -7,8 +7,10 @@
 namespace tallistro {
 
 bool PreparedBlocks::Add(const RecordSettings& settings, const BlockRecordView& record) {
+    // The fields are parsed here only to filter; a block that turns out to be a copy of a
+    // delivered one is never formatted, so Complete parses the others.
     StateLineFields fields;
-    if (!PassingFields(settings, record, fields)) {
+    if (settings.strict && !PassingFields(settings, record, fields)) {
         return false;
     }
     const std::size_t keyBegin = m_keys.size();

@@ -60,44 +60,103 @@ char* NormaliseBytes(std::string_view line, std::size_t from, std::size_t to, ch
 }
 
 #ifdef TALLISTRO_KEY_SSE2
-// 16 bytes at a time when they are words with single spaces between them (most of an
-// address): then the key is the bytes in lower case, with a leading or trailing space
-// handled as a blank. Anything else takes the byte-wise path.
+// The key form of 16 bytes (of which the first `valid` are the line's) as bit masks, bit k
+// for byte k, and the bytes folded to lower case with every blank made a space.
+struct Chunk {
+    __m128i folded;
+    unsigned kept = 0;
+    unsigned blank = 0;
+    unsigned dropped = 0;
+    unsigned noBreak = 0;  // either byte of a possible no-break space
+};
+
+Chunk ClassifyChunk(__m128i bytes, unsigned valid) {
+    const auto mask = [](__m128i lanes) { return static_cast<unsigned>(_mm_movemask_epi8(lanes)); };
+    const auto equal = [&](char c) { return _mm_cmpeq_epi8(bytes, _mm_set1_epi8(c)); };
+    Chunk chunk;
+    const __m128i blanks = _mm_or_si128(equal(' '), equal('\t'));
+    chunk.blank = mask(blanks) & valid;
+    chunk.dropped = mask(_mm_or_si128(_mm_or_si128(equal('.'), equal(',')), equal('#'))) & valid;
+    chunk.noBreak =
+        mask(_mm_or_si128(equal(static_cast<char>(0xC2)), equal(static_cast<char>(0xA0)))) & valid;
+    chunk.kept = valid & ~(chunk.blank | chunk.dropped);
+    const __m128i upper =
+        _mm_cmplt_epi8(_mm_add_epi8(bytes, _mm_set1_epi8(static_cast<char>(128 - 'A'))),
+                       _mm_set1_epi8(static_cast<char>(-128 + 26)));  // 'A'..'Z'
+    const __m128i folded = _mm_add_epi8(bytes, _mm_and_si128(upper, _mm_set1_epi8(0x20)));
+    chunk.folded =
+        _mm_or_si128(_mm_andnot_si128(blanks, folded), _mm_and_si128(blanks, _mm_set1_epi8(' ')));
+    return chunk;
+}
+
+// Writes the key form of a classified chunk, as NormaliseBytes would byte by byte; false
+// (nothing written) for the rare shapes it leaves to NormaliseBytes: a possible no-break
+// space, and a dropped byte right after a blank (or after a pending one), which may join
+// two runs of blanks.
+//
+// A blank becomes the one space of its run when the next byte is kept and text came before
+// it in the line; a pending blank of the chunks before becomes that space when the chunk
+// starts with a kept byte.
+bool NormaliseChunk(const Chunk& chunk, char*& out, unsigned& pendingSpace, unsigned& anyText) {
+    if (chunk.noBreak != 0 || (chunk.dropped & ((chunk.blank << 1) | pendingSpace)) != 0) {
+        return false;
+    }
+    const unsigned kept = chunk.kept;
+    unsigned spaces = chunk.blank & (kept >> 1);
+    if (anyText == 0) {  // only blanks after the first kept byte
+        spaces &= kept == 0 ? 0u : ~0u << (__builtin_ctz(kept) + 1);
+    }
+    if ((pendingSpace & anyText & kept) != 0) {  // bit 0: the chunk starts with a kept byte
+        *out++ = ' ';
+    }
+    // Each run of written bytes is stored as one 16-byte step; what a step stores past its
+    // run is overwritten by what follows or cut off with the key's spare room.
+    const unsigned written = kept | spaces;
+    alignas(16) char folded[32];
+    _mm_store_si128(reinterpret_cast<__m128i*>(folded), chunk.folded);
+    _mm_store_si128(reinterpret_cast<__m128i*>(folded + 16), _mm_setzero_si128());
+    for (unsigned left = written; left != 0;) {
+        const int start = __builtin_ctz(left);
+        const int run = __builtin_ctz(~(left >> start));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out),
+                         _mm_loadu_si128(reinterpret_cast<const __m128i*>(folded + start)));
+        out += run;
+        left &= ~0u << (start + run);
+    }
+    if (kept != 0) {
+        const int last = 31 - __builtin_clz(kept);
+        pendingSpace = (chunk.blank >> (last + 1)) != 0 ? 1u : 0u;
+        anyText = 1u;
+    } else {
+        pendingSpace |= chunk.blank != 0 ? 1u : 0u;
+    }
+    return true;
+}
+
+// 16 bytes at a time through bit masks of the bytes' roles; the last few bytes of a line
+// are copied into a padded chunk of their own. The rare shapes NormaliseChunk leaves go
+// byte by byte.
 char* NormaliseLine(std::string_view line, char* out, unsigned& pendingSpace, unsigned& anyText) {
     const char* const p = line.data();
-    const __m128i space = _mm_set1_epi8(' ');
-    const __m128i shiftedA = _mm_set1_epi8(static_cast<char>(128 - 'A'));
-    const __m128i shiftedZ = _mm_set1_epi8(static_cast<char>(-128 + 26));
-    const __m128i caseBit = _mm_set1_epi8(0x20);
     std::size_t k = 0;
     for (; k + 16 <= line.size(); k += 16) {
-        const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + k));
-        const __m128i special = _mm_or_si128(
-            _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(chunk, _mm_set1_epi8('.')),
-                                      _mm_cmpeq_epi8(chunk, _mm_set1_epi8(','))),
-                         _mm_or_si128(_mm_cmpeq_epi8(chunk, _mm_set1_epi8('#')),
-                                      _mm_cmpeq_epi8(chunk, _mm_set1_epi8('\t')))),
-            _mm_or_si128(_mm_cmpeq_epi8(chunk, _mm_set1_epi8(static_cast<char>(0xC2))),
-                         _mm_cmpeq_epi8(chunk, _mm_set1_epi8(static_cast<char>(0xA0)))));
-        const auto spaces = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(chunk, space)));
-        const bool leadingSpace = (spaces & 1u) != 0;
-        if (_mm_movemask_epi8(special) != 0 || (spaces & (spaces >> 1)) != 0 ||
-            (leadingSpace && anyText == 0)) {
+        const Chunk chunk =
+            ClassifyChunk(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + k)), 0xFFFFu);
+        if (!NormaliseChunk(chunk, out, pendingSpace, anyText)) {
             out = NormaliseBytes(line, k, k + 16, out, pendingSpace, anyText);
-            continue;
         }
-        if (pendingSpace != 0 && !leadingSpace) {  // anyText is set when a blank is pending
-            *out++ = ' ';
-        }
-        const __m128i upper = _mm_cmplt_epi8(_mm_add_epi8(chunk, shiftedA), shiftedZ);  // 'A'..'Z'
-        const __m128i folded = _mm_add_epi8(chunk, _mm_and_si128(upper, caseBit));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(out), folded);
-        const bool trailingSpace = (spaces & 0x8000u) != 0;
-        out += trailingSpace ? 15 : 16;
-        pendingSpace = trailingSpace ? 1u : 0u;
-        anyText = 1u;
     }
-    return NormaliseBytes(line, k, line.size(), out, pendingSpace, anyText);
+    const std::size_t tail = line.size() - k;
+    if (tail != 0) {
+        alignas(16) char padded[16] = {};
+        std::memcpy(padded, p + k, tail);
+        const Chunk chunk = ClassifyChunk(_mm_load_si128(reinterpret_cast<const __m128i*>(padded)),
+                                          (1u << tail) - 1);
+        if (!NormaliseChunk(chunk, out, pendingSpace, anyText)) {
+            out = NormaliseBytes(line, k, line.size(), out, pendingSpace, anyText);
+        }
+    }
+    return out;
 }
 #else
 char* NormaliseLine(std::string_view line, char* out, unsigned& pendingSpace, unsigned& anyText) {
@@ -109,8 +168,9 @@ char* NormaliseLine(std::string_view line, char* out, unsigned& pendingSpace, un
 
 void AppendUniqueBlockKey(std::string& key, const std::vector<std::string_view>& lines) {
     // A key is never longer than its lines and their separators, and at any byte it has
-    // written no more than it has read: each step may store 16 bytes into that room.
-    std::size_t room = lines.size();
+    // written no more than it has read; a step may store 16 bytes past what it writes, so
+    // the room has 16 bytes more.
+    std::size_t room = lines.size() + 16;
     for (const std::string_view line : lines) {
         room += line.size();
     }

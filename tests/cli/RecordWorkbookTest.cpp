@@ -50,7 +50,11 @@ std::string XmlText(std::string xml) {
         }
         const std::size_t end = xml.find(';', at);
         const std::string name = xml.substr(at + 1, end - at - 1);
-        text += name == "amp" ? "&" : name == "lt" ? "<" : name == "gt" ? ">" : name == "quot" ? "\"" : "'";
+        text += name == "amp"    ? "&"
+                : name == "lt"   ? "<"
+                : name == "gt"   ? ">"
+                : name == "quot" ? "\""
+                                 : "'";
         at = end + 1;
     }
     return text;
@@ -95,10 +99,11 @@ TEST(RecordWorkbookTest, RecordsSheetHoldsOneRowPerKeptBlock) {
         dir.Write("a.txt",
                   "AT&T <HQ>\r\nConcord, NH 03301-1234\r\n\r\nPLEASE RSVP IN ADVANCE OR CALL ME\r\n"
                   "=cmd\r\nBeverly Hills NH 90210\r\n");
-    const std::string b = dir.Write("b.txt", "at&t <hq>\r\nConcord NH  03301-1234\r\nUnit 2050\r\n"
-                                             "APO AE 09012\r\n");
-    const std::vector<std::string> header = {"file",  "line", "block", "city", "state",
-                                             "zip",   "zip4", "flags", "text"};
+    const std::string b = dir.Write("b.txt",
+                                    "at&t <hq>\r\nConcord NH  03301-1234\r\nUnit 2050\r\n"
+                                    "APO AE 09012\r\n");
+    const std::vector<std::string> header = {"file", "line", "block", "city", "state",
+                                             "zip",  "zip4", "flags", "text"};
     struct Case {
         const char* name;
         std::vector<std::string> options;
@@ -112,7 +117,8 @@ TEST(RecordWorkbookTest, RecordsSheetHoldsOneRowPerKeptBlock) {
            "PLEASE RSVP IN ADVANCE OR CALL ME"},
           {a, "6", "3", "Beverly Hills", "NH", "90210", "", "zip_state_mismatch",
            "=cmd\nBeverly Hills NH 90210"},
-          {b, "2", "1", "Concord", "NH", "03301", "1234", "", "at&t <hq>\nConcord NH  03301-1234"}}},
+          {b, "2", "1", "Concord", "NH", "03301", "1234", "",
+           "at&t <hq>\nConcord NH  03301-1234"}}},
         {"UniqueAndStrict",
          {"--mode", "2", "--unique", "--strict"},
          {{a, "2", "1", "Concord", "NH", "03301", "1234", "",

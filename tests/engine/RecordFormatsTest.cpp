@@ -324,6 +324,10 @@ TEST(UniqueBlocksTest, KeyOfLongLinesAgreesWithTheByteByByteRule) {
     const std::vector<std::string> words = {"Main", "ST", " ",           " ",
                                             "12",   "x",  "Springfield", "Oak"};
     const std::vector<std::string> others = {"  ",
+                                             " .",
+                                             ". ",
+                                             " , ",
+                                             "#",
                                              "\t",
                                              ".",
                                              ",",
@@ -337,12 +341,14 @@ TEST(UniqueBlocksTest, KeyOfLongLinesAgreesWithTheByteByByteRule) {
                                              " ",
                                              "Springfield, IL 62701"};
     std::mt19937 random(17);
-    for (int trial = 0; trial < 1000; ++trial) {
+    for (int trial = 0; trial < 4000; ++trial) {
+        // Half the trials mostly plain, half dense with the other kinds.
+        const unsigned otherEvery = trial % 2 == 0 ? 8 : 2;
         std::vector<std::string> lines(1 + random() % 3);
         for (std::string& line : lines) {
             for (int k = static_cast<int>(random() % 40); k > 0; --k) {
-                line += random() % 8 != 0 ? words[random() % words.size()]
-                                          : others[random() % others.size()];
+                line += random() % otherEvery != 0 ? words[random() % words.size()]
+                                                   : others[random() % others.size()];
             }
         }
         const std::vector<std::string_view> views(lines.begin(), lines.end());
