@@ -78,6 +78,27 @@ TEST(StateLineFieldsTest, ParsesTheShapesOfRealStateLines) {
     }
 }
 
+TEST(StateLineFieldsTest, CodesAreFoundAtEveryOffset) {
+    // Lines are searched 16 places at a time: a code (and the ZIP after it) must be found
+    // wherever it falls, in a step, across two or in the last bytes.
+    for (std::size_t at = 0; at <= 40; ++at) {
+        for (std::size_t after = 0; after <= 20; after += 5) {
+            SCOPED_TRACE(std::to_string(at) + " bytes before the code, " + std::to_string(after) +
+                         " after the ZIP");
+            const std::string before(at, 'x');
+            const std::string line = before + " OR " + std::string(after, 'y') + " NH 03301" +
+                                     (after % 10 == 0 ? "" : std::string(after, ' ') + "z");
+            const StateLineFields fields = ParseStateLine(line);
+            EXPECT_EQ(fields.state, "NH") << "the last code followed by a ZIP";
+            EXPECT_EQ(fields.zip, "03301");
+            const std::string prose = before + " ME " + std::string(after, 'y');
+            const StateLineFields noZip = ParseStateLine(prose);
+            EXPECT_EQ(noZip.state, "ME");
+            EXPECT_EQ(noZip.city, before);
+        }
+    }
+}
+
 TEST(ZipPrefixesTest, AKnownZipOfEveryCodeMatchesIt) {
     const std::vector<std::pair<std::string, std::string>> known = {
         {"AL", "35203"},
