@@ -2,7 +2,6 @@
 
 #include <QFile>
 #include <QTimer>
-#include <QtConcurrent/QtConcurrentRun>
 #include <chrono>
 #include <exception>
 
@@ -62,6 +61,8 @@ void ExtractionRun::Abandon() {
     m_abandoned = true;
     CancelJobsAfter(0);
     m_next = nullptr;
+    m_whenArrived = nullptr;
+    m_awaitedFile.store(0);
     m_busy.Release();
 }
 
@@ -81,6 +82,7 @@ void ExtractionRun::Start() {
     if (m_inProgress || m_abandoned) {
         return;
     }
+    m_filesAhead = kFilesAheadPerThread * std::max(1, m_pool.maxThreadCount());
     m_inProgress = true;
     if (m_parts.inputs.Count() <= 0) {
         m_trap.Run(Step::kNoFiles,
@@ -201,42 +203,39 @@ ExtractionRun::Job& ExtractionRun::EnsureJob(int i, const std::string& path,
     if (found != m_jobs.end()) {
         found->second.cancel->store(true, std::memory_order_relaxed);
     }
-    auto done = std::make_shared<std::promise<void>>();
     auto cancel = std::make_shared<std::atomic<bool>>(false);
-    Job job{path,
-            window,
-            ahead,
-            cancel,
-            std::make_shared<QFutureWatcher<PreparedFile>>(),
-            done->get_future().share()};
-    job.watcher->setFuture(
-        QtConcurrent::run(&m_pool, [path, window, done, cancel]() -> PreparedFile {
-            // Signals completion on every path out, after the work (the result follows at once).
-            struct SignalDone {
-                std::promise<void>& promise;
-                ~SignalDone() { promise.set_value(); }
-            } signalDone{*done};
-            PreparedFile prepared;
-            LoadControl control;
-            control.cancel = cancel.get();
-            if (control.Cancelled()) {
-                prepared.outcome.cancelled = true;  // a stopped run reads no further file
-                return prepared;
-            }
+    auto result = std::make_shared<JobResult>();
+    Job job{path, window, ahead, cancel, result, result->done.get_future().share()};
+    m_pool.start([this, i, path, window, cancel, result] {
+        PreparedFile& prepared = result->prepared;
+        LoadControl control;
+        control.cancel = cancel.get();
+        if (control.Cancelled()) {
+            prepared.outcome.cancelled = true;  // a stopped run reads no further file
+        } else {
             prepared.identity = StatFileIdentity(path);
-            // Without a window the file is still read, so a file that cannot be read is reported.
+            // Without a window the file is still read, so a file that cannot be read is
+            // reported.
             prepared.outcome =
                 window ? ExtractFileRows(path, *window, control)
                        : ReadInputFile(
                              path, [](const std::string&, const std::string&) {}, control);
-            return prepared;
-        }));
+        }
+        result->ready.store(true);
+        result->done.set_value();
+        // Both this load and the UI thread's store of m_awaitedFile are sequentially
+        // consistent with `ready`: either the UI thread sees the file ready, or the wake-up
+        // is posted (or both; FileArrived ignores a second one).
+        if (m_awaitedFile.load() == i) {
+            QMetaObject::invokeMethod(
+                this, [this, i] { FileArrived(i); }, Qt::QueuedConnection);
+        }
+    });
     return m_jobs.insert_or_assign(i, std::move(job)).first->second;
 }
 
 void ExtractionRun::Prefetch(int after, std::optional<BlockWindow> window) {
-    const int ahead = kFilesAheadPerThread * std::max(1, m_pool.maxThreadCount());
-    const int last = std::min({m_fileCount, after + ahead, m_parts.inputs.Count()});
+    const int last = std::min({m_fileCount, after + m_filesAhead, m_parts.inputs.Count()});
     for (int j = after + 1; j <= last; ++j) {
         // Files already being prepared are checked against the list when their turn comes.
         if (m_jobs.find(j) == m_jobs.end()) {
@@ -266,7 +265,6 @@ void ExtractionRun::ContinueFile(int i, const QString& path) {
         Prefetch(i, window);
     }
 
-    auto watcher = job.watcher;
     auto ready = [this, i, path, html, dispatchFailure] {
         FileReady(i, path, html, dispatchFailure);
     };
@@ -274,24 +272,39 @@ void ExtractionRun::ContinueFile(int i, const QString& path) {
     // (and a repaint) per file when the workers are only just behind.
     const auto mayWait =
         std::chrono::milliseconds(std::max<qint64>(0, kYieldIntervalMs - m_sinceYield.elapsed()));
-    if (job.done.wait_for(mayWait) == std::future_status::ready) {
+    if (job.Ready() || job.done.wait_for(mayWait) == std::future_status::ready) {
         Then(ready);
-    } else {
-        m_sinceYield.restart();  // waiting for the worker returns to the event loop
-        connect(watcher.get(), &QFutureWatcherBase::finished, this, ready,
-                Qt::SingleShotConnection);
-        if (slow) {
-            // When the file is not ready at the first turn of the wait, say so.
-            QTimer::singleShot(0, this, [this, i, watcher] {
-                if (!watcher->future().isFinished()) {
-                    m_trap.Run(Step::kPatienceText, [&] {
-                        m_parts.progress.SetText(
-                            ProgressText("Please wait patiently.. Processing file ", i));
-                    });
-                }
-            });
-        }
+        return;
     }
+    m_sinceYield.restart();  // waiting for the worker returns to the event loop
+    m_whenArrived = ready;
+    m_awaitedFile.store(i);
+    if (job.Ready()) {
+        // Finished between the wait and the store: the worker may not have seen it.
+        FileArrived(i);
+        return;
+    }
+    if (slow) {
+        // When the file is not ready at the first turn of the wait, say so.
+        QTimer::singleShot(0, this, [this, i, result = job.result] {
+            if (m_awaitedFile.load() == i && !result->ready.load()) {
+                m_trap.Run(Step::kPatienceText, [&] {
+                    m_parts.progress.SetText(
+                        ProgressText("Please wait patiently.. Processing file ", i));
+                });
+            }
+        });
+    }
+}
+
+void ExtractionRun::FileArrived(int i) {
+    const auto found = m_jobs.find(i);
+    if (m_abandoned || m_awaitedFile.load() != i || found == m_jobs.end() ||
+        !found->second.Ready()) {
+        return;  // a second wake-up, or one for a file read again since
+    }
+    m_awaitedFile.store(0);
+    Then(std::exchange(m_whenArrived, nullptr));
 }
 
 void ExtractionRun::FileReady(int i, const QString& path, bool html,
@@ -300,7 +313,7 @@ void ExtractionRun::FileReady(int i, const QString& path, bool html,
         return;
     }
     auto found = m_jobs.find(i);
-    PreparedFile prepared = found->second.watcher->future().takeResult();
+    PreparedFile prepared = std::move(found->second.result->prepared);
     FileOutcome& outcome = prepared.outcome;
     const bool preparedAhead = found->second.preparedAhead;
     m_jobs.erase(found);

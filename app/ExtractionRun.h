@@ -23,7 +23,6 @@
 // Abandon() (the window closing) and CancelLoads() cancel every load.
 
 #include <QElapsedTimer>
-#include <QFutureWatcher>
 #include <QObject>
 #include <QStringList>
 #include <QThreadPool>
@@ -94,13 +93,21 @@ private:
         FileOutcome outcome;
         std::optional<FileIdentity> identity;  // the file as it was before it was read
     };
+    // One file's hand-over from its worker: the worker writes `prepared`, then sets `ready`
+    // and fulfils `done`; the UI thread reads `prepared` only after it has seen either.
+    struct JobResult {
+        PreparedFile prepared;
+        std::atomic<bool> ready{false};
+        std::promise<void> done;
+    };
     struct Job {
         std::string path;
         std::optional<BlockWindow> window;
         bool preparedAhead = false;  // before its turn: checked against the file at its turn
-        std::shared_ptr<std::atomic<bool>> cancel;              // the worker's LoadControl flag
-        std::shared_ptr<QFutureWatcher<PreparedFile>> watcher;  // wakes the event loop when done
+        std::shared_ptr<std::atomic<bool>> cancel;  // the worker's LoadControl flag
+        std::shared_ptr<JobResult> result;
         std::shared_future<void> done;  // lets the UI thread wait a little without a loop turn
+        bool Ready() const { return result->ready.load(); }
     };
 
     // Runs step next: at once while the event loop had a turn within kYieldIntervalMs,
@@ -112,6 +119,8 @@ private:
 
     void StartFile(int i);
     void ContinueFile(int i, const QString& path);
+    // A worker finished file i while the UI thread was waiting for it (queued from the worker).
+    void FileArrived(int i);
     void FileReady(int i, const QString& path, bool html, const QString& dispatchFailure);
     void GatherNotes(std::vector<LoadNote>& notes);
     void ShowNotes();
@@ -130,7 +139,11 @@ private:
 
     Parts m_parts;
     ErrorTrap m_trap;
+    // The file the UI thread waits for (0: none); read by the workers, which post FileArrived
+    // when they finish it. Declared before m_pool, whose destruction waits for the workers.
+    std::atomic<int> m_awaitedFile{0};
     QThreadPool m_pool;
+    int m_filesAhead = 0;       // files prepared beyond the current one, taken when the run starts
     bool m_inProgress = false;  // RunInProgress
     BusyPointer::Hold m_busy;   // from the first file's kTakeBusyPointer step to the end
     int m_fileCount = 0;        // n, taken when the run starts
@@ -145,7 +158,8 @@ private:
     QElapsedTimer m_sinceYield;
     std::function<void()> m_next;  // the step Pump runs next
     bool m_pumping = false;
-    bool m_yieldFirst = false;  // the click returns before the first file is processed
+    bool m_yieldFirst = false;            // the click returns before the first file is processed
+    std::function<void()> m_whenArrived;  // what follows when the awaited file arrives
 };
 
 // The path as the file system wants it (the locale's encoding).

@@ -5,7 +5,6 @@
 #include <QKeyEvent>
 #include <QPixmap>
 #include <QShortcut>
-#include <cmath>
 
 #include "ApplicationTitle.h"
 #include "ErrorReport.h"
@@ -29,7 +28,10 @@ void GiveShortcut(QPushButton& button, const QKeySequence& keys) {
 }  // namespace
 
 MainWindow::MainWindow(MainWindowServices services, QWidget* parent)
-    : QWidget(parent), m_services(std::move(services)), m_widgets(BuildMainWindowWidgets(*this)) {
+    : QWidget(parent),
+      m_services(std::move(services)),
+      m_widgets(BuildMainWindowWidgets(*this)),
+      m_progress(*m_widgets.progress) {
     setObjectName(QString::fromUtf8(contract::kWindowName));
     m_widgets.inputList->setModel(&m_inputs);
     m_widgets.resultList->setModel(&m_results);
@@ -37,10 +39,10 @@ MainWindow::MainWindow(MainWindowServices services, QWidget* parent)
         ExtractionOptions::Widgets{*m_widgets.mode, *m_widgets.linesAbove, *m_widgets.linesBelow,
                                    *m_widgets.aboveGroup, *m_widgets.belowGroup},
         m_services.settings, m_services.messages);
-    m_run = std::make_unique<ExtractionRun>(
-        ExtractionRun::Parts{m_inputs, m_results, *m_options, *this, m_busy, m_services.messages});
+    m_run = std::make_unique<ExtractionRun>(ExtractionRun::Parts{
+        m_inputs, m_results, *m_options, m_progress, m_busy, m_services.messages});
     m_outputs = std::make_unique<ResultOutputs>(
-        ResultOutputs::Parts{m_results, *this, m_busy, m_services.messages, m_services.dialogs,
+        ResultOutputs::Parts{m_results, m_progress, m_busy, m_services.messages, m_services.dialogs,
                              m_services.clipboard, m_services.spreadsheet, m_services.workbooks});
     m_resultCommands = std::make_unique<ResultListCommands>(ResultListCommands::Parts{
         m_results, *m_outputs, m_services.messages, m_services.clipboard, m_services.desktop});
@@ -234,18 +236,6 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
         return true;
     }
     return QWidget::eventFilter(watched, event);
-}
-
-void MainWindow::SetValue(double percent) {
-    m_widgets.progress->setValue(static_cast<int>(std::lround(percent)));
-}
-
-void MainWindow::SetText(const QString& text) {
-    // The bar's format treats %p, %v and %m as placeholders; an invisible word joiner after
-    // each "%" keeps a file name such as "50%values.txt" as it is.
-    QString literal = text;
-    literal.replace(QLatin1Char('%'), QStringLiteral("%\u2060"));
-    m_widgets.progress->setFormat(literal);
 }
 
 }  // namespace tallistro

@@ -19,7 +19,7 @@
 #include "InputListModel.h"
 #include "MainWindowWidgets.h"
 #include "MessageBoxes.h"
-#include "ProgressDisplay.h"
+#include "ProgressBarDisplay.h"
 #include "ResultListCommands.h"
 #include "ResultListModel.h"
 #include "ResultOutputs.h"
@@ -44,7 +44,7 @@ struct MainWindowServices {
     WorkbookFolder workbooks = WorkbookFolder();
 };
 
-class MainWindow final : public QWidget, private ProgressDisplay {
+class MainWindow final : public QWidget {
     Q_OBJECT
 public:
     explicit MainWindow(MainWindowServices services, QWidget* parent = nullptr);
@@ -81,11 +81,9 @@ private:
     void ConnectControls();
     std::optional<int> SelectedInputRow() const;
 
-    void SetValue(double percent) override;
-    void SetText(const QString& text) override;
-
     MainWindowServices m_services;
     MainWindowWidgets m_widgets;
+    ProgressBarDisplay m_progress;
     InputListModel m_inputs;
     ResultListModel m_results;
     BusyPointer m_busy;
