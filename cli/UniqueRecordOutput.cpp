@@ -1,5 +1,6 @@
 #include "UniqueRecordOutput.h"
 
+#include <memory>
 #include <mutex>
 
 #include "RecordFormats.h"
@@ -80,7 +81,11 @@ void UniqueRecordOutput::Finish(std::string& out, const FlushOutput& flush) {
     if (m_settings.format == RecordFormat::Text) {
         return;
     }
-    // The later copies grouped by their first copy, keeping input order within a group.
+    // The later copies grouped by their first copy, keeping input order within a group:
+    // read in input order and each written at its group's next place, so the reads are
+    // sequential and the writes go to one spot a group (the places are then read in order).
+    // Each is let go of as soon as it is placed, so the places take no more room than the
+    // later copies did.
     std::vector<std::size_t> groupEnds(m_heldEnds.size() + 1, 0);
     for (const Repeat& repeat : m_repeats) {
         ++groupEnds[repeat.distinct + 1];
@@ -88,11 +93,16 @@ void UniqueRecordOutput::Finish(std::string& out, const FlushOutput& flush) {
     for (std::size_t i = 1; i < groupEnds.size(); ++i) {
         groupEnds[i] += groupEnds[i - 1];
     }
-    std::vector<std::size_t> grouped(m_repeats.size());
+    struct Place {
+        std::uint64_t line;
+        std::uint32_t document;
+    };
+    const auto grouped = std::make_unique_for_overwrite<Place[]>(m_repeats.size());
     {
         std::vector<std::size_t> next(groupEnds.begin(), groupEnds.end() - 1);
-        for (std::size_t r = 0; r < m_repeats.size(); ++r) {
-            grouped[next[m_repeats[r].distinct]++] = r;
+        for (; !m_repeats.empty(); m_repeats.pop_front()) {
+            const Repeat& repeat = m_repeats.front();
+            grouped[next[repeat.distinct]++] = {repeat.line, repeat.document};
         }
     }
     const bool csv = m_settings.format == RecordFormat::Csv;
@@ -115,7 +125,7 @@ void UniqueRecordOutput::Finish(std::string& out, const FlushOutput& flush) {
             duplicates.count = 1 + count;
             duplicates.also.resize(count);
             for (std::size_t k = 0; k < count; ++k) {
-                const Repeat& repeat = m_repeats[grouped[first + k]];
+                const Place& repeat = grouped[first + k];
                 std::string& place = duplicates.also[k];
                 place.assign(m_documents[repeat.document]).push_back(':');
                 place.append(std::to_string(repeat.line));
@@ -124,7 +134,7 @@ void UniqueRecordOutput::Finish(std::string& out, const FlushOutput& flush) {
         } else {
             AppendJsonlPlacesOpen(out, 1 + count);
             for (std::size_t k = 0; k < count; ++k) {
-                const Repeat& repeat = m_repeats[grouped[first + k]];
+                const Place& repeat = grouped[first + k];
                 AppendJsonlPlace(out, documentJson[repeat.document], repeat.line, k == 0);
                 if (out.size() >= kFlushBytes) {  // a block copied on every page
                     flush(out);

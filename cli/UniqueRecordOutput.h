@@ -40,7 +40,8 @@ public:
     // The same for each block of a prepared document, in order.
     void Add(const PreparedBlocks& blocks, std::string* out, RowArena* rows);
     // CSV/JSON lines: writes the first copies with their counts and places, in the order
-    // first seen, flushing as it goes. Throws OutputWriteError when the output failed.
+    // first seen, flushing as it goes; called once, at the end. Throws OutputWriteError when
+    // the output failed.
     void Finish(std::string& out, const FlushOutput& flush);
 
     std::size_t removed() const { return m_removed; }
