@@ -18,10 +18,8 @@ bool PreparedBlocks::Add(const RecordSettings& settings, const BlockRecordView& 
     Entry entry;
     entry.hash = UniqueKeyHash(std::string_view(m_keys).substr(keyBegin));
     entry.keyEnd = m_keys.size();
-    for (const std::string_view line : record.lines) {
-        m_rows.AppendRow(line);
-    }
-    entry.rowEnd = m_rows.size();
+    m_scannedRows.insert(m_scannedRows.end(), record.lines.begin(), record.lines.end());
+    entry.rowEnd = m_scannedRows.size();
     entry.line = record.line;
     entry.number = record.block;
     entry.stateIndex = record.stateIndex;
@@ -48,10 +46,8 @@ void PreparedBlocks::Complete(const RecordSettings& settings) {
             record.line = entry.line;
             record.block = entry.number;
             record.stateIndex = entry.stateIndex;
-            record.lines.clear();
-            for (std::size_t row = rowBegin; row < oldRowEnd; ++row) {
-                record.lines.push_back(m_rows.Row(row));
-            }
+            record.lines.assign(m_scannedRows.begin() + static_cast<std::ptrdiff_t>(rowBegin),
+                                m_scannedRows.begin() + static_cast<std::ptrdiff_t>(oldRowEnd));
             const StateLineFields fields =
                 ParseStateLine(record.lines[record.stateIndex], *settings.codes);
             AppendBlock(settings, record, fields, false, m_formatted);
@@ -69,6 +65,7 @@ void PreparedBlocks::Complete(const RecordSettings& settings) {
     }
     m_keys.resize(keyEnd);
     m_rows = std::move(keptRows);
+    std::vector<std::string_view>().swap(m_scannedRows);
 }
 
 }  // namespace tallistro

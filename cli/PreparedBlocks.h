@@ -5,7 +5,8 @@
 // end) and, when rows are kept, its rows.
 //
 // A document is prepared in two steps. While it is scanned, each block's key and rows are
-// kept (Add). Once it is scanned, the keys are looked up among the blocks already delivered
+// kept (Add), the rows as views into the scanned text, which must outlive Complete. Once it
+// is scanned, the keys are looked up among the blocks already delivered
 // (FindDelivered, one lock for the whole document): a block with a delivered copy can never
 // be a first copy, so it needs neither text nor key; the others are formatted (Complete).
 // In a folder of scraped pages most blocks are such copies.
@@ -42,7 +43,10 @@ public:
 
     const std::string& name() const { return m_name; }
     // Bytes gathered so far, against the worker's limit.
-    std::size_t Bytes() const { return m_keys.size() + m_formatted.size() + m_rows.TextBytes(); }
+    std::size_t Bytes() const {
+        return m_keys.size() + m_formatted.size() + m_rows.TextBytes() +
+               m_scannedRows.size() * sizeof(std::string_view);
+    }
 
     // Keeps a passing block's key, place and rows; false (nothing kept) when --strict leaves
     // it out.
@@ -112,7 +116,8 @@ private:
     bool m_keepRows;
     std::string m_keys;
     std::string m_formatted;
-    RowArena m_rows;  // the blocks' rows back to back
+    std::vector<std::string_view> m_scannedRows;  // every block's rows, until Complete
+    RowArena m_rows;  // after Complete: the rows of the blocks formatted, when rows are kept
     std::vector<Entry> m_entries;
 };
 
