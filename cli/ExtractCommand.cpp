@@ -80,6 +80,11 @@ struct DocumentOutput {
     std::string text;
 };
 
+// Writes a document's output at once, on the delivering thread, when the file it comes from is
+// read in its turn (see OrderedParallelMap): an archive's rows then stream out as its entries
+// are read, rather than wait in memory for the whole archive.
+using LiveOutput = std::function<void(DocumentOutput&)>;
+
 // What a worker hands the delivering thread for one file: the reading's outcome (the rows
 // kept for the file outputs, the error, the notes) and what its documents give, in order.
 struct ExtractedFile {
@@ -127,12 +132,15 @@ struct ScanPlan {
 // documents of a zip read ahead on worker threads are scanned there (Prepare).
 class DocumentScanner {
 public:
-    DocumentScanner(const ScanPlan& plan, ExtractedFile& file, RowArena& kept)
+    // live: where each document's output goes at once, or null to gather it in the file.
+    DocumentScanner(const ScanPlan& plan, ExtractedFile& file, RowArena& kept,
+                    const LiveOutput* live)
         : m_window(plan.window),
           m_keepRows(plan.keepRows),
           m_plan(plan),
           m_file(file),
-          m_kept(kept) {}
+          m_kept(kept),
+          m_live(live) {}
 
     void Scan(const std::string& name, std::string text) {
         Add(ScanDocument(name, std::move(text), m_keepRows ? &m_kept : nullptr));
@@ -152,7 +160,12 @@ public:
 
 private:
     void Add(DocumentOutput output) const {
-        if (!output.lines.empty() || output.blocks || output.streamed) {
+        if (output.lines.empty() && !output.blocks && !output.streamed) {
+            return;
+        }
+        if (m_live != nullptr) {
+            (*m_live)(output);
+        } else {
             m_file.documents.push_back(std::move(output));
         }
     }
@@ -214,6 +227,7 @@ private:
     const ScanPlan& m_plan;
     ExtractedFile& m_file;
     RowArena& m_kept;
+    const LiveOutput* m_live;
 };
 
 // Standard input, read to its end.
@@ -258,10 +272,11 @@ std::vector<std::string> SplitPathList(std::string_view list, bool nulSeparated)
     return paths;
 }
 
-ExtractedFile ExtractFile(const std::string& path, const ScanPlan& plan) {
+// live: see LiveOutput; null when the file's output is delivered whole.
+ExtractedFile ExtractFile(const std::string& path, const ScanPlan& plan, const LiveOutput* live) {
     ExtractedFile file;
     RowArena kept;
-    DocumentScanner scanner(plan, file, kept);
+    DocumentScanner scanner(plan, file, kept, live);
     const DocumentTexts texts = [&](const std::string& name, std::string text) {
         scanner.Scan(name, std::move(text));
     };
@@ -573,19 +588,63 @@ int RunExtractCommand(const std::vector<std::string>& args, std::FILE* out, std:
         return 1;
     }
 
+    // Writes one document's output, flushing `pending` as it grows; throws OutputWriteError
+    // when the output failed. keptRows: where --unique keeps the rows of the first copies for
+    // the file outputs, or null.
+    const auto writeDocument = [&](DocumentOutput& document, std::string& pending,
+                                   RowArena* keptRows) {
+        if (plan.records && plan.settings.unique) {
+            std::string* const written = streamOut ? &pending : nullptr;
+            if (document.blocks) {
+                unique.Add(*document.blocks, written, keptRows);
+                if (pending.size() >= kFlushBytes) {
+                    flush(pending);
+                }
+            } else if (document.streamed) {
+                UniqueDeliverySink sink(plan.settings, unique, written, keptRows, flush);
+                sink.BeginDocument(document.name);
+                ScanRows(document.text, window, sink, *plan.settings.codes);
+            }
+            return;
+        }
+        if (!document.streamed) {
+            flush(document.lines);
+        } else if (plan.records) {
+            RecordFormattingSink sink(plan.settings, &pending, SIZE_MAX, nullptr, flush);
+            sink.BeginDocument(document.name);
+            ScanRows(document.text, window, sink, *plan.settings.codes);
+            flush(pending);
+        } else {
+            OutputRowSink sink(output);
+            ScanRows(document.text, window, sink, *plan.settings.codes);
+        }
+    };
+    // Only with nothing kept for the file outputs, which take each file's rows whole.
+    bool liveFailed = false;  // touched by the delivering thread only
+    const LiveOutput live = [&](DocumentOutput& document) {
+        std::string pending;
+        try {
+            writeDocument(document, pending, nullptr);
+            flush(pending);
+        } catch (const OutputWriteError&) {
+            liveFailed = true;
+            throw LoadCancelled("the output failed");  // stops the reading of the file
+        }
+    };
+
     bool allRead = true;
     std::set<std::string> saidOnce;  // notes that are the same for every file (a missing tool)
     ResultRows kept;
     const unsigned threads = std::max(1u, std::thread::hardware_concurrency());
     OrderedParallelMap<ExtractedFile>::Run(
         files.size(), threads, 4 * static_cast<std::size_t>(threads),
-        [&](std::size_t i) {
+        [&](std::size_t i, bool inTurn) {
             if (!files[i].leftOut.empty()) {
                 ExtractedFile file;
                 file.outcome.error = files[i].leftOut;
                 return file;
             }
-            return ExtractFile(files[i].path, plan);
+            return ExtractFile(files[i].path, plan, inTurn && !keepRows ? &live : nullptr);
         },
         [&](std::size_t i, ExtractedFile& file) {
             FileOutcome& outcome = file.outcome;
@@ -594,6 +653,9 @@ int RunExtractCommand(const std::vector<std::string>& args, std::FILE* out, std:
                 if (!note.once || saidOnce.insert(note.message).second) {
                     PrintError(err, note.message);
                 }
+            }
+            if (liveFailed) {
+                return false;
             }
             if (!outcome.error.empty()) {
                 allRead = false;
@@ -604,20 +666,8 @@ int RunExtractCommand(const std::vector<std::string>& args, std::FILE* out, std:
                 std::string pending;  // what is written next, flushed as it grows
                 if (plan.records && plan.settings.unique) {
                     RowArena rows;
-                    RowArena* const keptRows = keepRows ? &rows : nullptr;
-                    std::string* const written = streamOut ? &pending : nullptr;
-                    for (const DocumentOutput& document : file.documents) {
-                        if (document.blocks) {
-                            unique.Add(*document.blocks, written, keptRows);
-                            if (pending.size() >= kFlushBytes) {
-                                flush(pending);
-                            }
-                        } else if (document.streamed) {
-                            UniqueDeliverySink sink(plan.settings, unique, written, keptRows,
-                                                    flush);
-                            sink.BeginDocument(document.name);
-                            ScanRows(document.text, window, sink, *plan.settings.codes);
-                        }
+                    for (DocumentOutput& document : file.documents) {
+                        writeDocument(document, pending, keepRows ? &rows : nullptr);
                     }
                     flush(pending);
                     kept.Append(std::move(rows));
@@ -630,18 +680,7 @@ int RunExtractCommand(const std::vector<std::string>& args, std::FILE* out, std:
                     }
                 }
                 for (DocumentOutput& document : file.documents) {
-                    if (!document.streamed) {
-                        flush(document.lines);
-                    } else if (plan.records) {
-                        RecordFormattingSink sink(plan.settings, &pending, SIZE_MAX, nullptr,
-                                                  flush);
-                        sink.BeginDocument(document.name);
-                        ScanRows(document.text, window, sink, *plan.settings.codes);
-                        flush(pending);
-                    } else {
-                        OutputRowSink sink(output);
-                        ScanRows(document.text, window, sink, *plan.settings.codes);
-                    }
+                    writeDocument(document, pending, nullptr);
                 }
             } catch (const OutputWriteError&) {
                 return false;

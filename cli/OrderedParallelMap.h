@@ -5,7 +5,9 @@
 //
 // The calling thread is one of the `threads`: while the next result to deliver is not ready
 // it takes the next index itself rather than sleep, so a run of many small files costs
-// almost no wake-ups, and a run of one file starts no thread at all.
+// almost no wake-ups, and a run of one file starts no thread at all. Work told `inTurn` runs
+// on the calling thread for the very index it delivers next (every earlier one delivered):
+// it may hand on what it makes as it goes, before its result is delivered.
 //
 // At most `window` results are in flight (computed but not yet delivered), which bounds
 // memory while keeping every thread busy. The mutex m_lock guards the slots and the counters.
@@ -25,8 +27,14 @@ namespace tallistro {
 template <typename Result>
 class OrderedParallelMap {
 public:
-    using Work = std::function<Result(std::size_t)>;
+    using Work = std::function<Result(std::size_t index, bool inTurn)>;
     using Deliver = std::function<bool(std::size_t, Result&)>;
+
+    static void Run(std::size_t count, unsigned threads, std::size_t window,
+                    const std::function<Result(std::size_t)>& work, const Deliver& deliver) {
+        Run(count, threads, window, Work([&work](std::size_t i, bool) { return work(i); }),
+            deliver);
+    }
 
     static void Run(std::size_t count, unsigned threads, std::size_t window, const Work& work,
                     const Deliver& deliver) {
@@ -86,7 +94,7 @@ private:
                 return;
             }
             lock.unlock();
-            Result result = m_work(*index);
+            Result result = m_work(*index, false);
             lock.lock();
             if (m_stopped) {
                 return;
@@ -109,7 +117,7 @@ private:
             }
             if (const std::optional<std::size_t> next = StartNext()) {
                 lock.unlock();
-                Result result = m_work(*next);
+                Result result = m_work(*next, *next == index);
                 lock.lock();
                 Store(*next, std::move(result));
                 continue;

@@ -209,6 +209,12 @@ TEST(ExtractCommandTest, AFailedOutputEndsWithAnErrorAndStatusOne) {
         wide += "Place NH 03301\n";
     }
     const std::string streamed = dir.Write("wide.txt", wide);
+    // Read in its turn, so its entries' rows are written as they are read.
+    std::vector<std::pair<std::string, std::string>> entries;
+    for (int i = 0; i < 20; ++i) {
+        entries.emplace_back("e" + std::to_string(i) + ".txt", many);
+    }
+    const std::string archive = dir.Write("many.zip", test::MakeArchive(entries));
     struct Case {
         const char* name;
         std::vector<std::string> args;
@@ -216,6 +222,8 @@ TEST(ExtractCommandTest, AFailedOutputEndsWithAnErrorAndStatusOne) {
     const Case cases[] = {
         {"rows", {list}},
         {"rows streamed", {"--above", "100000", streamed, list}},
+        {"an archive's rows", {archive, list}},
+        {"an archive's records", {"--format", "jsonl", "--unique", archive}},
         {"help", {"--help"}},
     };
     for (const Case& c : cases) {

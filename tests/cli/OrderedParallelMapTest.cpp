@@ -48,13 +48,21 @@ TEST(OrderedParallelMapTest, DeliversEveryResultInOrderAndStopsWhenAsked) {
         std::set<std::size_t> started;
         std::set<std::thread::id> workingThreads;
         std::vector<std::size_t> delivered;
+        const std::thread::id caller = std::this_thread::get_id();
+        std::size_t inTurnCount = 0;  // touched on the calling thread only
         OrderedParallelMap<std::size_t>::Run(
             c.count, c.threads, c.window,
-            [&](std::size_t i) {
+            [&](std::size_t i, bool inTurn) {
                 {
                     std::lock_guard lock(startedLock);
                     EXPECT_TRUE(started.insert(i).second) << "index " << i << " worked twice";
                     workingThreads.insert(std::this_thread::get_id());
+                }
+                if (inTurn) {
+                    // In its turn: on the delivering thread, every earlier index delivered.
+                    EXPECT_EQ(std::this_thread::get_id(), caller);
+                    EXPECT_EQ(delivered.size(), i);
+                    ++inTurnCount;
                 }
                 return UnevenWork(i);
             },
@@ -70,6 +78,8 @@ TEST(OrderedParallelMapTest, DeliversEveryResultInOrderAndStopsWhenAsked) {
         EXPECT_LE(workingThreads.size(), std::max<std::size_t>(1, c.threads));
         if (c.count == 1 || c.threads == 1) {
             EXPECT_EQ(workingThreads, (std::set{std::this_thread::get_id()}));
+            // Alone, the calling thread works every index in its turn.
+            EXPECT_EQ(inTurnCount, std::min(c.count, c.stopAfter));
         }
     }
 }
