@@ -209,10 +209,16 @@ TEST(ExtractCommandTest, AFailedOutputEndsWithAnErrorAndStatusOne) {
         wide += "Place NH 03301\n";
     }
     const std::string streamed = dir.Write("wide.txt", wide);
-    // Read in its turn, so its entries' rows are written as they are read.
+    // Read in its turn, so its entries' rows are written as they are read: more than a
+    // megabyte, so they are read ahead too.
+    std::string prose;
+    for (int i = 0; i < 1500; ++i) {
+        prose += "and so the minutes of the meeting went on\n";
+    }
     std::vector<std::pair<std::string, std::string>> entries;
     for (int i = 0; i < 20; ++i) {
-        entries.emplace_back("e" + std::to_string(i) + ".txt", many);
+        entries.emplace_back("e" + std::to_string(i) + ".txt",
+                             prose + many.substr(0, 200 * 14) + prose);
     }
     const std::string archive = dir.Write("many.zip", test::MakeArchive(entries));
     struct Case {
@@ -260,13 +266,16 @@ TEST(ExtractCommandTest, StreamsRowsThatOutgrowTheInput) {
         << "rows in order, none lost";
 }
 
-// A text of about 64 KB whose addresses name entry `i`.
+// A text of about 64 KB, mostly prose, whose addresses name entry `i`.
 std::string EntryText(int i) {
     std::string text;
     for (int k = 0; text.size() < (64u << 10); ++k) {
         text += "Member " + std::to_string(i) + "-" + std::to_string(k) + "\r\n" +
                 std::to_string(k) + " Main St\r\nConcord NH 0" + std::to_string(3000 + k % 900) +
                 "\r\n\r\n";
+        for (int line = 0; line < 40; ++line) {
+            text += "and so the minutes of the meeting went on\r\n";
+        }
     }
     return text;
 }

@@ -23,10 +23,15 @@ inline std::string MakeArchive(const std::vector<std::pair<std::string, std::str
         archive_write_set_format_pax_restricted(a);
         archive_write_add_filter_gzip(a);
     }
+    // Grown as written (no fixed buffer to clear first), and no padding after the end.
     std::string out;
-    out.resize(std::size_t{64} << 20);
-    std::size_t used = 0;
-    if (archive_write_open_memory(a, out.data(), out.size(), &used) != ARCHIVE_OK) {
+    archive_write_set_bytes_in_last_block(a, 1);
+    const auto append = [](archive*, void* data, const void* buffer,
+                           std::size_t length) -> la_ssize_t {
+        static_cast<std::string*>(data)->append(static_cast<const char*>(buffer), length);
+        return static_cast<la_ssize_t>(length);
+    };
+    if (archive_write_open(a, &out, nullptr, append, nullptr) != ARCHIVE_OK) {
         throw std::runtime_error(archive_error_string(a));
     }
     for (const auto& [name, content] : members) {
@@ -41,7 +46,6 @@ inline std::string MakeArchive(const std::vector<std::pair<std::string, std::str
     }
     archive_write_close(a);
     archive_write_free(a);
-    out.resize(used);
     return out;
 }
 
