@@ -61,6 +61,12 @@ void FixedRowListView::setModel(QAbstractItemModel* model) {
     RowsChanged();
 }
 
+// The header, a child, is deleted by QWidget's destructor and signals on its way out, when
+// this object is no longer a FixedRowListView: its signals must not reach this view's slots.
+FixedRowListView::~FixedRowListView() {
+    disconnect(m_header, nullptr, this, nullptr);
+}
+
 int FixedRowListView::RowCount() const {
     return model() != nullptr ? model()->rowCount(rootIndex()) : 0;
 }

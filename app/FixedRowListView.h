@@ -24,6 +24,7 @@ class FixedRowListView final : public QAbstractItemView {
     Q_OBJECT
 public:
     explicit FixedRowListView(QWidget* parent = nullptr);
+    ~FixedRowListView() override;
 
     // The caption over the column; its one section's size is the column's width.
     QHeaderView& Header() const { return *m_header; }
