@@ -50,8 +50,9 @@ TEST(ProgressBarDisplayTest, ABurstOfChangesIsTakenAtOnceAndPaintedOnce) {
                                 .arg(burst.files));
             EXPECT_EQ(bar.value(), std::lround(100.0 * i / burst.files));
         }
-        EXPECT_EQ(bar.format(), QStringLiteral("Please wait.. Processing file %1 of %1 (50%\u2060p)")
-                                    .arg(burst.files))
+        EXPECT_EQ(
+            bar.format(),
+            QStringLiteral("Please wait.. Processing file %1 of %1 (50%\u2060p)").arg(burst.files))
             << "the latest text, with its % kept as it is";
         EXPECT_EQ(counter.paints, 0) << "no paint without a turn of the event loop";
         EXPECT_TRUE(QTest::qWaitFor([&] { return counter.paints > 0; }));
