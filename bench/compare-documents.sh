@@ -79,3 +79,5 @@ printf 'DOCX (200):     %.3f s for %.1f MB of document XML: %.0f MB/s\n' "$t_doc
 printf 'corpus (2000):  zipped (%.0f MB) %.3f s   unpacked %.3f s   ratio (unpacked time / zipped time): %.2fx (goal >= 0.8x)\n' \
   "$zip_mb" "$t_zip" "$t_unpacked" "$(echo "$t_unpacked / $t_zip" | bc -l)"
 printf '                processor seconds: zipped %.3f   unpacked %.3f\n' "$c_zip" "$c_unpacked"
+echo "                (the zip is made by Python's zipfile, ZIP_DEFLATED at zlib's default level 6;" \
+  "inflating it takes most of the zipped run's processor time)"
