@@ -87,6 +87,13 @@ public:
         m_documents.shrink_to_fit();
     }
 
+    // No blocks and no documents, with the memory kept for the next batch.
+    void ClearKeepingCapacity() {
+        m_places.clear();
+        m_documents.clear();
+        m_lineNumbers.Restart();
+    }
+
     std::size_t CapacityBytes() const {
         std::size_t bytes =
             m_places.capacity() * sizeof(BlockPlace) + m_documents.capacity() * sizeof(Document);

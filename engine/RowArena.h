@@ -63,6 +63,14 @@ public:
         m_sources.ShrinkToFit();
     }
 
+    // Empties the arena but keeps its memory, for a buffer filled again and again.
+    void ClearKeepingCapacity() {
+        m_text.clear();
+        m_ends.clear();
+        m_sources.ClearKeepingCapacity();
+        m_recording = false;
+    }
+
     void Clear() {
         std::string().swap(m_text);
         std::vector<std::uint64_t>().swap(m_ends);

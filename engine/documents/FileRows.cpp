@@ -11,6 +11,9 @@ namespace tallistro {
 
 namespace {
 
+// The most a thread keeps of the buffer that a file's rows grow in.
+constexpr std::size_t kKeptRowBufferBytes = 16u << 20;
+
 class ForwardingSink final : public DocumentSink {
 public:
     ForwardingSink(const DocumentTexts& texts, const DocumentPreparer& prepare,
@@ -69,17 +72,24 @@ FileOutcome ReadInputBytes(const std::string& name, std::string bytes, const Doc
 
 FileOutcome ExtractFileRows(const std::string& path, BlockWindow window,
                             const LoadControl& control) {
-    RowArena rows;
+    // A file's rows grow in a buffer the thread keeps from file to file, and are then copied
+    // once at their exact size, which is what the caller keeps. Growing each file's rows in
+    // fresh memory (and shrinking them after) touched every page two or three times over;
+    // new pages are what retained rows cost most, on virtual machines most of all.
+    thread_local RowArena growing;
+    growing.ClearKeepingCapacity();
     FileOutcome outcome = ReadInputFile(
         path,
         [&](const std::string& name, const std::string& text) {
-            rows.BeginDocument(name);
-            ScanRows(text, window, rows);
+            growing.BeginDocument(name);
+            ScanRows(text, window, growing);
         },
         control);
     if (outcome.error.empty() && !outcome.cancelled) {
-        rows.ShrinkToFit();  // done here, on the worker, so the result list keeps it as it is
-        outcome.rows = std::move(rows);
+        outcome.rows = RowArena(growing);  // copies hold exactly their contents
+    }
+    if (growing.CapacityBytes() > kKeptRowBufferBytes) {
+        growing.Clear();  // a file of many rows does not keep its memory on the thread
     }
     return outcome;
 }

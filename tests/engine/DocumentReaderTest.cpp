@@ -318,6 +318,57 @@ TEST(FileRowsTest, EveryWayAReadEndsComesBackInOneOutcome) {
     EXPECT_TRUE(ExtractFileRows(folder + "/none.txt", {1, 1}).rows.empty());
 }
 
+// One thread reads file after file, as a worker of the window's run does: each file gives its
+// own rows and block sources, whatever the files before it left behind, held at their exact
+// size (the rows grow in a buffer the thread keeps, then are copied out).
+TEST(ExtractFileRowsTest, FilesInTurnOnOneThreadGiveTheirOwnRowsAtTheirExactSize) {
+    const test::TempDir folder;
+    std::string many;
+    for (int i = 0; i < 5000; ++i) {
+        many += "Person " + std::to_string(i) + "\nConcord NH 03301\n\n";
+    }
+    const std::string manyPath = folder.Write("many.txt", many);
+    const std::string fewPath = folder.Write("few.txt", "Ann\nDover DE 19901\n");
+    const std::string nonePath = folder.Write("none.txt", "no state line here\n");
+    const struct {
+        const char* name;
+        std::string path;
+        std::size_t blocks;
+        bool readable;
+    } files[] = {
+        {"many rows", manyPath, 5000, true},
+        {"few rows after many", fewPath, 1, true},
+        {"no rows", nonePath, 0, true},
+        {"missing", folder.path() / "gone.txt", 0, false},
+        {"few rows after a failure", fewPath, 1, true},
+        {"many rows again", manyPath, 5000, true},
+    };
+    for (const auto& file : files) {
+        SCOPED_TRACE(file.name);
+        const FileOutcome outcome = ExtractFileRows(file.path, {1, 0});
+        EXPECT_EQ(outcome.error.empty(), file.readable) << outcome.error;
+        EXPECT_EQ(Rows(outcome.rows),
+                  file.readable ? RowsOfTexts({file.path}, {1, 0}) : std::vector<std::string>{});
+        EXPECT_EQ(outcome.rows.sources().BlockCount(), file.blocks);
+        if (file.blocks > 0) {
+            EXPECT_EQ(outcome.rows.sources().documents().size(), 1u);
+            EXPECT_EQ(outcome.rows.sources().documents().front().name, file.path);
+        }
+        std::size_t text = 0;
+        for (std::size_t row = 0; row < outcome.rows.size(); ++row) {
+            text += outcome.rows.Row(row).size();
+        }
+        std::size_t exact = std::max<std::size_t>(text, 15) +  // a string holds at least 15
+                            outcome.rows.size() * sizeof(std::uint64_t) +
+                            outcome.rows.sources().BlockCount() * sizeof(BlockPlace);
+        for (const BlockSources::Document& document : outcome.rows.sources().documents()) {
+            exact +=
+                sizeof(BlockSources::Document) + std::max<std::size_t>(document.name.size(), 15);
+        }
+        EXPECT_EQ(outcome.rows.CapacityBytes(), exact) << "no spare capacity is kept with the rows";
+    }
+}
+
 // What a read gave, with the archive's own path taken out of names and notes, so that two
 // archives of the same entries can be compared.
 struct ArchiveReading {
