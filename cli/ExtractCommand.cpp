@@ -143,7 +143,8 @@ public:
           m_live(live) {}
 
     void Scan(const std::string& name, std::string text) {
-        Add(ScanDocument(name, std::move(text), m_keepRows ? &m_kept : nullptr));
+        Add(ScanDocument(name, text, m_keepRows ? &m_kept : nullptr));
+        ReuseForNextRead(std::move(text));
     }
 
     // Safe on several threads at once: touches only the document and the plan. Kept rows
@@ -153,8 +154,8 @@ public:
             return {};
         }
         // shared: a std::function's target must be copyable
-        auto output =
-            std::make_shared<DocumentOutput>(ScanDocument(name, std::move(text), nullptr));
+        auto output = std::make_shared<DocumentOutput>(ScanDocument(name, text, nullptr));
+        ReuseForNextRead(std::move(text));
         return [this, output] { Add(std::move(*output)); };
     }
 
@@ -170,8 +171,9 @@ private:
         }
     }
 
-    // kept: the arena of the rows kept for the file outputs, or null.
-    DocumentOutput ScanDocument(const std::string& name, std::string text, RowArena* kept) const {
+    // kept: the arena of the rows kept for the file outputs, or null. Takes the text when
+    // the document's output is its whole text (streamed); otherwise leaves it to the caller.
+    DocumentOutput ScanDocument(const std::string& name, std::string& text, RowArena* kept) const {
         DocumentOutput output;
         const auto streamed = [&] {
             DocumentOutput whole;

@@ -32,7 +32,22 @@ private:
     int m_fd;
 };
 
+// What one thread keeps for its next read; bigger strings are freed as usual.
+constexpr std::size_t kKeptReadBufferBytes = 16u << 20;
+
+// The string handed back for this thread's next read. Its size, not only its capacity, is
+// kept: growing a string's size writes zeros, so the next read then zero-fills only what it
+// needs beyond the last file's length.
+thread_local std::string t_nextReadBuffer;
+
 }  // namespace
+
+void ReuseForNextRead(std::string&& finished) noexcept {
+    if (finished.capacity() <= kKeptReadBufferBytes &&
+        finished.capacity() > t_nextReadBuffer.capacity()) {
+        t_nextReadBuffer.swap(finished);
+    }
+}
 
 std::string DescribeSystemError(const std::string& path, int error) {
     return path + ": " + std::strerror(error);
@@ -65,6 +80,7 @@ std::string ReadFileBytes(const std::string& path) try {
         throw LoadError(DescribeNotRegularFile(path));
     }
     std::string bytes;
+    bytes.swap(t_nextReadBuffer);
     // The size is a hint only: the file may grow or shrink while it is read. Read until end
     // of file either way.
     const std::size_t statSize = info.st_size > 0 ? static_cast<std::size_t>(info.st_size) : 0;

@@ -14,7 +14,14 @@ public:
 
 // The file's bytes. Throws LoadError for a missing, unreadable or folder path, for what is
 // not a regular file (see SystemFileSystem.h), and for a file too big for the memory available.
+// Reads into the memory last handed to ReuseForNextRead on this thread, if any.
 std::string ReadFileBytes(const std::string& path);
+
+// Hands a string that is no longer needed (a file's text once it is scanned) to this
+// thread's next ReadFileBytes, which reads into its memory instead of fresh memory. For many
+// files in a row, fresh pages and the zeros written into them before each read cost more
+// than the read itself. Strings larger than a file is likely to be are not kept.
+void ReuseForNextRead(std::string&& finished) noexcept;
 
 // Opens a file for reading (close-on-exec) and checks that it is not a folder or another
 // kind of special file that reading would hang on. Returns the descriptor, which the

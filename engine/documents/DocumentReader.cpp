@@ -115,7 +115,10 @@ public:
                 if (::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode)) {
                     held = ReservePageMemory(static_cast<std::uint64_t>(info.st_size), path);
                 }
-                m_sink.Text(path, PageText(ReadFileBytes(path), path, std::move(held)));
+                std::string bytes = ReadFileBytes(path);
+                std::string text = PageText(bytes, path, std::move(held));
+                ReuseForNextRead(std::move(bytes));
+                m_sink.Text(path, std::move(text));
                 return;
             }
             case DocumentKind::Pdf:

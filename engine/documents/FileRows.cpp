@@ -80,9 +80,10 @@ FileOutcome ExtractFileRows(const std::string& path, BlockWindow window,
     growing.ClearKeepingCapacity();
     FileOutcome outcome = ReadInputFile(
         path,
-        [&](const std::string& name, const std::string& text) {
+        [&](const std::string& name, std::string text) {
             growing.BeginDocument(name);
             ScanRows(text, window, growing);
+            ReuseForNextRead(std::move(text));
         },
         control);
     if (outcome.error.empty() && !outcome.cancelled) {

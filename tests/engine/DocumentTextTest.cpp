@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <thread>
 
 #include "DocumentText.h"
 #include "FileBytes.h"
@@ -56,6 +57,42 @@ TEST(DocumentTextTest, LargeFileIsReadWhole) {
     bytes.replace(199990, 4, " WY ");
     const std::string text = ReadTextFile(dir.Write("big.txt", bytes));
     EXPECT_EQ(text, bytes);
+}
+
+// A read into memory handed back from an earlier text holds exactly the new file: none of the
+// earlier text's bytes past the new end, whether the earlier text was longer or shorter.
+TEST(DocumentTextTest, ReadIntoHandedBackMemoryHoldsOnlyTheNewFile) {
+    test::TempDir dir;
+    struct Case {
+        const char* name;
+        std::size_t earlier;
+        std::size_t next;
+    };
+    const Case cases[] = {
+        {"shorter file after a longer text", 100000, 5000},
+        {"longer file after a shorter text", 5000, 100000},
+        {"same length", 4096, 4096},
+        {"empty file", 70000, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string earlier(c.earlier, 'e');
+        const char* earlierMemory = earlier.data();
+        std::string bytes(c.next, 'n');
+        if (!bytes.empty()) {
+            bytes.back() = '\n';
+        }
+        const std::string path = dir.Write(std::string(c.name) + ".txt", bytes);
+        // A thread of its own: what a thread keeps for its next read is the thread's.
+        std::thread([&] {
+            ReuseForNextRead(std::move(earlier));
+            const std::string read = ReadFileBytes(path);
+            EXPECT_EQ(read, bytes);
+            if (c.next + 1 <= c.earlier) {
+                EXPECT_EQ(read.data(), earlierMemory) << "the handed-back memory was not read into";
+            }
+        }).join();
+    }
 }
 
 TEST(DocumentTextTest, FailuresNameThePathAndTheReason) {
