@@ -1,7 +1,9 @@
 #include "BackgroundExport.h"
 
 #include <QElapsedTimer>
-#include <QtConcurrent/QtConcurrentRun>
+
+#include "PoolTask.h"
+#include "ThreadHandOver.h"
 
 namespace tallistro {
 
@@ -67,12 +69,11 @@ BackgroundExport::BackgroundExport(ProgressDisplay& display, QObject* parent)
                     }
                 }
             });
-    connect(&m_watcher, &QFutureWatcherBase::finished, this, &BackgroundExport::WorkerDone);
 }
 
 BackgroundExport::~BackgroundExport() {
     Abandon();
-    m_pool.waitForDone();  // the worker emits through this object
+    PoolTask::WaitForAll(m_pool);  // the worker emits through this object
 }
 
 bool BackgroundExport::Start(Work work, Done done) {
@@ -83,7 +84,8 @@ bool BackgroundExport::Start(Work work, Done done) {
     m_abandoned = false;
     m_done = std::move(done);
     m_stop = std::make_shared<StopFlag>();
-    m_watcher.setFuture(QtConcurrent::run(&m_pool, [this, work = std::move(work), stop = m_stop] {
+    m_outcome = std::make_shared<ExportOutcome>();
+    PoolTask::Start(m_pool, [this, work = std::move(work), stop = m_stop, result = m_outcome] {
         WorkerProgress progress(*this, *stop);
         ExportOutcome outcome;
         try {
@@ -93,8 +95,11 @@ bool BackgroundExport::Start(Work work, Done done) {
             outcome.error = failure.what();
         }
         outcome.stopped = !outcome.ok && stop->Requested();
-        return outcome;
-    }));
+        *result = std::move(outcome);
+        PublishForOtherThread(result.get());
+        // By name: a lambda would be built here and read on the UI thread (see PoolTask.h).
+        QMetaObject::invokeMethod(this, "WorkerDone", Qt::QueuedConnection);
+    });
     return true;
 }
 
@@ -116,7 +121,8 @@ void BackgroundExport::WorkerDone() {
     if (m_abandoned) {
         return;
     }
-    ExportOutcome outcome = m_watcher.future().takeResult();
+    ReceiveFromOtherThread(m_outcome.get());
+    ExportOutcome outcome = std::move(*std::exchange(m_outcome, nullptr));
     Done done = std::exchange(m_done, nullptr);
     if (done) {
         done(outcome);

@@ -10,9 +10,9 @@
 //
 // Threading: Start, Stop, Abandon and the completion step run on the UI thread; the work runs
 // on m_pool's single thread and talks back only through ProgressChanged (emitted there,
-// delivered queued) and the future. The destructor abandons and waits for the worker.
+// delivered queued) and m_outcome, which it fills and then announces by a queued call of
+// WorkerDone. The destructor abandons and waits for the worker.
 
-#include <QFutureWatcher>
 #include <QObject>
 #include <QString>
 #include <QThreadPool>
@@ -57,12 +57,14 @@ signals:
     void ProgressChanged(double percent, const QString& text);
 
 private:
-    void WorkerDone();
+    // Queued from the worker once it has filled m_outcome.
+    Q_INVOKABLE void WorkerDone();
 
     ProgressDisplay& m_display;
     QThreadPool m_pool;
-    QFutureWatcher<ExportOutcome> m_watcher;
     std::shared_ptr<StopFlag> m_stop;  // the running export's; a new one per export
+    // The running export's; written by the worker only, read here once WorkerDone runs.
+    std::shared_ptr<ExportOutcome> m_outcome;
     Done m_done;
     bool m_running = false;
     bool m_abandoned = false;

@@ -8,6 +8,7 @@
 #include "ExternalContract.h"
 #include "FileKind.h"
 #include "FileRows.h"
+#include "PoolTask.h"
 #include "ShownText.h"
 
 namespace tallistro {
@@ -43,6 +44,7 @@ ExtractionRun::~ExtractionRun() {
     CancelJobsAfter(0);
     m_jobs.clear();
     m_pool.clear();  // files prepared ahead and not yet started are not needed any more
+    PoolTask::WaitForAll(m_pool);
 }
 
 void ExtractionRun::CancelLoads() {
@@ -206,7 +208,7 @@ ExtractionRun::Job& ExtractionRun::EnsureJob(int i, const std::string& path,
     auto cancel = std::make_shared<std::atomic<bool>>(false);
     auto result = std::make_shared<JobResult>();
     Job job{path, window, ahead, cancel, result, result->done.get_future().share()};
-    m_pool.start([this, i, path, window, cancel, result] {
+    PoolTask::Start(m_pool, [this, i, path, window, cancel, result] {
         PreparedFile& prepared = result->prepared;
         LoadControl control;
         control.cancel = cancel.get();
@@ -225,10 +227,10 @@ ExtractionRun::Job& ExtractionRun::EnsureJob(int i, const std::string& path,
         result->done.set_value();
         // Both this load and the UI thread's store of m_awaitedFile are sequentially
         // consistent with `ready`: either the UI thread sees the file ready, or the wake-up
-        // is posted (or both; FileArrived ignores a second one).
+        // is posted (or both; FileArrived ignores a second one). By name: a lambda would be
+        // built here and read on the UI thread (see PoolTask.h).
         if (m_awaitedFile.load() == i) {
-            QMetaObject::invokeMethod(
-                this, [this, i] { FileArrived(i); }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(this, "FileArrived", Qt::QueuedConnection, Q_ARG(int, i));
         }
     });
     return m_jobs.insert_or_assign(i, std::move(job)).first->second;

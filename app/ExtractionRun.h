@@ -44,6 +44,7 @@
 #include "InputListModel.h"
 #include "LoadControl.h"
 #include "MessageBoxes.h"
+#include "PoolTask.h"
 #include "ProgressDisplay.h"
 #include "ResultListModel.h"
 #include "RowArena.h"
@@ -80,7 +81,7 @@ public:
     bool HasWorkInFlight() const;
 
     // Blocks until every file being prepared has been read. For tests.
-    void WaitForPreparedFiles() { m_pool.waitForDone(); }
+    void WaitForPreparedFiles() { PoolTask::WaitForAll(m_pool); }
 
 signals:
     // True when a run begins; false when it ends, before its closing message.
@@ -120,7 +121,7 @@ private:
     void StartFile(int i);
     void ContinueFile(int i, const QString& path);
     // A worker finished file i while the UI thread was waiting for it (queued from the worker).
-    void FileArrived(int i);
+    Q_INVOKABLE void FileArrived(int i);
     void FileReady(int i, const QString& path, bool html, const QString& dispatchFailure);
     void GatherNotes(std::vector<LoadNote>& notes);
     void ShowNotes();

@@ -1,7 +1,9 @@
 #include "BackgroundWalk.h"
 
-#include <QtConcurrent/QtConcurrentRun>
 #include <exception>
+
+#include "PoolTask.h"
+#include "ThreadHandOver.h"
 
 namespace tallistro {
 
@@ -22,8 +24,8 @@ BackgroundWalk::BackgroundWalk(QObject* parent) : QObject(parent) {
 }
 
 BackgroundWalk::~BackgroundWalk() {
-    // The watchers are children of this object and go with it, so no completion step runs.
-    m_pool.waitForDone();
+    // The queued calls of WalkDone go with this object, so no completion step runs.
+    PoolTask::WaitForAll(m_pool);
 }
 
 void BackgroundWalk::PassOn(Walk& walk) {
@@ -47,36 +49,39 @@ void BackgroundWalk::PassOnAll() {
 
 void BackgroundWalk::Start(Work work, Rows rows, Done done) {
     auto found = std::make_shared<FoundRows>();
-    m_walks.push_back({found, std::move(rows)});
+    auto result = std::make_shared<Result>();
+    m_walks.push_back({found, std::move(rows), std::move(done), result});
     if (!m_batches.isActive()) {
         m_batches.start();
     }
-    auto* watcher = new QFutureWatcher<Result>(this);
-    connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, done = std::move(done)] {
-        Result result = watcher->future().takeResult();
-        watcher->deleteLater();
-        // Walks complete in the order they started, so this one is the oldest.
-        Walk walk = std::move(m_walks.front());
-        m_walks.pop_front();
-        if (m_walks.empty()) {
-            m_batches.stop();
-        }
-        PassOn(walk);
-        result.rows = walk.passedOn;
-        if (done) {
-            done(result);
-        }
-        emit Finished();
-    });
-    watcher->setFuture(QtConcurrent::run(&m_pool, [work = std::move(work), found] {
-        Result result;
+    PoolTask::Start(m_pool, [this, work = std::move(work), found, result] {
         try {
-            work(*found, result);
+            work(*found, *result);
         } catch (const std::exception& failure) {
-            result.error = QString::fromUtf8(failure.what());
+            result->error = QString::fromUtf8(failure.what());
         }
-        return result;
-    }));
+        PublishForOtherThread(result.get());
+        // By name: a lambda would be built here and read on the UI thread (see PoolTask.h).
+        QMetaObject::invokeMethod(this, "WalkDone", Qt::QueuedConnection);
+    });
+}
+
+void BackgroundWalk::WalkDone() {
+    // Walks run one after another on one thread and their calls arrive in that order, so the
+    // walk that is done is the oldest.
+    Walk walk = std::move(m_walks.front());
+    m_walks.pop_front();
+    if (m_walks.empty()) {
+        m_batches.stop();
+    }
+    ReceiveFromOtherThread(walk.result.get());
+    Result result = std::move(*walk.result);
+    PassOn(walk);
+    result.rows = walk.passedOn;
+    if (walk.done) {
+        walk.done(result);
+    }
+    emit Finished();
 }
 
 }  // namespace tallistro

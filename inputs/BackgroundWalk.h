@@ -8,10 +8,10 @@
 //
 // Threading: Start, the batches and the completion steps run on the UI thread; the work runs
 // on m_pool's single thread and reads only what it was given (paths, a pattern, the stateless
-// file system) besides its FoundRows, whose rows are guarded by its m_lock. The destructor
-// waits for a walk in progress and passes on no further batch and runs no completion step.
+// file system) besides its FoundRows, whose rows are guarded by its m_lock, and its Result,
+// which it fills and then announces by a queued call of WalkDone. The destructor waits for a
+// walk in progress and passes on no further batch and runs no completion step.
 
-#include <QFutureWatcher>
 #include <QObject>
 #include <QString>
 #include <QThreadPool>
@@ -67,10 +67,15 @@ private:
     struct Walk {
         std::shared_ptr<FoundRows> found;
         Rows rows;
+        Done done;
+        // Written by the worker only, read here once WalkDone runs for this walk.
+        std::shared_ptr<Result> result;
         std::size_t passedOn = 0;
     };
     void PassOn(Walk& walk);
     void PassOnAll();
+    // Queued from the worker once it has filled the oldest walk's result.
+    Q_INVOKABLE void WalkDone();
 
     QThreadPool m_pool;
     QTimer m_batches;

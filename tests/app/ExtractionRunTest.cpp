@@ -53,12 +53,13 @@ protected:
         return *m_run;
     }
 
-    // Starts a run and waits until it has finished.
-    void RunToEnd() {
+    // Starts a run and waits until it has finished (at most waitMs; a wait, never a time
+    // the run must meet).
+    void RunToEnd(int waitMs = 20000) {
         QSignalSpy finished(&Run(), &ExtractionRun::Finished);
         Run().Start();
         if (finished.isEmpty()) {
-            ASSERT_TRUE(finished.wait(20000));
+            ASSERT_TRUE(finished.wait(waitMs));
         }
     }
 
@@ -256,7 +257,7 @@ TEST_F(ExtractionRunTest, SlowPagesAskForPatience) {
         page += "<div><p>Person Name<br>12 Main Street<br>Springfield MA 01101</p></div>\n";
     }
     AddFile("slow.html", page);
-    RunToEnd();
+    RunToEnd(600000);  // the page takes well over a minute under ThreadSanitizer
     EXPECT_TRUE(m_progress.texts.contains(
         QStringLiteral("Please wait patiently.. Processing file 2 of 2")));
     EXPECT_EQ(m_progress.texts.last(), QStringLiteral("Progress Bar"));
