@@ -14,12 +14,23 @@
 #include <vector>
 
 #include "BlockSources.h"
+#include "KeptRowMemory.h"
 #include "RowSink.h"
 
 namespace tallistro {
 
 class RowArena final : public RowSink {
 public:
+    RowArena() = default;
+
+    // A copy of `other` at its exact size, with its rows' text and ends in `memory` (see
+    // KeptRowMemory.h). Moves keep them there.
+    RowArena(const RowArena& other, std::pmr::memory_resource* memory)
+        : m_text(other.m_text, TextAllocator(memory)),
+          m_ends(other.m_ends, EndsAllocator(memory)),
+          m_sources(other.m_sources),
+          m_recording(other.m_recording) {}
+
     void AppendRow(std::string_view row) override {
         m_text.append(row);
         m_ends.push_back(m_text.size());
@@ -72,8 +83,8 @@ public:
     }
 
     void Clear() {
-        std::string().swap(m_text);
-        std::vector<std::uint64_t>().swap(m_ends);
+        m_text = Text();  // the memory goes back where it came from
+        m_ends = Ends();
         m_sources = BlockSources();
         m_recording = false;
     }
@@ -85,8 +96,13 @@ public:
     }
 
 private:
-    std::string m_text;
-    std::vector<std::uint64_t> m_ends;
+    using TextAllocator = RowAllocator<char>;
+    using EndsAllocator = RowAllocator<std::uint64_t>;
+    using Text = std::basic_string<char, std::char_traits<char>, TextAllocator>;
+    using Ends = std::vector<std::uint64_t, EndsAllocator>;
+
+    Text m_text;
+    Ends m_ends;
     BlockSources m_sources;
     bool m_recording = false;
 };

@@ -87,7 +87,8 @@ FileOutcome ExtractFileRows(const std::string& path, BlockWindow window,
         },
         control);
     if (outcome.error.empty() && !outcome.cancelled) {
-        outcome.rows = RowArena(growing);  // copies hold exactly their contents
+        // Copies hold exactly their contents, in the memory for rows that are kept.
+        outcome.rows = RowArena(growing, KeptRowMemory());
     }
     if (growing.CapacityBytes() > kKeptRowBufferBytes) {
         growing.Clear();  // a file of many rows does not keep its memory on the thread
