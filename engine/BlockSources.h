@@ -8,11 +8,13 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "BlockPlace.h"
+#include "KeptRowMemory.h"
 #include "LineBreaks.h"
 
 namespace tallistro {
@@ -25,10 +27,18 @@ public:
         std::uint64_t firstNumber = 1;  // the number of its first block within the document
     };
 
+    BlockSources() = default;
+
+    // A copy of `other` with its places in `memory` (see KeptRowMemory.h).
+    BlockSources(const BlockSources& other, std::pmr::memory_resource* memory)
+        : m_places(other.m_places, PlaceAllocator(memory)),
+          m_documents(other.m_documents),
+          m_lineNumbers(other.m_lineNumbers) {}
+
     bool empty() const { return m_places.empty(); }
     std::size_t BlockCount() const { return m_places.size(); }
     const BlockPlace& Place(std::size_t block) const { return m_places[block]; }
-    const std::vector<BlockPlace>& places() const { return m_places; }
+    std::span<const BlockPlace> places() const { return m_places; }
     const std::vector<Document>& documents() const { return m_documents; }
 
     // Starts a document; its line numbers count from its own first line.
@@ -104,7 +114,9 @@ public:
     }
 
 private:
-    std::vector<BlockPlace> m_places;
+    using PlaceAllocator = RowAllocator<BlockPlace>;
+
+    std::vector<BlockPlace, PlaceAllocator> m_places;
     std::vector<Document> m_documents;
     StateLineNumbers m_lineNumbers;
 };

@@ -8,6 +8,7 @@
 // lines and stateRow lies among them; line numbers are 1-based and count CR LF pairs.
 
 #include <cstdint>
+#include <span>
 #include <string_view>
 #include <vector>
 
@@ -57,7 +58,7 @@ public:
         return RecordOf(m_rows, m_places, block, file);
     }
 
-    static BlockRecordView RecordOf(const RowArena& rows, const std::vector<BlockPlace>& places,
+    static BlockRecordView RecordOf(const RowArena& rows, std::span<const BlockPlace> places,
                                     std::size_t block, std::string_view file) {
         const BlockPlace& place = places[block];
         BlockRecordView record;

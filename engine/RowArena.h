@@ -23,12 +23,12 @@ class RowArena final : public RowSink {
 public:
     RowArena() = default;
 
-    // A copy of `other` at its exact size, with its rows' text and ends in `memory` (see
-    // KeptRowMemory.h). Moves keep them there.
+    // A copy of `other` at its exact size, with its rows' text, ends and block places in
+    // `memory` (see KeptRowMemory.h). Moves keep them there.
     RowArena(const RowArena& other, std::pmr::memory_resource* memory)
         : m_text(other.m_text, TextAllocator(memory)),
           m_ends(other.m_ends, EndsAllocator(memory)),
-          m_sources(other.m_sources),
+          m_sources(other.m_sources, memory),
           m_recording(other.m_recording) {}
 
     void AppendRow(std::string_view row) override {

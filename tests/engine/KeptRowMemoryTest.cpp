@@ -41,7 +41,8 @@ TEST(KeptRowMemoryTest, AllocationsKeepTheirBytesAcrossChunksAndThreads) {
                 for (std::size_t i = 0; i < c.sizes.size(); ++i) {
                     const std::size_t size = c.sizes[i];
                     auto* data = static_cast<char*>(memory->allocate(size, 8));
-                    const char fill = static_cast<char>('a' + (i + static_cast<std::size_t>(t)) % 26);
+                    const char fill =
+                        static_cast<char>('a' + (i + static_cast<std::size_t>(t)) % 26);
                     std::memset(data, fill, size);
                     blocks[t].push_back({data, size, fill});
                     if (i % 3 == 2) {  // some freed at once, on their own thread
