@@ -15,6 +15,7 @@ struct BlockPlace {
     std::uint32_t stateRow = 0;
     std::uint64_t line = 0;
 };
-static_assert(sizeof(BlockPlace) == 16, "the records' memory goal is 16 bytes a block");
+// The form blocks are handed over in; the result list keeps them in 12 bytes (BlockSources).
+static_assert(sizeof(BlockPlace) == 16);
 
 }  // namespace tallistro

@@ -8,7 +8,6 @@
 // lines and stateRow lies among them; line numbers are 1-based and count CR LF pairs.
 
 #include <cstdint>
-#include <span>
 #include <string_view>
 #include <vector>
 
@@ -55,12 +54,11 @@ public:
 
     // The block's record; block is 0-based here and 1-based in the record.
     BlockRecordView Record(std::size_t block, std::string_view file) const {
-        return RecordOf(m_rows, m_places, block, file);
+        return RecordOf(m_rows, m_places[block], block, file);
     }
 
-    static BlockRecordView RecordOf(const RowArena& rows, std::span<const BlockPlace> places,
+    static BlockRecordView RecordOf(const RowArena& rows, const BlockPlace& place,
                                     std::size_t block, std::string_view file) {
-        const BlockPlace& place = places[block];
         BlockRecordView record;
         record.file = file;
         record.line = place.line;

@@ -93,7 +93,7 @@ public:
                     ++removed;
                     continue;
                 }
-                const BlockPlace& place = sources.Place(block);
+                const BlockPlace place = sources.Place(block);
                 const std::size_t end = block + 1 < sources.BlockCount()
                                             ? sources.Place(block + 1).firstRow
                                             : rows.size();
@@ -157,7 +157,7 @@ private:
         const RowArena& rows = *m_batches[batch];
         const BlockSources& sources = rows.sources();
         BlockRecordView record =
-            PlacedRows::RecordOf(rows, sources.places(), block, sources.DocumentOfBlock(block));
+            PlacedRows::RecordOf(rows, sources.Place(block), block, sources.DocumentOfBlock(block));
         record.block = sources.NumberInDocument(block);
         return record;
     }

@@ -360,7 +360,7 @@ TEST(ExtractFileRowsTest, FilesInTurnOnOneThreadGiveTheirOwnRowsAtTheirExactSize
         }
         std::size_t exact = std::max<std::size_t>(text, 15) +  // a string holds at least 15
                             outcome.rows.size() * sizeof(std::uint64_t) +
-                            outcome.rows.sources().BlockCount() * sizeof(BlockPlace);
+                            outcome.rows.sources().BlockCount() * 12;  // a kept place
         for (const BlockSources::Document& document : outcome.rows.sources().documents()) {
             exact +=
                 sizeof(BlockSources::Document) + std::max<std::size_t>(document.name.size(), 15);
