@@ -13,8 +13,7 @@ namespace {
 // back exactly, around the 32-bit edge too, also after a copy into kept memory.
 TEST(BlockSourcesTest, LineNumbersReadBackExactlyAroundTheThirtyTwoBitEdge) {
     const std::vector<std::uint64_t> lines = {
-        1,           0xFFFFFFFEu,           0xFFFFFFFFu, 0x100000000u, 7,
-        0x100000005, 0xFFFFFFFFFFFFFFFFu, 12,
+        1, 0xFFFFFFFEu, 0xFFFFFFFFu, 0x100000000u, 7, 0x100000005, 0xFFFFFFFFFFFFFFFFu, 12,
     };
     BlockSources sources;
     for (std::size_t block = 0; block < lines.size(); ++block) {
