@@ -135,8 +135,13 @@ void ExtractionRun::Pump() {
 }
 
 QString ExtractionRun::ProgressText(const char* lead, int i) const {
-    return QString::fromUtf8(lead) + QString::number(i) + QStringLiteral(" of ") +
-           QString::number(m_parts.inputs.Count());
+    // Built in place: this runs for every file.
+    QString text = QLatin1String(lead);  // the leads are ASCII
+    text.reserve(text.size() + 24);
+    text += QString::number(i);
+    text += QLatin1String(" of ");
+    text += QString::number(m_parts.inputs.Count());
+    return text;
 }
 
 void ExtractionRun::StartFile(int i) {
@@ -318,9 +323,9 @@ void ExtractionRun::FileReady(int i, const QString& path, bool html,
     PreparedFile prepared = std::move(found->second.result->prepared);
     FileOutcome& outcome = prepared.outcome;
     const bool preparedAhead = found->second.preparedAhead;
+    const std::string nativePath = std::move(found->second.path);  // the path it was read by
     m_jobs.erase(found);
-    if (preparedAhead &&
-        (outcome.cancelled || StatFileIdentity(NativePath(path)) != prepared.identity)) {
+    if (preparedAhead && (outcome.cancelled || StatFileIdentity(nativePath) != prepared.identity)) {
         // Changed (or gone) since it was read ahead: read it now, as if nothing had been prepared.
         ContinueFile(i, path);
         return;
