@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "BlockPlace.h"
-#include "KeptRowMemory.h"
 #include "LineBreaks.h"
+#include "RowAllocator.h"
 
 namespace tallistro {
 

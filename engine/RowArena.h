@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "BlockSources.h"
-#include "KeptRowMemory.h"
+#include "RowAllocator.h"
 #include "RowSink.h"
 
 namespace tallistro {

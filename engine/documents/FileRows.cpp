@@ -5,6 +5,7 @@
 
 #include "DocumentReader.h"
 #include "FileBytes.h"
+#include "KeptRowMemory.h"
 #include "RowScanner.h"
 
 namespace tallistro {
