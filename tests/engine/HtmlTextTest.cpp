@@ -1,7 +1,10 @@
 // Page text as a browser shows it: one small page per layout users feed the program.
 
 #include <gtest/gtest.h>
+#include <mycore/mystring.h>
+#include <mycore/utils/mchar_async.h>
 
+#include <memory>
 #include <string>
 
 #include "FileBytes.h"
@@ -105,6 +108,38 @@ TEST(HtmlToTextTest, DeepNestingKeepsDocumentOrder) {
         html += "</div>";
     }
     EXPECT_EQ(HtmlToText(html + "tail"), "Deep Reno NV 89501\r\ntail");
+}
+
+// The parser drops leading whitespace (and the newline after <pre>) from a text token and then
+// may append the next text to it; engine/page/ParserStringCrop.cpp keeps that append inside
+// the token's memory. Under AddressSanitizer the first page wrote over the second text.
+TEST(HtmlToTextTest, TextAfterDroppedLeadingCharactersIsKept) {
+    EXPECT_EQ(HtmlToText("<html>" + std::string(40, ' ') + "Acme Corp<head> Concord NH 03301"),
+              "Acme Corp Concord NH 03301");
+    EXPECT_EQ(HtmlToText("<head></head>\n\n  Acme Corp<head> Concord NH 03301"),
+              "Acme Corp Concord NH 03301");
+    EXPECT_EQ(HtmlToText("<pre>\nAcme Corp<head>\nConcord NH 03301</pre>"),
+              "Acme Corp\r\nConcord NH 03301");
+}
+
+// The parser library reaches our version of the crop through its own string function: the
+// string keeps a capacity that its memory really has.
+TEST(HtmlToTextTest, ParserStringsKeepTheirCapacityWhenCropped) {
+    const std::unique_ptr<mchar_async_t, void (*)(mchar_async_t*)> pool(
+        mchar_async_create(), [](mchar_async_t* created) { mchar_async_destroy(created, 1); });
+    ASSERT_EQ(mchar_async_init(pool.get(), 4, 4096), MyCORE_STATUS_OK);
+    mystatus_t status = MyCORE_STATUS_OK;
+    const size_t node = mchar_async_node_add(pool.get(), &status);
+    ASSERT_EQ(status, MyCORE_STATUS_OK);
+
+    mycore_string_t text{};
+    mycore_string_init(pool.get(), node, &text, 32);
+    const std::string spacedName = " \n\t  Acme Corp";
+    mycore_string_append(&text, spacedName.data(), spacedName.size());
+    EXPECT_EQ(mycore_string_crop_whitespace_from_begin(&text), 5U);
+
+    EXPECT_EQ(std::string(text.data, text.length), "Acme Corp");
+    EXPECT_GE(mchar_async_get_size_by_data(text.data), text.size);
 }
 
 TEST(HtmlToTextTest, FramesetPageHasNoBody) {
