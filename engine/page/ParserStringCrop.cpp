@@ -1,8 +1,9 @@
 // Replaces the parser library's mchar_async_crop_first_chars_without_cache, which corrupts
 // its own string memory on ordinary pages.
 //
-// The parser drops leading characters of a text token in three places: whitespace before
-// <head> and between </head> and <body>, and the newline right after <pre>, <listing> or
+// The parser drops leading characters of a text token in two kinds of places: whitespace
+// where no text may stand (before and in <head>, between </head> and <body>, in a
+// <colgroup>, after a frameset), and the newline right after <pre>, <listing> or
 // <textarea>. Each time it asks this function to move the string's start forward and keeps
 // the string's capacity as it was. The capacity then reaches past the end of the string's
 // memory by the number of characters dropped, and a later append (the next text merged into
