@@ -5,11 +5,14 @@
 
 namespace tallistro {
 
-void RowScanner::Scan(std::string_view text, RowSink& sink) {
+void RowScanner::Scan(std::string_view text, RowSink& sink, const bool* stop) {
     const char* const begin = text.data();
     const char* const end = begin + text.size();
     const char* cursor = begin;  // always the start of a line
     for (;;) {
+        if (stop != nullptr && *stop) {
+            return;
+        }
         const char* hit = FindStateCode(cursor, end, *m_codes);
         if (hit == end) {
             return;

@@ -21,7 +21,10 @@ public:
     explicit RowScanner(BlockWindow window, const StateCodeTable& codes = kStateCodeTable)
         : m_window(window), m_codes(&codes) {}
 
-    void Scan(std::string_view text, RowSink& sink);
+    // Scans the whole text, or, when `stop` is given, until the sink sets it: the flag is read
+    // before each block, so a sink that wants no more rows (a full buffer, a failed output)
+    // ends the scan without an exception.
+    void Scan(std::string_view text, RowSink& sink, const bool* stop = nullptr);
 
 private:
     BlockWindow m_window;
@@ -31,8 +34,8 @@ private:
 
 // Convenience for one text.
 inline void ScanRows(std::string_view text, BlockWindow window, RowSink& sink,
-                     const StateCodeTable& codes = kStateCodeTable) {
-    RowScanner(window, codes).Scan(text, sink);
+                     const StateCodeTable& codes = kStateCodeTable, const bool* stop = nullptr) {
+    RowScanner(window, codes).Scan(text, sink, stop);
 }
 
 }  // namespace tallistro

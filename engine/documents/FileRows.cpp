@@ -73,20 +73,28 @@ FileOutcome ReadInputBytes(const std::string& name, std::string bytes, const Doc
 
 FileOutcome ExtractFileRows(const std::string& path, BlockWindow window,
                             const LoadControl& control) {
+    return ExtractDocumentRows(
+        [&](const DocumentTexts& texts) { return ReadInputFile(path, texts, control); }, window,
+        kStateCodeTable);
+}
+
+FileOutcome ExtractDocumentRows(const DocumentReading& read, BlockWindow window,
+                                const StateCodeTable& codes, const DocumentTexts& then) {
     // A file's rows grow in a buffer the thread keeps from file to file, and are then copied
     // once at their exact size, which is what the caller keeps. Growing each file's rows in
     // fresh memory (and shrinking them after) touched every page two or three times over;
     // new pages are what retained rows cost most, on virtual machines most of all.
     thread_local RowArena growing;
     growing.ClearKeepingCapacity();
-    FileOutcome outcome = ReadInputFile(
-        path,
-        [&](const std::string& name, std::string text) {
-            growing.BeginDocument(name);
-            ScanRows(text, window, growing);
+    FileOutcome outcome = read([&](const std::string& name, std::string text) {
+        growing.BeginDocument(name);
+        ScanRows(text, window, growing, codes);
+        if (then) {
+            then(name, std::move(text));
+        } else {
             ReuseForNextRead(std::move(text));
-        },
-        control);
+        }
+    });
     if (outcome.error.empty() && !outcome.cancelled) {
         // Copies hold exactly their contents, in the memory for rows that are kept.
         outcome.rows = RowArena(growing, KeptRowMemory());

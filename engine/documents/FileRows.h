@@ -9,6 +9,7 @@
 
 #include "ExtractionMode.h"
 #include "FileOutcome.h"
+#include "StateCodes.h"
 
 namespace tallistro {
 
@@ -37,5 +38,15 @@ FileOutcome ReadInputBytes(const std::string& name, std::string bytes, const Doc
 // file could not be read or the load was cancelled.
 FileOutcome ExtractFileRows(const std::string& path, BlockWindow window,
                             const LoadControl& control = {});
+
+// One input's reading: ReadInputFile or ReadInputBytes bound to the input and its control,
+// handing each document's text to `texts`.
+using DocumentReading = std::function<FileOutcome(const DocumentTexts& texts)>;
+
+// The rows of the documents `read` gives, as ExtractFileRows keeps them, found with `codes`.
+// Each document's text goes on to `then` (when given) once its rows are kept, on the calling
+// thread, for a caller that does more with the documents than keep their rows.
+FileOutcome ExtractDocumentRows(const DocumentReading& read, BlockWindow window,
+                                const StateCodeTable& codes, const DocumentTexts& then = {});
 
 }  // namespace tallistro

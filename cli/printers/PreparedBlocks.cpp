@@ -28,7 +28,6 @@ bool PreparedBlocks::Add(const RecordSettings& settings, const BlockRecordView& 
 }
 
 void PreparedBlocks::Complete(const RecordSettings& settings) {
-    RowArena keptRows;
     BlockRecordView record;
     record.file = m_name;
     std::size_t keyBegin = 0;
@@ -51,20 +50,13 @@ void PreparedBlocks::Complete(const RecordSettings& settings) {
             const StateLineFields fields =
                 ParseStateLine(record.lines[record.stateIndex], *settings.codes);
             AppendBlock(settings, record, fields, false, m_formatted);
-            if (m_keepRows) {
-                for (const std::string_view line : record.lines) {
-                    keptRows.AppendRow(line);
-                }
-            }
         }
         entry.keyEnd = keyEnd;
         entry.formattedEnd = m_formatted.size();
-        entry.rowEnd = keptRows.size();
         keyBegin = oldKeyEnd;
         rowBegin = oldRowEnd;
     }
     m_keys.resize(keyEnd);
-    m_rows = std::move(keptRows);
     std::vector<std::string_view>().swap(m_scannedRows);
 }
 

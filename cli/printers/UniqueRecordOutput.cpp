@@ -20,27 +20,37 @@ void UniqueRecordOutput::FindDelivered(PreparedBlocks& blocks) const {
         [this](std::string_view key, std::uint64_t hash) { return m_seen.Find(key, hash); });
 }
 
-void UniqueRecordOutput::Add(const PreparedBlock& block, std::string* out, RowArena* rows) {
+void UniqueRecordOutput::Add(const PreparedBlock& block, std::string& out,
+                             std::vector<bool>* firstCopies) {
+    bool first = false;
     if (block.delivered != 0) {
         AddRepeat(block, block.delivered - 1);
-        return;
+    } else {
+        const std::unique_lock lock(m_seenLock);
+        first = AddLocked(block, out);
     }
-    const std::unique_lock lock(m_seenLock);
-    AddLocked(block, out, rows);
+    if (firstCopies != nullptr) {
+        firstCopies->push_back(first);
+    }
 }
 
-void UniqueRecordOutput::Add(const PreparedBlocks& blocks, std::string* out, RowArena* rows) {
+void UniqueRecordOutput::Add(const PreparedBlocks& blocks, std::string& out,
+                             std::vector<bool>* firstCopies) {
     // Taken once a block needs it: a document of copies only needs no lock at all.
     std::unique_lock lock(m_seenLock, std::defer_lock);
     blocks.ForEach([&](const PreparedBlock& block) {
+        bool first = false;
         if (block.delivered != 0) {
             AddRepeat(block, block.delivered - 1);
-            return;
+        } else {
+            if (!lock.owns_lock()) {
+                lock.lock();
+            }
+            first = AddLocked(block, out);
         }
-        if (!lock.owns_lock()) {
-            lock.lock();
+        if (firstCopies != nullptr) {
+            firstCopies->push_back(first);
         }
-        AddLocked(block, out, rows);
     });
 }
 
@@ -52,32 +62,22 @@ void UniqueRecordOutput::AddRepeat(const PreparedBlock& block, std::uint64_t dis
     }
 }
 
-void UniqueRecordOutput::AddLocked(const PreparedBlock& block, std::string* out, RowArena* rows) {
+bool UniqueRecordOutput::AddLocked(const PreparedBlock& block, std::string& out) {
     const UniqueBlocks::Seen seen = m_seen.Add(block.key, block.hash);
     if (!seen.first) {
         AddRepeat(block, seen.index);
-        return;
-    }
-    if (rows != nullptr && block.lines != nullptr) {
-        BlockRecordView record;
-        record.file = block.file;
-        record.line = block.line;
-        record.block = block.number;
-        record.stateIndex = block.stateIndex;
-        record.lines = *block.lines;
-        AppendBlockRows(record, *rows);
+        return false;
     }
     if (m_settings.format == RecordFormat::Text) {
-        if (out != nullptr) {
-            out->append(block.formatted);
-        }
-        return;
+        out.append(block.formatted);
+        return true;
     }
     m_held.append(block.formatted);
     m_heldEnds.push_back(m_held.size());
+    return true;
 }
 
-void UniqueRecordOutput::Finish(std::string& out, const FlushOutput& flush) {
+void UniqueRecordOutput::Finish(PrintBuffer& buffer) {
     if (m_settings.format == RecordFormat::Text) {
         return;
     }
@@ -115,8 +115,9 @@ void UniqueRecordOutput::Finish(std::string& out, const FlushOutput& flush) {
         }
     }
     DuplicatePlaces duplicates;
+    std::string& out = buffer.bytes();
     std::size_t heldBegin = 0;
-    for (std::size_t i = 0; i < m_heldEnds.size(); ++i) {
+    for (std::size_t i = 0; i < m_heldEnds.size() && !buffer.Stopped(); ++i) {
         out.append(m_held, heldBegin, m_heldEnds[i] - heldBegin);
         heldBegin = m_heldEnds[i];
         const std::size_t first = groupEnds[i];
@@ -136,39 +137,11 @@ void UniqueRecordOutput::Finish(std::string& out, const FlushOutput& flush) {
             for (std::size_t k = 0; k < count; ++k) {
                 const Place& repeat = grouped[first + k];
                 AppendJsonlPlace(out, documentJson[repeat.document], repeat.line, k == 0);
-                if (out.size() >= kFlushBytes) {  // a block copied on every page
-                    flush(out);
-                }
+                buffer.Grew();  // a block copied on every page
             }
             AppendJsonlPlacesClose(out);
         }
-        if (out.size() >= kFlushBytes) {
-            flush(out);
-        }
-    }
-}
-
-void UniqueDeliverySink::Block(const BlockRecordView& record) {
-    StateLineFields fields;
-    if (!PassingFields(m_settings, record, fields)) {
-        return;
-    }
-    m_key.clear();
-    AppendUniqueBlockKey(m_key, record.lines);
-    m_formatted.clear();
-    AppendBlock(m_settings, record, fields, false, m_formatted);
-    PreparedBlock block;
-    block.file = record.file;
-    block.key = m_key;
-    block.hash = UniqueKeyHash(m_key);
-    block.formatted = m_formatted;
-    block.line = record.line;
-    block.number = record.block;
-    block.stateIndex = record.stateIndex;
-    block.lines = &record.lines;
-    m_unique.Add(block, m_out, m_rows);
-    if (m_out != nullptr && m_out->size() >= kFlushBytes) {
-        m_flush(*m_out);
+        buffer.Grew();
     }
 }
 

@@ -42,10 +42,4 @@ std::string CheckedOutput::FailureMessage() const {
     return std::string("cannot write the output: ") + std::strerror(m_errorNumber);
 }
 
-void OutputRowSink::AppendRow(std::string_view row) {
-    if (!m_output.Write(row) || !m_output.Write("\n")) {
-        throw OutputWriteError(m_output.FailureMessage());
-    }
-}
-
 }  // namespace tallistro

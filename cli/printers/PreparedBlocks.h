@@ -2,7 +2,7 @@
 // What a worker prepares of one document's blocks for --unique, so the delivering thread
 // only looks keys up: per passing block its comparison key and hash, its place and, for a
 // block that may be a first copy, its formatted text (csv and jsonl: the record without its
-// end) and, when rows are kept, its rows.
+// end).
 //
 // A document is prepared in two steps. While it is scanned, each block's key and rows are
 // kept (Add), the rows as views into the scanned text, which must outlive Complete. Once it
@@ -16,8 +16,8 @@
 #include <string_view>
 #include <vector>
 
+#include "BlockRecordSink.h"
 #include "RecordOutput.h"
-#include "RowArena.h"
 
 namespace tallistro {
 
@@ -33,19 +33,16 @@ struct PreparedBlock {
     // The number of the distinct block a delivered copy of this one has, plus one; 0 when no
     // copy was delivered before the document was prepared.
     std::uint64_t delivered = 0;
-    const std::vector<std::string_view>* lines = nullptr;  // only when rows are kept
 };
 
 class PreparedBlocks {
 public:
-    PreparedBlocks(std::string name, bool keepRows)
-        : m_name(std::move(name)), m_keepRows(keepRows) {}
+    explicit PreparedBlocks(std::string name) : m_name(std::move(name)) {}
 
     const std::string& name() const { return m_name; }
     // Bytes gathered so far, against the worker's limit.
     std::size_t Bytes() const {
-        return m_keys.size() + m_formatted.size() + m_rows.TextBytes() +
-               m_scannedRows.size() * sizeof(std::string_view);
+        return m_keys.size() + m_formatted.size() + m_scannedRows.size() * sizeof(std::string_view);
     }
 
     // Keeps a passing block's key, place and rows; false (nothing kept) when --strict leaves
@@ -65,16 +62,14 @@ public:
     }
 
     // Formats each block without a delivered copy and lets go of what delivery does not
-    // need: the other blocks' keys and rows, and every row when rows are not kept.
+    // need: the other blocks' keys, and every row.
     void Complete(const RecordSettings& settings);
 
     // Calls visit(const PreparedBlock&) for each block in order.
     template <typename Visit>
     void ForEach(Visit&& visit) const {
-        std::vector<std::string_view> lines;
         std::size_t keyBegin = 0;
         std::size_t formattedBegin = 0;
-        std::size_t rowBegin = 0;
         for (const Entry& entry : m_entries) {
             PreparedBlock block;
             block.file = m_name;
@@ -86,17 +81,9 @@ public:
             block.number = entry.number;
             block.stateIndex = entry.stateIndex;
             block.delivered = entry.delivered;
-            if (m_keepRows) {
-                lines.clear();
-                for (std::size_t row = rowBegin; row < entry.rowEnd; ++row) {
-                    lines.push_back(m_rows.Row(row));
-                }
-                block.lines = &lines;
-            }
             visit(block);
             keyBegin = entry.keyEnd;
             formattedBegin = entry.formattedEnd;
-            rowBegin = entry.rowEnd;
         }
     }
 
@@ -113,16 +100,14 @@ private:
     };
 
     std::string m_name;
-    bool m_keepRows;
     std::string m_keys;
     std::string m_formatted;
     std::vector<std::string_view> m_scannedRows;  // every block's rows, until Complete
-    RowArena m_rows;  // after Complete: the rows of the blocks formatted, when rows are kept
     std::vector<Entry> m_entries;
 };
 
-// Keeps each passing block of a scan in blocks; throws GatheredLimitReached once they hold
-// more than limit bytes.
+// Keeps each passing block of a scan in blocks, until they hold more than limit bytes: the
+// blocks are then incomplete (Overflowed), and the scan may end (StopFlag).
 class PreparingSink final : public BlockRecordSink {
 public:
     PreparingSink(const RecordSettings& settings, PreparedBlocks& blocks, std::size_t limit)
@@ -130,10 +115,13 @@ public:
         BeginDocument(blocks.name());
     }
 
+    bool Overflowed() const { return m_overflowed; }
+    const bool* StopFlag() const { return &m_overflowed; }
+
 protected:
     void Block(const BlockRecordView& record) override {
-        if (m_blocks.Add(m_settings, record) && m_blocks.Bytes() > m_limit) {
-            throw GatheredLimitReached{};
+        if (!m_overflowed && m_blocks.Add(m_settings, record)) {
+            m_overflowed = m_blocks.Bytes() > m_limit;
         }
     }
 
@@ -141,6 +129,7 @@ private:
     const RecordSettings& m_settings;
     PreparedBlocks& m_blocks;
     std::size_t m_limit;
+    bool m_overflowed = false;
 };
 
 }  // namespace tallistro

@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "PreparedBlocks.h"
+#include "PrintBuffer.h"
 #include "RecordOutput.h"
 #include "UniqueBlocks.h"
 
@@ -34,15 +35,14 @@ public:
     // so far, which it can then never be the first of.
     void FindDelivered(PreparedBlocks& blocks) const;
 
-    // Adds one block. A first copy's text goes to out (text format, when out is not null)
-    // or is held (csv, jsonl); its rows go to rows when neither is null.
-    void Add(const PreparedBlock& block, std::string* out, RowArena* rows);
+    // Adds one block. A first copy's text goes to out (text format) or is held (csv, jsonl).
+    // firstCopies, when not null, is told whether the block is a first copy.
+    void Add(const PreparedBlock& block, std::string& out, std::vector<bool>* firstCopies);
     // The same for each block of a prepared document, in order.
-    void Add(const PreparedBlocks& blocks, std::string* out, RowArena* rows);
+    void Add(const PreparedBlocks& blocks, std::string& out, std::vector<bool>* firstCopies);
     // CSV/JSON lines: writes the first copies with their counts and places, in the order
-    // first seen, flushing as it goes; called once, at the end. Throws OutputWriteError when
-    // the output failed.
-    void Finish(std::string& out, const FlushOutput& flush);
+    // first seen, as out grows; called once, at the end. Stops once out has.
+    void Finish(PrintBuffer& out);
 
     std::size_t removed() const { return m_removed; }
 
@@ -56,8 +56,8 @@ private:
 
     std::uint32_t DocumentIndex(std::string_view name);
     // Adds a block whose key is not known to be delivered; called with m_seenLock held
-    // exclusively.
-    void AddLocked(const PreparedBlock& block, std::string* out, RowArena* rows);
+    // exclusively. True when it is a first copy.
+    bool AddLocked(const PreparedBlock& block, std::string& out);
     void AddRepeat(const PreparedBlock& block, std::uint64_t distinct);
 
     RecordSettings m_settings;
@@ -68,31 +68,6 @@ private:
     std::deque<Repeat> m_repeats;          // in input order; grows without moving what it holds
     std::vector<std::string> m_documents;  // names of the documents holding later copies
     std::size_t m_removed = 0;
-};
-
-// At delivery, for a document whose output outgrew a worker: prepares each passing block
-// and adds it to the ordered part at once, flushing out as it grows.
-class UniqueDeliverySink final : public BlockRecordSink {
-public:
-    UniqueDeliverySink(const RecordSettings& settings, UniqueRecordOutput& unique, std::string* out,
-                       RowArena* rows, FlushOutput flush)
-        : m_settings(settings),
-          m_unique(unique),
-          m_out(out),
-          m_rows(rows),
-          m_flush(std::move(flush)) {}
-
-protected:
-    void Block(const BlockRecordView& record) override;
-
-private:
-    const RecordSettings& m_settings;
-    UniqueRecordOutput& m_unique;
-    std::string* m_out;
-    RowArena* m_rows;
-    FlushOutput m_flush;
-    std::string m_key;        // reused from block to block
-    std::string m_formatted;  // reused from block to block
 };
 
 }  // namespace tallistro

@@ -3,19 +3,10 @@
 // pipe must end the command with an error, never with rows silently lost.
 
 #include <cstdio>
-#include <stdexcept>
 #include <string>
 #include <string_view>
 
-#include "RowSink.h"
-
 namespace tallistro {
-
-// Thrown by OutputRowSink to stop a scan once the output has failed.
-class OutputWriteError : public std::runtime_error {
-public:
-    using std::runtime_error::runtime_error;
-};
 
 class CheckedOutput {
 public:
@@ -35,16 +26,6 @@ private:
 
     std::FILE* m_file;
     int m_errorNumber = 0;
-};
-
-// Rows each followed by LF, straight to the output. Throws OutputWriteError on failure.
-class OutputRowSink final : public RowSink {
-public:
-    explicit OutputRowSink(CheckedOutput& output) : m_output(output) {}
-    void AppendRow(std::string_view row) override;
-
-private:
-    CheckedOutput& m_output;
 };
 
 }  // namespace tallistro

@@ -1,0 +1,113 @@
+#include "CommandInputs.h"
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <iterator>
+#include <new>
+
+#include "FileBytes.h"
+#include "FolderTree.h"
+
+namespace tallistro {
+
+namespace {
+
+// Standard input, read to its end. Throws LoadError.
+std::string ReadStandardInput() {
+    std::string bytes;
+    char buffer[65536];
+    for (;;) {
+        const ssize_t got = ::read(STDIN_FILENO, buffer, sizeof buffer);
+        if (got < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            throw LoadError(DescribeSystemError("standard input", errno));
+        }
+        if (got == 0) {
+            return bytes;
+        }
+        bytes.append(buffer, static_cast<std::size_t>(got));
+    }
+}
+
+// The paths of a --files-from list: one a line (a CR before the LF is dropped, as lists
+// written on Windows have it) or NUL-separated with -0; empty entries are skipped.
+std::vector<std::string> SplitPathList(std::string_view list, bool nulSeparated) {
+    std::vector<std::string> paths;
+    const char separator = nulSeparated ? '\0' : '\n';
+    std::size_t start = 0;
+    while (start < list.size()) {
+        std::size_t end = list.find(separator, start);
+        if (end == std::string_view::npos) {
+            end = list.size();
+        }
+        std::string_view entry = list.substr(start, end - start);
+        if (!nulSeparated && !entry.empty() && entry.back() == '\r') {
+            entry.remove_suffix(1);
+        }
+        if (!entry.empty()) {
+            paths.emplace_back(entry);
+        }
+        start = end + 1;
+    }
+    return paths;
+}
+
+}  // namespace
+
+bool ListInputs(const InputSources& sources, std::vector<InputFile>& files, std::string& error) {
+    std::vector<std::string> paths = sources.paths;
+    if (sources.listFile) {
+        try {
+            const std::string list =
+                *sources.listFile == "-" ? ReadStandardInput() : ReadFileBytes(*sources.listFile);
+            std::vector<std::string> listed = SplitPathList(list, sources.nulSeparated);
+            paths.insert(paths.end(), std::make_move_iterator(listed.begin()),
+                         std::make_move_iterator(listed.end()));
+        } catch (const LoadError& failure) {
+            error = failure.what();
+            return false;
+        }
+    }
+    PosixFileSystem fileSystem;
+    for (const std::string& path : paths) {
+        if (path == "-" || !fileSystem.IsFolderPath(path)) {
+            files.push_back({path, {}});  // a missing file is reported when it is read
+            continue;
+        }
+        // Names are bytes here: every name is read, whatever it holds.
+        std::vector<LeftOutEntry> leftOut;
+        std::vector<std::string> tree = ListFolderTree(path, sources.folderPattern, fileSystem, {},
+                                                       WalkOptions{true, &leftOut, {}});
+        for (const LeftOutEntry& entry : leftOut) {
+            files.push_back({entry.path, DescribeLeftOut(entry)});
+        }
+        for (std::string& file : tree) {
+            files.push_back({std::move(file), {}});
+        }
+    }
+    return true;
+}
+
+FileOutcome ReadCommandInput(const std::string& path, const DocumentTexts& texts,
+                             const LoadControl& control, const DocumentPreparer& prepare) {
+    if (path != "-") {
+        return ReadInputFile(path, texts, control, prepare);
+    }
+    std::string bytes;
+    FileOutcome failed;
+    try {
+        bytes = ReadStandardInput();
+    } catch (const LoadError& error) {
+        failed.error = error.what();
+        return failed;
+    } catch (const std::bad_alloc&) {
+        failed.error = DescribeOutOfMemory(path);
+        return failed;
+    }
+    return ReadInputBytes(path, std::move(bytes), texts, control, prepare);
+}
+
+}  // namespace tallistro

@@ -1,0 +1,12 @@
+#pragma once
+// What the command says on stderr: "tallistro-extract: MESSAGE", with control characters and
+// bytes that are not UTF-8 shown as escapes (a file name may hold any bytes).
+
+#include <cstdio>
+#include <string_view>
+
+namespace tallistro {
+
+void PrintError(std::FILE* err, std::string_view message);
+
+}  // namespace tallistro

@@ -1,0 +1,55 @@
+#pragma once
+// The command line of tallistro-extract, resolved into what the command does: the action,
+// where the inputs come from, the window and code table blocks are found with, the format,
+// and where the output goes. Every choice that depends on two options at once (csv with
+// --output writes the file; text with --output or --xlsx prints nothing) is made here, once,
+// so the run only follows the plan.
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "ExtractionMode.h"
+#include "RecordOutput.h"
+
+namespace tallistro {
+
+enum class CommandAction { Extract, ShowHelp, ShowVersion };
+
+// Where the inputs come from, in order: the PATHs given, then those of the --files-from list.
+struct InputSources {
+    std::vector<std::string> paths;       // "-" reads standard input as one text file
+    std::optional<std::string> listFile;  // --files-from: a list of paths, "-" = stdin
+    bool nulSeparated = false;            // -0: that list is NUL-separated
+    std::string folderPattern = "*.*";    // what a folder's walk reads (--ext EXT: "*.EXT")
+};
+
+// Where the printed rows or records go.
+enum class PrintTarget {
+    None,            // nowhere: the rows go only to the kept-rows outputs
+    StandardOutput,  // standard output
+    File,            // the file of --output (csv, jsonl), replaced once complete
+};
+
+struct ExtractPlan {
+    CommandAction action = CommandAction::Extract;
+    InputSources inputs;
+    BlockWindow window;
+    RecordSettings records;  // the format, --unique, --strict and the code table (--military)
+    PrintTarget printTarget = PrintTarget::StandardOutput;
+    std::string printFile;  // for PrintTarget::File
+    // The kept-rows outputs, written at the end from the rows of every file.
+    std::optional<std::string> alignedTextFile;  // --output with the text format
+    std::optional<std::string> workbookFile;     // --xlsx
+
+    bool KeepsRows() const { return alignedTextFile || workbookFile; }
+};
+
+// Parses the arguments after the program name. Returns nothing and writes the reason to
+// `error` on a usage error.
+std::optional<ExtractPlan> ParseExtractArguments(const std::vector<std::string>& args,
+                                                 std::string& error);
+
+std::string ExtractUsage();
+
+}  // namespace tallistro

@@ -1,0 +1,71 @@
+#include <string>
+
+#include "ExtractPlan.h"
+
+namespace tallistro {
+
+std::string ExtractUsage() {
+    std::string usage =
+        "Usage: tallistro-extract [OPTION]... PATH...\n"
+        "       tallistro-extract [OPTION]... --files-from LIST [-0] [PATH]...\n"
+        "\n"
+        "Prints every state line of the given files with the lines around it, one line of\n"
+        "output per line taken and an empty line after each block, in input order, as UTF-8.\n"
+        "A state line holds a US state or territory code between two spaces, such as \" NH \".\n"
+        "\n"
+        "PATH     a file, or a folder whose whole tree is read (breadth first, names sorted\n"
+        "         case-insensitively; symbolic links to folders are not followed; hidden\n"
+        "         files and names starting with ~ are skipped; system folders such as /proc\n"
+        "         and /sys are not entered). Only regular files are read. Files ending in\n"
+        "         .pdf are converted by pdftotext (package poppler-utils); .docx and .odt give\n"
+        "         their body text; archives (.zip .tar .tgz .tar.gz .tar.xz .tar.bz2 .tar.zst\n"
+        "         .7z) are read entry by entry, each by its own name, as ARCHIVE!/ENTRY. Other\n"
+        "         files whose extension holds \"htm\" are read as HTML pages, all others as\n"
+        "         text. A PATH of - reads standard input as one text file.\n"
+        "--mode N the extraction mode, 0 to 9 (default 0):\n";
+    for (std::size_t i = 0; i < kExtractionModes.size(); ++i) {
+        usage += "           " + std::to_string(i) + "  " +
+                 std::string(kExtractionModes[i].caption) + "\n";
+    }
+    usage +=
+        "--above X lines above each state line for mode 0 (default 1; below 1 means none)\n"
+        "--below Y lines below each state line for mode 0 (default 1; below 1 means none)\n"
+        "--ext EXT in folders, read only files matching *.EXT (default: all files)\n"
+        "--output FILE  write the rows to FILE as column-aligned text (a \"Results\" header,\n"
+        "         cells padded and followed by a tab, CR LF line ends, UTF-8) instead of stdout;\n"
+        "         with --format csv or jsonl, write that format to FILE\n"
+        "--xlsx FILE    write the rows to FILE as a spreadsheet workbook instead of stdout,\n"
+        "         with a second sheet \"Records\": one row per block with the csv columns\n"
+        "         (both may be given; files are replaced only once completely written)\n"
+        "--format text|csv|jsonl  what is written (default text: the rows as above).\n"
+        "         jsonl: one JSON object per block with file, line (of the state line),\n"
+        "         block (its number in the file), city, state, zip, zip4 (null when\n"
+        "         absent), flags and lines; non-ASCII characters are escaped.\n"
+        "         csv: RFC 4180, UTF-8, one row per block with the header\n"
+        "         file,line,block,city,state,zip,zip4,flags,text; flags joined by ';', the\n"
+        "         block's lines joined by LF in one quoted cell. A cell that begins with =,\n"
+        "         +, -, @, tab or CR gets a leading ' so a spreadsheet shows it as text\n"
+        "         and never runs it as a formula.\n"
+        "         Flags: no_zip (no ZIP after the code), zip_state_mismatch (the ZIP's\n"
+        "         first three digits are not the code's), capitals (no ZIP and mostly\n"
+        "         words in capitals: likely prose).\n"
+        "--unique leave out a block whose lines equal an earlier block's, ignoring case,\n"
+        "         runs of blanks and the characters . , #; in csv and jsonl the first copy\n"
+        "         carries count and also (the file:line of the other copies)\n"
+        "--strict only blocks whose state line has a ZIP that matches its state\n"
+        "--military  AA, AE and AP (APO/FPO/DPO addresses) count as codes too\n"
+        "--files-from LIST  read the paths from the file LIST, one a line (- reads them\n"
+        "         from standard input); they come after the PATHs given\n"
+        "-0       the LIST is separated by NUL bytes (as find -print0 writes)\n"
+        "--help   show this text\n"
+        "--version  show the program's name and version\n"
+        "\n"
+        "Errors and notes (a PDF without text, an archive cut short) name the file and the\n"
+        "reason on stderr; the other files are still read.\n"
+        "Exit status: 0 all files read, 1 some file or folder (or archive entry) could not\n"
+        "be read, was cut short or was left out for another reason than the rules above,\n"
+        "or an output could not be written; 2 usage error.\n";
+    return usage;
+}
+
+}  // namespace tallistro

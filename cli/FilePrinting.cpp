@@ -1,0 +1,121 @@
+#include "FilePrinting.h"
+
+#include <algorithm>
+#include <functional>
+#include <memory>
+#include <new>
+#include <thread>
+
+#include "CommandMessages.h"
+#include "FileBytes.h"
+#include "OrderedParallelMap.h"
+
+namespace tallistro {
+
+void FilePrinting::Run(const std::vector<InputFile>& files) {
+    const unsigned threads = std::max(1u, std::thread::hardware_concurrency());
+    OrderedParallelMap<PrintedFile>::Run(
+        files.size(), threads, 4 * static_cast<std::size_t>(threads),
+        [&](std::size_t i, bool inTurn) { return Read(files[i], inTurn); },
+        [&](std::size_t i, PrintedFile& file) { return Deliver(files[i], file); });
+}
+
+bool FilePrinting::Printed(bool written) {
+    if (!written) {
+        m_outputFailed.store(true, std::memory_order_relaxed);
+    }
+    return written;
+}
+
+FilePrinting::PrintedFile FilePrinting::Read(const InputFile& input, bool inTurn) {
+    PrintedFile file;
+    if (!input.leftOut.empty()) {
+        file.outcome.error = input.leftOut;
+        return file;
+    }
+    // In its turn a document is printed at once; otherwise it waits in the file.
+    const auto hand = [&](PreparedDocument& document) {
+        if (inTurn) {
+            Printed(m_printer.Deliver(document));
+        } else if (!document.empty()) {
+            file.documents.push_back(std::move(document));
+        }
+    };
+    const DocumentTexts texts = [&](const std::string& name, std::string text) {
+        if (inTurn) {
+            Printed(m_printer.Print(name, text));
+        } else {
+            PreparedDocument document = m_printer.Prepare(name, text);
+            hand(document);
+        }
+        ReuseForNextRead(std::move(text));
+    };
+    // A zip's entries read ahead on its own workers are prepared there.
+    const DocumentPreparer prepare = [&](const std::string& name, std::string& text) {
+        // shared: a std::function's target must be copyable
+        auto document = std::make_shared<PreparedDocument>(m_printer.Prepare(name, text));
+        ReuseForNextRead(std::move(text));
+        return std::function<void()>([&hand, document] { hand(*document); });
+    };
+    file.outcome = ReadDocuments(input, texts, prepare);
+    if (!file.outcome.error.empty()) {
+        file.documents.clear();  // nothing of a file that failed is written
+    }
+    return file;
+}
+
+FileOutcome FilePrinting::ReadDocuments(const InputFile& input, const DocumentTexts& texts,
+                                        const DocumentPreparer& prepare) {
+    LoadControl control;
+    control.cancel = &m_outputFailed;
+    if (!m_plan.KeepsRows()) {
+        return ReadCommandInput(input.path, texts, control, prepare);
+    }
+    // The rows are kept in document order on this thread, so no entry is prepared ahead.
+    return ExtractDocumentRows(
+        [&](const DocumentTexts& documents) {
+            return ReadCommandInput(input.path, documents, control, {});
+        },
+        m_plan.window, *m_plan.records.codes, texts);
+}
+
+void FilePrinting::SayNotes(const std::vector<LoadNote>& notes) {
+    for (const LoadNote& note : notes) {
+        m_allRead = m_allRead && !note.contentLost;
+        if (!note.once || m_saidOnce.insert(note.message).second) {
+            PrintError(m_err, note.message);
+        }
+    }
+}
+
+bool FilePrinting::Deliver(const InputFile& input, PrintedFile& file) {
+    SayNotes(file.outcome.notes);
+    if (m_outputFailed.load(std::memory_order_relaxed)) {
+        return false;  // a document printed in its turn could not be written
+    }
+    if (!file.outcome.error.empty()) {
+        m_allRead = false;
+        PrintError(m_err, file.outcome.error);
+        m_printer.EndFile(RowArena(), m_kept);
+        return true;
+    }
+    return Printed(DeliverDocuments(input, file));
+}
+
+bool FilePrinting::DeliverDocuments(const InputFile& input, PrintedFile& file) {
+    try {
+        for (PreparedDocument& document : file.documents) {
+            if (!m_printer.Deliver(document)) {
+                return false;
+            }
+        }
+        m_printer.EndFile(std::move(file.outcome.rows), m_kept);
+    } catch (const std::bad_alloc&) {
+        m_allRead = false;
+        PrintError(m_err, DescribeOutOfMemory(input.path));
+        m_printer.EndFile(RowArena(), m_kept);
+    }
+    return true;
+}
+
+}  // namespace tallistro

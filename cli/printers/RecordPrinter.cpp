@@ -1,0 +1,79 @@
+#include "RecordPrinter.h"
+
+#include <algorithm>
+
+#include "BlockRecordSink.h"
+#include "PrintBuffer.h"
+#include "RowScanner.h"
+
+namespace tallistro {
+
+namespace {
+
+// Formats each passing block, as it completes, into a buffer.
+class RecordBytes final : public BlockRecordSink {
+public:
+    RecordBytes(const RecordSettings& settings, PrintBuffer& buffer)
+        : m_settings(settings), m_buffer(buffer) {}
+
+protected:
+    void Block(const BlockRecordView& record) override {
+        StateLineFields fields;
+        if (m_buffer.Stopped() || !PassingFields(m_settings, record, fields)) {
+            return;
+        }
+        AppendBlock(m_settings, record, fields, true, m_buffer.bytes());
+        m_buffer.Grew();
+    }
+
+private:
+    const RecordSettings& m_settings;
+    PrintBuffer& m_buffer;
+};
+
+}  // namespace
+
+bool RecordPrinter::Start() {
+    return m_output == nullptr || m_output->Write(RecordHeader(m_settings));
+}
+
+void RecordPrinter::Scan(const std::string& name, std::string_view text,
+                         PrintBuffer& buffer) const {
+    RecordBytes records(m_settings, buffer);
+    records.BeginDocument(name);
+    ScanRows(text, m_window, records, *m_settings.codes, buffer.StopFlag());
+}
+
+PreparedDocument RecordPrinter::Prepare(const std::string& name, std::string& text) const {
+    if (m_output == nullptr) {
+        return {};
+    }
+    return GatherOutput(name, text,
+                        std::max(kRecordBytesPerTextByte * text.size(), kMinimumGatheredBytes),
+                        [&](PrintBuffer& buffer) { Scan(name, text, buffer); });
+}
+
+bool RecordPrinter::Deliver(PreparedDocument& document) {
+    if (document.onDelivery) {
+        return Print(document.name, document.text);
+    }
+    return m_output == nullptr || m_output->Write(document.bytes);
+}
+
+bool RecordPrinter::Print(const std::string& name, std::string& text) {
+    return m_output == nullptr ||
+           WriteOutput(m_output, [&](PrintBuffer& buffer) { Scan(name, text, buffer); });
+}
+
+void RecordPrinter::EndFile(RowArena&& rows, ResultRows& kept) {
+    if (!m_settings.strict) {
+        kept.Append(std::move(rows));
+        return;
+    }
+    AppendKeptBlocks(std::move(rows), kept, [this](const BlockRecordView& record) {
+        StateLineFields fields;
+        return PassingFields(m_settings, record, fields);
+    });
+}
+
+}  // namespace tallistro

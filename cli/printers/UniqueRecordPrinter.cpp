@@ -1,0 +1,111 @@
+#include "UniqueRecordPrinter.h"
+
+#include <algorithm>
+
+#include "BlockRecordSink.h"
+#include "PrintBuffer.h"
+#include "RowScanner.h"
+
+namespace tallistro {
+
+namespace {
+
+// At delivery, for a document whose blocks outgrew a worker: prepares each passing block and
+// adds it to the ordered part at once, into a buffer that writes as it grows.
+class UniqueDeliverySink final : public BlockRecordSink {
+public:
+    UniqueDeliverySink(const RecordSettings& settings, UniqueRecordOutput& unique,
+                       PrintBuffer& buffer, std::vector<bool>* firstCopies)
+        : m_settings(settings), m_unique(unique), m_buffer(buffer), m_firstCopies(firstCopies) {}
+
+protected:
+    void Block(const BlockRecordView& record) override {
+        StateLineFields fields;
+        if (m_buffer.Stopped() || !PassingFields(m_settings, record, fields)) {
+            return;
+        }
+        m_key.clear();
+        AppendUniqueBlockKey(m_key, record.lines);
+        m_formatted.clear();
+        AppendBlock(m_settings, record, fields, false, m_formatted);
+        PreparedBlock block;
+        block.file = record.file;
+        block.key = m_key;
+        block.hash = UniqueKeyHash(m_key);
+        block.formatted = m_formatted;
+        block.line = record.line;
+        block.number = record.block;
+        block.stateIndex = record.stateIndex;
+        m_unique.Add(block, m_buffer.bytes(), m_firstCopies);
+        m_buffer.Grew();
+    }
+
+private:
+    const RecordSettings& m_settings;
+    UniqueRecordOutput& m_unique;
+    PrintBuffer& m_buffer;
+    std::vector<bool>* m_firstCopies;
+    std::string m_key;        // reused from block to block
+    std::string m_formatted;  // reused from block to block
+};
+
+}  // namespace
+
+bool UniqueRecordPrinter::Start() {
+    return m_output == nullptr || m_output->Write(RecordHeader(m_settings));
+}
+
+PreparedDocument UniqueRecordPrinter::Prepare(const std::string& name, std::string& text) const {
+    const std::size_t limit =
+        std::max(kRecordBytesPerTextByte * text.size(), kMinimumGatheredBytes);
+    PreparedDocument document;
+    PreparedBlocks& blocks = document.blocks.emplace(name);
+    PreparingSink sink(m_settings, blocks, limit);
+    ScanRows(text, m_window, sink, *m_settings.codes, sink.StopFlag());
+    if (sink.Overflowed()) {
+        return PreparedDocument::ForDelivery(name, text);
+    }
+    m_unique.FindDelivered(blocks);
+    blocks.Complete(m_settings);
+    if (blocks.Bytes() > limit) {
+        return PreparedDocument::ForDelivery(name, text);
+    }
+    return document;
+}
+
+bool UniqueRecordPrinter::Deliver(PreparedDocument& document) {
+    std::vector<bool>* const firstCopies = m_keepsRows ? &m_firstCopies : nullptr;
+    return WriteOutput(m_output, [&](PrintBuffer& buffer) {
+        if (document.onDelivery) {
+            UniqueDeliverySink sink(m_settings, m_unique, buffer, firstCopies);
+            sink.BeginDocument(document.name);
+            ScanRows(document.text, m_window, sink, *m_settings.codes, buffer.StopFlag());
+        } else if (document.blocks) {
+            m_unique.Add(*document.blocks, buffer.bytes(), firstCopies);
+            buffer.Grew();
+        }
+    });
+}
+
+void UniqueRecordPrinter::EndFile(RowArena&& rows, ResultRows& kept) {
+    if (rows.empty()) {
+        m_firstCopies.clear();
+        return;
+    }
+    std::size_t next = 0;
+    AppendKeptBlocks(std::move(rows), kept, [&](const BlockRecordView& record) {
+        StateLineFields fields;
+        if (m_settings.strict && !PassingFields(m_settings, record, fields)) {
+            return false;  // never delivered
+        }
+        return next < m_firstCopies.size() && m_firstCopies[next++];
+    });
+    m_firstCopies.clear();
+}
+
+bool UniqueRecordPrinter::Finish() {
+    return m_output == nullptr ||
+           WriteOutput(m_output, [&](PrintBuffer& buffer) { m_unique.Finish(buffer); });
+}
+
+}  // namespace tallistro
