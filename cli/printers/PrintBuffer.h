@@ -31,7 +31,7 @@ inline constexpr std::size_t kRecordBytesPerTextByte = 4;
 
 class PrintBuffer {
 public:
-    // Gathers up to `limit` bytes (and the append that passes it).
+    // Gathers bytes until they pass `limit`, then lets them go (Overflowed).
     static PrintBuffer Gathering(std::size_t limit) { return PrintBuffer(nullptr, false, limit); }
     // Writes to output, or lets the bytes go when output is null.
     static PrintBuffer Writing(PrintOutput* output) { return PrintBuffer(output, true, 0); }
