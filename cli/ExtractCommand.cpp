@@ -22,7 +22,7 @@
 #include "FileBytes.h"
 #include "FileRows.h"
 #include "FolderTree.h"
-#include "OrderedParallelMap.h"
+#include "OrderedWork.h"
 #include "PreparedBlocks.h"
 #include "PrintableText.h"
 #include "ProgramVersion.h"
@@ -637,9 +637,9 @@ int RunExtractCommand(const std::vector<std::string>& args, std::FILE* out, std:
     bool allRead = true;
     std::set<std::string> saidOnce;  // notes that are the same for every file (a missing tool)
     ResultRows kept;
-    const unsigned threads = std::max(1u, std::thread::hardware_concurrency());
-    OrderedParallelMap<ExtractedFile>::Run(
-        files.size(), threads, 4 * static_cast<std::size_t>(threads),
+    WorkerPool& workers = WorkerPool::Shared();
+    OrderedWork<ExtractedFile>::Run(
+        &workers, files.size(), {4 * (static_cast<std::size_t>(workers.Threads()) + 1)},
         [&](std::size_t i, bool inTurn) {
             if (!files[i].leftOut.empty()) {
                 ExtractedFile file;
