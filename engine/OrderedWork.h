@@ -68,6 +68,15 @@ public:
     // The result of the next index in order.
     Result Take() { return m_state->Take(); }
 
+    // For a taker that must not block (the window's thread): the next result in order if it
+    // is ready, without working on anything; otherwise nothing, and every item that may
+    // start is handed to the pool. `ready` is called once the awaited result is ready, on
+    // the thread that finished it and with no lock held; it is called for each wait, so a
+    // taker that was told nothing need not look again.
+    std::optional<Result> TryTake(const std::function<void()>& ready) {
+        return m_state->TryTake(ready);
+    }
+
     // Takes every result in order and hands it to deliver, which returns false to stop: no
     // further item starts, and Run returns once the items being worked on have ended.
     static void Run(WorkerPool* pool, std::size_t count, OrderedLimits limits, Work work,
@@ -113,6 +122,8 @@ private:
         std::size_t working = 0;  // items being worked on now, on any thread
         unsigned runners = 0;     // pool tasks posted and not yet ended
         bool stopped = false;
+        bool takerWorks = true;         // false once TryTake is used: the pool does it all
+        std::function<void()> onReady;  // TryTake's, until the awaited result is stored
 
         std::uint64_t WeightOf(std::size_t index) const { return weight ? weight(index) : 0; }
 
@@ -145,6 +156,13 @@ private:
             slot.done = true;
             held.lock();
             slots[index - taken] = std::move(slot);
+            if (index == taken && onReady) {
+                // Still counted as working, so the OrderedWork outlives the call.
+                const std::function<void()> ready = std::exchange(onReady, nullptr);
+                held.unlock();
+                ready();
+                held.lock();
+            }
             working -= 1;
             changed.notify_all();
         }
@@ -159,7 +177,7 @@ private:
             const std::size_t room = inFlight < limits.items ? limits.items - inFlight : 0;
             // The taker works on the index it waits for itself, so nothing is posted for it.
             std::size_t wanted = std::min(waiting, room);
-            if (nextToStart == taken && wanted > 0) {
+            if (takerWorks && nextToStart == taken && wanted > 0) {
                 wanted -= 1;
             }
             while (runners < pool->Threads() && runners < wanted) {
@@ -189,6 +207,18 @@ private:
                 }
                 changed.wait(held);
             }
+        }
+
+        std::optional<Result> TryTake(const std::function<void()>& ready) {
+            std::unique_lock held(lock);
+            takerWorks = false;
+            if (!slots.empty() && slots.front().done) {
+                onReady = nullptr;
+                return Pop(held);
+            }
+            onReady = ready;
+            PostRunners();
+            return std::nullopt;
         }
 
         Result Pop(std::unique_lock<std::mutex>& held) {

@@ -6,6 +6,7 @@
 #include <atomic>
 
 #include <chrono>
+#include <condition_variable>
 #include <cstddef>
 #include <mutex>
 #include <set>
@@ -179,6 +180,41 @@ TEST(OrderedWorkTest, WorkNestedOnTheSamePoolEndsWithEveryResultInOrder) {
     for (std::size_t file = 0; file < sums.size(); ++file) {
         EXPECT_EQ(sums[file], file * 3000 + 435);
     }
+}
+
+TEST(OrderedWorkTest, ATakerThatMustNotBlockIsToldWhenTheNextResultIsReady) {
+    // As the window's thread takes them: never working itself, woken by the ready call.
+    WorkerPool pool(2);
+    const std::thread::id taker = std::this_thread::get_id();
+    std::atomic<bool> workedOnTheTaker{false};
+    OrderedWork<std::size_t> ordered(&pool, 60, {5}, [&](std::size_t i, bool) {
+        workedOnTheTaker = workedOnTheTaker || std::this_thread::get_id() == taker;
+        return UnevenWork(i);
+    });
+    std::mutex lock;
+    std::condition_variable woken;
+    bool told = false;  // guarded by lock
+    std::size_t waits = 0;
+    for (std::size_t i = 0; i < 60; ++i) {
+        for (;;) {
+            std::optional<std::size_t> result = ordered.TryTake([&] {
+                std::lock_guard guard(lock);
+                told = true;
+                woken.notify_one();
+            });
+            if (result) {
+                EXPECT_EQ(*result, i * 7 + 1);
+                break;
+            }
+            ++waits;
+            std::unique_lock held(lock);
+            ASSERT_TRUE(woken.wait_for(held, std::chrono::seconds(30), [&] { return told; }))
+                << "never told of result " << i;
+            told = false;
+        }
+    }
+    EXPECT_FALSE(workedOnTheTaker);
+    EXPECT_GT(waits, 0u);
 }
 
 }  // namespace
