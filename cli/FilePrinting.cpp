@@ -1,21 +1,20 @@
 #include "FilePrinting.h"
 
-#include <algorithm>
 #include <functional>
 #include <memory>
 #include <new>
-#include <thread>
 
 #include "CommandMessages.h"
 #include "FileBytes.h"
-#include "OrderedParallelMap.h"
+#include "OrderedWork.h"
 
 namespace tallistro {
 
 void FilePrinting::Run(const std::vector<InputFile>& files) {
-    const unsigned threads = std::max(1u, std::thread::hardware_concurrency());
-    OrderedParallelMap<PrintedFile>::Run(
-        files.size(), threads, 4 * static_cast<std::size_t>(threads),
+    // The program's pool: a zip among the files reads its entries ahead on the same threads.
+    WorkerPool& workers = WorkerPool::Shared();
+    OrderedWork<PrintedFile>::Run(
+        &workers, files.size(), {4 * (static_cast<std::size_t>(workers.Threads()) + 1)},
         [&](std::size_t i, bool inTurn) { return Read(files[i], inTurn); },
         [&](std::size_t i, PrintedFile& file) { return Deliver(files[i], file); });
 }

@@ -1,5 +1,5 @@
 #pragma once
-// The files of a run, through OrderedParallelMap into the printer: each file is read and its
+// The files of a run, through OrderedWork into the printer: each file is read and its
 // documents prepared on a worker (Printer::Prepare), then delivered on the calling thread in
 // input order (Printer::Deliver), with the reading's notes and errors said in the same order.
 // A file read in its turn on the delivering thread prints each document as soon as it is read

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "FileBytes.h"
+#include "WorkerPool.h"
 
 namespace tallistro {
 
@@ -35,6 +36,9 @@ struct LoadControl {
     const std::atomic<bool>* abandon = nullptr;
     ChildLimits pdf;
     ArchiveLimits archive;
+    // The threads an archive's entries are read ahead on beside the caller: the program's one
+    // pool, shared with whatever runs the files. Null reads every entry on the calling thread.
+    WorkerPool* workers = &WorkerPool::Shared();
 
     bool Cancelled() const {
         return (cancel != nullptr && cancel->load(std::memory_order_relaxed)) ||

@@ -65,8 +65,8 @@ class Workbook {
 public:
     // m_path names the file for messages; the bytes go to `file`. The library's working
     // files go beside `file`, so they share its room and permissions.
-    Workbook(const std::string& file, const std::string& path)
-        : m_path(path), m_workFolder(FolderOf(file)) {
+    Workbook(const std::string& file, const std::string& path, std::size_t sheetDataRows)
+        : m_path(path), m_workFolder(FolderOf(file)), m_sheetDataRows(sheetDataRows) {
         lxw_workbook_options options{};
         options.constant_memory = LXW_TRUE;
         options.use_zip64 = LXW_TRUE;
@@ -140,7 +140,7 @@ public:
         return true;
     }
 
-    bool SheetFull() const { return m_row > kSheetDataRows; }
+    bool SheetFull() const { return m_row > m_sheetDataRows; }
 
     bool Close(std::string& error) {
         // The library writes row data to its working files without checking; a full disk
@@ -176,6 +176,7 @@ private:
     std::vector<lxw_worksheet*> m_allSheets;
     lxw_worksheet* m_sheet = nullptr;
     lxw_row_t m_row = 0;
+    std::size_t m_sheetDataRows;
     std::size_t m_sheets = 0;
     std::string m_sheetName;        // of the sheets being written
     std::size_t m_namedSheets = 0;  // sheets of that name so far
@@ -225,7 +226,8 @@ std::vector<double> SheetWidths(const ListSource& list, const std::function<bool
 }  // namespace
 
 bool WriteWorkbook(const ListSource& list, const std::string& path, ExportProgress* progress,
-                   WorkbookReport& report, std::string& error, const ListSource* records) {
+                   WorkbookReport& report, std::string& error, const ListSource* records,
+                   std::size_t sheetDataRows) {
     auto stopped = [progress, &path, &error] {
         if (StopRequested(progress)) {
             error = path + ": stopped";
@@ -252,7 +254,7 @@ bool WriteWorkbook(const ListSource& list, const std::string& path, ExportProgre
     if (!file.Open(path, error, AtomicFile::Fill::ByName)) {
         return false;
     }
-    Workbook book(file.TemporaryPath(), path);
+    Workbook book(file.TemporaryPath(), path, sheetDataRows);
     if (!book.ok()) {
         error = path + ": cannot create the workbook";
         return false;

@@ -32,7 +32,10 @@ struct WorkbookReport {
 // file and the reason. When records is not null, its rows follow on a "Records" sheet (and
 // "Records (2)"…), all text cells as they are: no "=" is removed there, since a text cell
 // never runs, and numbers such as ZIP codes keep their leading zeros.
+// sheetDataRows: the rows a sheet holds below its header; only tests give fewer, to reach a
+// second sheet without writing a million rows.
 bool WriteWorkbook(const ListSource& list, const std::string& path, ExportProgress* progress,
-                   WorkbookReport& report, std::string& error, const ListSource* records = nullptr);
+                   WorkbookReport& report, std::string& error, const ListSource* records = nullptr,
+                   std::size_t sheetDataRows = kSheetDataRows);
 
 }  // namespace tallistro

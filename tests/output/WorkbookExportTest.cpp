@@ -144,12 +144,17 @@ TEST(WorkbookExportTest, LongTextsContinueInTheNextCell) {
 }
 
 TEST(WorkbookExportTest, RowsBeyondOneSheetContinueOnTheNext) {
+    // A sheet holds as many rows as a spreadsheet shows, less the header.
+    static_assert(kSheetDataRows == 1048575);
+    constexpr std::size_t kRowsPerSheet = 4;  // so the test need not write a million rows
     ScriptedList list;
-    list.rows.assign(kSheetDataRows + 2, ScriptedList::Row{{"x"}, true});
+    list.rows.assign(kRowsPerSheet + 2, ScriptedList::Row{{"x"}, true});
     list.rows.back().cells = {"last"};
     test::TempDir dir;
     WorkbookReport report;
-    const std::string path = Write(list, dir, report);
+    const std::string path = (dir.path() / "r.xlsx").string();
+    std::string error;
+    ASSERT_TRUE(WriteWorkbook(list, path, nullptr, report, error, nullptr, kRowsPerSheet)) << error;
     EXPECT_EQ(report.sheets, 2u);
     EXPECT_EQ(Cells(Unzip(path, "xl/worksheets/sheet2.xml")),
               (std::vector<std::string>{"A1=Results", "A2=x", "A3=last"}));
