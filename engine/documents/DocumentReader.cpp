@@ -209,8 +209,6 @@ private:
                 throw;  // an archive around this one is spent: it stops as a whole
             }
             m_sink.Note(LoadNote{over.what(), true, false});
-        } catch (const LoadCancelled&) {
-            throw;
         } catch (const LoadError& error) {
             if (depth == 0 && !m_anyEntry) {
                 throw;  // nothing read: the file itself is the failure
@@ -266,8 +264,6 @@ private:
         try {
             read();
         } catch (const ArchiveOverLimit&) {
-            throw;
-        } catch (const LoadCancelled&) {
             throw;
         } catch (const ToolMissing& missing) {
             m_sink.Note(LoadNote{missing.what(), true, true});
