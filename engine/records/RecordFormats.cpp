@@ -3,7 +3,7 @@
 #include <charconv>
 #include <cstring>
 
-#if defined(__SSE2__)
+#if defined(__SSE2__) && !defined(TALLISTRO_NO_JSON_SSE2)
 #define TALLISTRO_JSON_SSE2 1
 #include <emmintrin.h>
 #endif

@@ -4,7 +4,7 @@
 
 #include "ZipPrefixes.h"
 
-#if defined(__SSE2__)
+#if defined(__SSE2__) && !defined(TALLISTRO_NO_FIELDS_SSE2)
 #define TALLISTRO_FIELDS_SSE2 1
 #include <emmintrin.h>
 #endif

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#if defined(__SSE2__)
+#if defined(__SSE2__) && !defined(TALLISTRO_NO_KEY_SSE2)
 #define TALLISTRO_KEY_SSE2 1
 #include <emmintrin.h>
 #endif
