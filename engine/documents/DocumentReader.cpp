@@ -3,7 +3,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "AllocatorTuning.h"
 #include "ArchiveEntries.h"
 #include "FileBytes.h"
 #include "FileKind.h"
@@ -342,13 +341,11 @@ std::string Utf8LinesToText(const std::string& lines) {
 }
 
 void ReadDocument(const std::string& path, DocumentSink& sink, const LoadControl& control) {
-    KeepLargeBlocksForReuse();  // archive entries come and go in large blocks too
     Reader(sink, control).Read(KindOfDocument(path), Document{path});
 }
 
 void ReadDocumentBytes(const std::string& name, std::string bytes, DocumentSink& sink,
                        const LoadControl& control) {
-    KeepLargeBlocksForReuse();
     Reader(sink, control).Read(KindOfDocument(name), Document{name, &bytes});
 }
 
