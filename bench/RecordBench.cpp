@@ -2,7 +2,14 @@
 // pass from a text to records) as the program builds it, and with each of its SSE2 tunings
 // switched off, in one run: BM_Record/WORK/tuned against BM_Record/WORK/no_..._sse2 is that
 // tuning's gain. Two texts: the engine benchmark's corpus (a block among 20 lines of prose)
-// and a directory-like one (a block among 2 lines).
+// and a directory-like one (a block among 2 lines). Compare the least times of many
+// repetitions (--benchmark_repetitions=20 --benchmark_enable_random_interleaving=true): on a
+// shared machine the mean mostly measures the neighbours.
+//
+// What it showed when the record code had three tunings: the key's halves the key work, 12 to
+// 17 % of a --unique pass; JSON's makes formatting 28 % faster, 5 % of a jsonl pass over the
+// corpus and 14 % over the directory-like text; a vectorised search for the state line's
+// codes was slower than the byte loop on lines this short, so it went.
 
 #include <benchmark/benchmark.h>
 
@@ -15,9 +22,6 @@
 #include "RowScanner.h"
 
 // The builds of RecordWork.cpp with one tuning off (bench/CMakeLists.txt).
-namespace tallistro_no_fields_sse2::bench {
-const tallistro_bench::RecordWork& Work();
-}
 namespace tallistro_no_key_sse2::bench {
 const tallistro_bench::RecordWork& Work();
 }
@@ -110,7 +114,6 @@ int main(int argc, char** argv) {
     using tallistro::Corpus;
     const Build builds[] = {
         {"tuned", tallistro::bench::Work()},
-        {"no_fields_sse2", tallistro_no_fields_sse2::bench::Work()},
         {"no_key_sse2", tallistro_no_key_sse2::bench::Work()},
         {"no_json_sse2", tallistro_no_json_sse2::bench::Work()},
     };
