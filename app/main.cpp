@@ -2,6 +2,7 @@
 #include <QScreen>
 #include <cstdlib>
 
+#include "AllocatorTuning.h"
 #include "ApplicationTitle.h"
 #include "Clipboard.h"
 #include "DesktopServices.h"
@@ -16,6 +17,7 @@
 #include "SpreadsheetLauncher.h"
 
 int main(int argc, char** argv) {
+    tallistro::KeepLargeBlocksForReuse();
     QApplication application(argc, argv);
     QApplication::setApplicationVersion(QString::fromUtf8(tallistro::kProgramVersion));
     tallistro::QtMessageBoxes messages(nullptr);

@@ -1,6 +1,7 @@
 #pragma once
 // Generated input for the benchmarks: prose lines with address blocks among them, CR LF line
-// ends, about one state line per 20 lines; deterministic for a given seed.
+// ends, an address block in place of one prose line in `blockOneIn` (20 by default: about
+// one state line per 20 lines); deterministic for a given seed.
 
 #include <cstddef>
 #include <random>
@@ -8,7 +9,7 @@
 
 namespace tallistro::bench {
 
-inline std::string MakeCorpusText(std::size_t bytes, unsigned seed = 42) {
+inline std::string MakeCorpusText(std::size_t bytes, unsigned seed = 42, unsigned blockOneIn = 20) {
     static const char* const kWords[] = {
         "the",     "of",        "and",    "to",     "in",   "a",     "is",    "that", "for", "it",
         "as",      "was",       "with",   "be",     "by",   "on",    "not",   "he",   "I",   "this",
@@ -22,7 +23,7 @@ inline std::string MakeCorpusText(std::size_t bytes, unsigned seed = 42) {
     std::string text;
     text.reserve(bytes + 256);
     while (text.size() < bytes) {
-        if (random() % 20 == 0) {
+        if (random() % blockOneIn == 0) {
             text += "Person Name\r\n";
             text += std::to_string(random() % 9999) + " Main Street\r\n";
             text += "Springfield ";

@@ -5,6 +5,7 @@
 #include "BlockLists.h"
 #include "CorpusText.h"
 #include "HtmlText.h"
+#include "RowArena.h"
 #include "RowScanner.h"
 #include "StateCodeScan.h"
 #include "TextDecoder.h"
@@ -37,6 +38,20 @@ void BM_ScanRows(benchmark::State& state) {
     state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(text.size()));
 }
 BENCHMARK(BM_ScanRows)->Unit(benchmark::kMillisecond);
+
+// The path a run's worker takes: rows and block places into an arena kept from file to file.
+void BM_ScanRowsWithPlaces(benchmark::State& state) {
+    const std::string& text = Corpus();
+    RowArena rows;
+    for (auto _ : state) {
+        rows.ClearKeepingCapacity();
+        rows.BeginDocument("corpus.txt");
+        ScanRows(text, {3, 1}, rows);
+        benchmark::DoNotOptimize(rows.sources().BlockCount());
+    }
+    state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(text.size()));
+}
+BENCHMARK(BM_ScanRowsWithPlaces)->Unit(benchmark::kMillisecond);
 
 void BM_ExtractAroundBlockList(benchmark::State& state) {
     const std::string& text = Corpus();

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "AllocatorTuning.h"
 #include "FileBytes.h"
 #include "FileKind.h"
 #include "HtmlText.h"
@@ -42,6 +43,7 @@ struct Page {
 }  // namespace
 
 int main(int argc, char** argv) {
+    tallistro::KeepLargeBlocksForReuse();  // as the programs do
     fs::path outDir;
     std::vector<Page> pages;
     for (int i = 1; i < argc; ++i) {

@@ -13,6 +13,7 @@
 #include <cstdio>
 
 #include <ctime>
+#include "AllocatorTuning.h"
 #include "DesktopServices.h"
 #include "InputBoxes.h"
 
@@ -49,6 +50,7 @@ public:
 }  // namespace
 
 int main(int argc, char** argv) {
+    tallistro::KeepLargeBlocksForReuse();  // as the window's program does
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
     }

@@ -6,9 +6,11 @@
 
 #include <unistd.h>
 
+#include "AllocatorTuning.h"
 #include "ExtractCommand.h"
 
 int main(int argc, char** argv) {
+    tallistro::KeepLargeBlocksForReuse();
     // Rows of many files go out in few large writes when nobody watches them arrive; a
     // terminal keeps its line buffering so rows show as they are found.
     static char outputBuffer[256 * 1024];

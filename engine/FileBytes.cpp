@@ -1,6 +1,5 @@
 #include "FileBytes.h"
 
-#include "AllocatorTuning.h"
 #include "SystemFileSystem.h"
 
 #include <fcntl.h>
@@ -62,7 +61,6 @@ std::string DescribeNotRegularFile(const std::string& path) {
 }
 
 std::string ReadFileBytes(const std::string& path) try {
-    KeepLargeBlocksForReuse();
     // Not blocking on open: a FIFO without a writer would wait here for ever. Only regular
     // files are read; pipes, devices and the kernel's pseudo files may never end.
     FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));

@@ -6,6 +6,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdint>
+#include <stdexcept>
 #include <string>
 
 #include "FileBytes.h"
@@ -46,10 +47,12 @@ struct LoadControl {
     }
 };
 
-// The load was stopped through LoadControl::cancel; what() names the file.
-class LoadCancelled : public LoadError {
+// The load was stopped (through LoadControl, or by a sink that wants no more); what() names
+// the file. Not a LoadError: a stopped load is no failure of the file, so the handlers that
+// turn failures into notes or errors never see it and it reaches the caller whole.
+class LoadCancelled : public std::runtime_error {
 public:
-    using LoadError::LoadError;
+    using std::runtime_error::runtime_error;
 };
 
 // A tool the loader needs is missing. The message names the tool and its package but no

@@ -5,14 +5,16 @@
 //
 // Invariant: m_ends is non-decreasing and m_ends.back() == m_text.size().
 //
-// A batch started with BeginDocument also keeps where each block came from (BlockSources):
-// 16 bytes a block, paid only by the result list's batches.
+// A batch started with BeginDocument also keeps where each block came from (BlockSources),
+// told by the scanner at each BeginBlock: 12 bytes a block, paid only by the result list's
+// batches. Record rebuilds a block's record from it on demand.
 
 #include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "BlockRecordView.h"
 #include "BlockSources.h"
 #include "RowAllocator.h"
 #include "RowSink.h"
@@ -42,16 +44,27 @@ public:
         m_sources.BeginDocument(name);
     }
 
-    void MarkStateLine(std::string_view text, std::size_t lineStart) override {
-        if (!m_recording) {
-            return;
+    void BeginBlock(std::string_view text, std::size_t stateLineStart,
+                    std::size_t rowsAbove) override {
+        if (m_recording) {
+            m_sources.Mark(text, stateLineStart, m_ends.size(), m_ends.size() + rowsAbove);
         }
-        // The block's rows so far are the non-empty rows after the last empty one.
-        std::size_t firstRow = m_ends.size();
-        while (firstRow > 0 && !Row(firstRow - 1).empty()) {
-            --firstRow;
+    }
+    void EndBlock() override { AppendRow(std::string_view()); }
+
+    // The record of a block with a kept place (numbered from 0 in this batch): its lines run
+    // from its first row to the empty row that ends it. Views into this arena.
+    BlockRecordView Record(std::size_t block) const {
+        const BlockPlace place = m_sources.Place(block);
+        BlockRecordView record;
+        record.file = m_sources.DocumentOfBlock(block);
+        record.line = place.line;
+        record.block = m_sources.NumberInDocument(block);
+        record.stateIndex = place.stateRow - place.firstRow;
+        for (std::size_t row = place.firstRow; row < size() && !Row(row).empty(); ++row) {
+            record.lines.push_back(Row(row));
         }
-        m_sources.Mark(text, lineStart, firstRow, m_ends.size());
+        return record;
     }
 
     const BlockSources& sources() const { return m_sources; }

@@ -21,22 +21,22 @@ void RowScanner::Scan(std::string_view text, RowSink& sink, const bool* stop) {
         const char* lineEnd = FindCrLf(hit + 3, end);  // the code window holds no CR
 
         // Lines above: walk back at most `above` lines; the text's start cuts the window.
+        // Empty lines count towards the window but make no row.
         m_linesAbove.clear();
         const char* start = lineStart;
         for (std::int64_t k = 0; k < m_window.above && start != begin; ++k) {
             const char* previousEnd = start - 2;
             const char* previousStart = FindLineStart(begin, previousEnd);
-            m_linesAbove.emplace_back(previousStart,
-                                      static_cast<std::size_t>(previousEnd - previousStart));
+            if (previousStart != previousEnd) {
+                m_linesAbove.emplace_back(previousStart,
+                                          static_cast<std::size_t>(previousEnd - previousStart));
+            }
             start = previousStart;
         }
+        sink.BeginBlock(text, static_cast<std::size_t>(lineStart - begin), m_linesAbove.size());
         for (auto line = m_linesAbove.rbegin(); line != m_linesAbove.rend(); ++line) {
-            if (!line->empty()) {
-                sink.AppendRow(*line);
-            }
+            sink.AppendRow(*line);
         }
-
-        sink.MarkStateLine(text, static_cast<std::size_t>(lineStart - begin));
         sink.AppendRow(std::string_view(lineStart, static_cast<std::size_t>(lineEnd - lineStart)));
 
         // Lines below: the text's end cuts the window. A text ending in CR LF has a final
@@ -51,7 +51,7 @@ void RowScanner::Scan(std::string_view text, RowSink& sink, const bool* stop) {
             }
         }
 
-        sink.AppendRow(std::string_view());
+        sink.EndBlock();
         if (lineEnd == end) {
             return;
         }

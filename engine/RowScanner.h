@@ -3,9 +3,10 @@
 // each result row to a sink, without splitting the text into lines or building blocks.
 //
 // The scan looks for code windows over the whole text (they never span a line break),
-// then finds the state line around each hit and walks to its neighbours. The rows are each
-// block's non-empty lines in order, then one empty row; the tests hold them to the rule
-// told line by line (tests/support/LineByLineBlocks.h).
+// then finds the state line around each hit and walks to its neighbours. Each block goes to
+// the sink as BeginBlock, its non-empty lines in order, EndBlock (for a plain row sink, one
+// empty row); the tests hold them to the rule told line by line
+// (tests/support/LineByLineBlocks.h).
 
 #include <string_view>
 #include <vector>
@@ -29,7 +30,7 @@ public:
 private:
     BlockWindow m_window;
     const StateCodeTable* m_codes;               // static tables only, so never dangling
-    std::vector<std::string_view> m_linesAbove;  // reused between blocks, nearest line first
+    std::vector<std::string_view> m_linesAbove;  // reused between blocks: non-empty, nearest first
 };
 
 // Convenience for one text.

@@ -147,8 +147,6 @@ void VisitWithLibarchive(const ArchiveInput& input, const std::string& label, Ar
             throw LoadError(label + ": the archive breaks off at " + broken.what());
         } catch (const ArchiveOverLimit&) {
             throw;
-        } catch (const LoadCancelled&) {
-            throw;
         } catch (const LoadError& failure) {
             unreadable(failure.what());
             continue;

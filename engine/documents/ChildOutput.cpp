@@ -91,45 +91,10 @@ std::string LastLine(const std::string& text) {
                        end + 1 - (start == std::string::npos ? 0 : start + 1));
 }
 
-}  // namespace
-
-std::string FindProgramInPath(std::string_view name) {
-    const char* path = std::getenv("PATH");
-    std::string_view folders = path != nullptr ? path : "/usr/local/bin:/usr/bin:/bin";
-    while (true) {
-        const std::size_t colon = folders.find(':');
-        std::string folder(folders.substr(0, colon));
-        if (folder.empty()) {
-            folder = ".";
-        }
-        std::string candidate = folder + "/" + std::string(name);
-        struct stat info {};
-        if (::stat(candidate.c_str(), &info) == 0 && S_ISREG(info.st_mode) &&
-            ::access(candidate.c_str(), X_OK) == 0) {
-            return candidate;
-        }
-        if (colon == std::string_view::npos) {
-            return {};
-        }
-        folders.remove_prefix(colon + 1);
-    }
-}
-
-std::string RunChildForOutput(const std::string& program, const std::vector<std::string>& args,
-                              int stdinFd, const ChildLimits& limits, const LoadControl& control,
-                              const std::string& label) {
-    if (control.Cancelled()) {
-        throw LoadCancelled(label + ": stopped");
-    }
-    Fd devNull;
-    if (stdinFd < 0) {
-        devNull.Reset(::open("/dev/null", O_RDONLY | O_CLOEXEC));
-        stdinFd = devNull.get();
-    }
-    Pipe out;
-    Pipe err;
-    OpenPipe(out, label);
-    OpenPipe(err, label);
+// Starts `program` with its standard input from stdinFd and its outputs into the pipes,
+// whose write ends the parent then closes, so their read ends see the child's end.
+pid_t StartChild(const std::string& program, const std::vector<std::string>& args, int stdinFd,
+                 const ChildLimits& limits, Pipe& out, Pipe& err, const std::string& label) {
     std::vector<char*> argv;
     argv.push_back(const_cast<char*>(program.c_str()));
     for (const std::string& arg : args) {
@@ -149,27 +114,48 @@ std::string RunChildForOutput(const std::string& program, const std::vector<std:
     }
     out.write.Close();
     err.write.Close();
+    return pid;
+}
 
-    bool reaped = false;
-    int status = 0;
-    // Kills and reaps the child on every way out, so no converter outlives its load.
-    struct Reaper {
-        pid_t pid;
-        bool& reaped;
-        int& status;
-        ~Reaper() {
-            if (!reaped) {
-                ::kill(pid, SIGKILL);
-                while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-                }
+// Kills and reaps the child on every way out, so no converter outlives its load.
+class ChildReaper {
+public:
+    explicit ChildReaper(pid_t pid) : m_pid(pid) {}
+    ~ChildReaper() {
+        if (!m_reaped) {
+            int status = 0;
+            ::kill(m_pid, SIGKILL);
+            while (::waitpid(m_pid, &status, 0) < 0 && errno == EINTR) {
             }
         }
-    } reaper{pid, reaped, status};
+    }
+    ChildReaper(const ChildReaper&) = delete;
+    ChildReaper& operator=(const ChildReaper&) = delete;
 
-    std::string output;
-    std::string errors;
+    // The child's wait status, once it has ended.
+    int Wait(const std::string& label) {
+        int status = 0;
+        while (::waitpid(m_pid, &status, 0) < 0) {
+            if (errno != EINTR) {
+                throw LoadError(label + ": " + std::strerror(errno));
+            }
+        }
+        m_reaped = true;
+        return status;
+    }
+
+private:
+    pid_t m_pid;
+    bool m_reaped = false;
+};
+
+// Reads the child's standard output into `output` and the start of its error output into
+// `errors` until it closes both; throws LoadCancelled as soon as the load is stopped and
+// LoadError when the time limit passes.
+void ReadChildOutputs(int outFd, int errFd, const ChildLimits& limits, const LoadControl& control,
+                      const std::string& label, std::string& output, std::string& errors) {
     const auto deadline = std::chrono::steady_clock::now() + limits.time;
-    pollfd fds[2] = {{out.read.get(), POLLIN, 0}, {err.read.get(), POLLIN, 0}};
+    pollfd fds[2] = {{outFd, POLLIN, 0}, {errFd, POLLIN, 0}};
     char buffer[65536];
     while (fds[0].fd >= 0 || fds[1].fd >= 0) {
         if (control.Cancelled()) {
@@ -209,16 +195,11 @@ std::string RunChildForOutput(const std::string& program, const std::vector<std:
             }
         }
     }
-    // Both outputs are closed: the child has ended or is about to.
-    while (::waitpid(pid, &status, 0) < 0) {
-        if (errno != EINTR) {
-            throw LoadError(label + ": " + std::strerror(errno));
-        }
-    }
-    reaped = true;
-    if (WIFEXITED(status) && WEXITSTATUS(status) == 0) {
-        return output;
-    }
+}
+
+// Why a child that did not exit with status 0 failed, quoting its last line of errors.
+std::string FailureReason(const std::string& program, int status, const std::string& errors,
+                          const ChildLimits& limits) {
     std::string reason;
     if (WIFSIGNALED(status)) {
         reason = "the converter " + program + " ended on signal " +
@@ -235,7 +216,58 @@ std::string RunChildForOutput(const std::string& program, const std::vector<std:
     if (!said.empty()) {
         reason += ": " + said;
     }
-    throw LoadError(label + ": " + reason);
+    return reason;
+}
+
+}  // namespace
+
+std::string FindProgramInPath(std::string_view name) {
+    const char* path = std::getenv("PATH");
+    std::string_view folders = path != nullptr ? path : "/usr/local/bin:/usr/bin:/bin";
+    while (true) {
+        const std::size_t colon = folders.find(':');
+        std::string folder(folders.substr(0, colon));
+        if (folder.empty()) {
+            folder = ".";
+        }
+        std::string candidate = folder + "/" + std::string(name);
+        struct stat info {};
+        if (::stat(candidate.c_str(), &info) == 0 && S_ISREG(info.st_mode) &&
+            ::access(candidate.c_str(), X_OK) == 0) {
+            return candidate;
+        }
+        if (colon == std::string_view::npos) {
+            return {};
+        }
+        folders.remove_prefix(colon + 1);
+    }
+}
+
+std::string RunChildForOutput(const std::string& program, const std::vector<std::string>& args,
+                              int stdinFd, const ChildLimits& limits, const LoadControl& control,
+                              const std::string& label) {
+    if (control.Cancelled()) {
+        throw LoadCancelled(label + ": stopped");
+    }
+    Fd devNull;
+    if (stdinFd < 0) {
+        devNull.Reset(::open("/dev/null", O_RDONLY | O_CLOEXEC));
+        stdinFd = devNull.get();
+    }
+    Pipe out;
+    Pipe err;
+    OpenPipe(out, label);
+    OpenPipe(err, label);
+    ChildReaper child(StartChild(program, args, stdinFd, limits, out, err, label));
+    std::string output;
+    std::string errors;
+    ReadChildOutputs(out.read.get(), err.read.get(), limits, control, label, output, errors);
+    // Both outputs are closed: the child has ended or is about to.
+    const int status = child.Wait(label);
+    if (WIFEXITED(status) && WEXITSTATUS(status) == 0) {
+        return output;
+    }
+    throw LoadError(label + ": " + FailureReason(program, status, errors, limits));
 }
 
 }  // namespace tallistro

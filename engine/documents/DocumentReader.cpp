@@ -3,7 +3,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "AllocatorTuning.h"
 #include "ArchiveEntries.h"
 #include "FileBytes.h"
 #include "FileKind.h"
@@ -39,18 +38,23 @@ std::string ScannedNote(const std::string& name) {
     return name + ": no text in this PDF (a scanned image?)";
 }
 
-const char* OfficePart(DocumentKind kind) {
-    return kind == DocumentKind::WordDocument ? "word/document.xml" : "content.xml";
-}
+// A word-processor format: the zip member that holds its body, and how that XML becomes text.
+struct OfficeFormat {
+    const char* part;
+    const char* name;  // as a refusal says it: "not a Word text document"
+    std::string (*xmlToText)(std::string xml);
+};
+constexpr OfficeFormat kWordFormat{"word/document.xml", "Word", WordXmlToText};
+constexpr OfficeFormat kOpenDocumentFormat{"content.xml", "OpenDocument", OpenDocumentXmlToText};
 
 // The body text of a DOCX or ODT from its zip container.
-std::string OfficeText(DocumentKind kind, const ArchiveInput& input, std::uint64_t size,
+std::string OfficeText(const OfficeFormat& format, const ArchiveInput& input, std::uint64_t size,
                        const std::string& label, ArchiveBudget* outer, const LoadControl& control) {
     ArchiveBudget budget(label, size, control.archive, outer);
     std::string xml;
     bool found = false;
     try {
-        found = ReadArchiveMember(input, label, OfficePart(kind), budget, control, xml);
+        found = ReadArchiveMember(input, label, format.part, budget, control, xml);
     } catch (const ArchiveOverLimit& over) {
         if (over.budget() != &budget) {
             throw;
@@ -58,14 +62,11 @@ std::string OfficeText(DocumentKind kind, const ArchiveInput& input, std::uint64
         throw LoadError(over.what());  // this document alone is stopped
     }
     if (!found) {
-        throw LoadError(label + ": not a " +
-                        std::string(kind == DocumentKind::WordDocument ? "Word" : "OpenDocument") +
-                        " text document (it holds no " + OfficePart(kind) + ")");
+        throw LoadError(label + ": not a " + format.name + " text document (it holds no " +
+                        format.part + ")");
     }
     try {
-        return Utf8LinesToText(kind == DocumentKind::WordDocument
-                                   ? WordXmlToText(std::move(xml))
-                                   : OpenDocumentXmlToText(std::move(xml)));
+        return Utf8LinesToText(format.xmlToText(std::move(xml)));
     } catch (const LoadError& error) {
         throw LoadError(label + ": " + error.what());
     }
@@ -95,89 +96,139 @@ std::string PageText(const std::string& bytes, const std::string& label,
     return HtmlBytesToText(bytes, label);
 }
 
+// One document to read: a file on disk, opened or read as its kind needs, or bytes in memory
+// (an archive's entry, standard input).
+struct Document {
+    const std::string& label;         // the path, or "ARCHIVE!/ENTRY"
+    std::string* bytes = nullptr;     // null for a file on disk; a reader may take them
+    ArchiveBudget* budget = nullptr;  // of the archive holding it; null for a file
+    int depth = 0;                    // how many archives hold it
+};
+
+// A text file's text.
+std::string PlainText(const Document& document, const LoadControl& /*control*/) {
+    return DecodeText(document.bytes != nullptr ? std::move(*document.bytes)
+                                                : ReadFileBytes(document.label));
+}
+
+// A page's text. A page on disk has its memory set aside before it is read, so one too big
+// is refused unread (what is not a regular file is refused by the read itself), and its
+// bytes go to the thread's next read.
+std::string PageDocumentText(const Document& document, const LoadControl& /*control*/) {
+    if (document.bytes != nullptr) {
+        return PageText(*document.bytes, document.label);
+    }
+    MemoryBudget::Reservation held;
+    struct stat info {};
+    if (::stat(document.label.c_str(), &info) == 0 && S_ISREG(info.st_mode)) {
+        held = ReservePageMemory(static_cast<std::uint64_t>(info.st_size), document.label);
+    }
+    std::string bytes = ReadFileBytes(document.label);
+    std::string text = PageText(bytes, document.label, std::move(held));
+    ReuseForNextRead(std::move(bytes));
+    return text;
+}
+
+// A PDF's text; a PDF on disk is converted straight from its file.
+std::string PdfDocumentText(const Document& document, const LoadControl& control) {
+    return document.bytes != nullptr ? PdfBytesText(*document.bytes, control, document.label)
+                                     : PdfFileText(document.label, control);
+}
+
+// Hands read(input, size) the container a document is: its bytes, or the file opened once.
+template <typename Read>
+void WithContainer(const Document& document, const Read& read) {
+    if (document.bytes != nullptr) {
+        read(ArchiveInput{-1, document.bytes}, document.bytes->size());
+        return;
+    }
+    const Descriptor fd(OpenRegularFile(document.label));
+    read(ArchiveInput{fd.get(), nullptr}, fd.Size());
+}
+
 class Reader {
 public:
     Reader(DocumentSink& sink, const LoadControl& control) : m_sink(sink), m_control(control) {}
 
-    // A file on disk is opened once: text and pages are read whole and decoded from their
-    // bytes; PDFs, word-processor files and archives are read from the open file.
-    void File(const std::string& path) {
-        const DocumentKind kind = KindOfDocument(path);
-        switch (kind) {
-            case DocumentKind::Text:
-                Bytes(path, kind, ReadFileBytes(path), nullptr, 0);
-                return;
-            case DocumentKind::Html: {
-                // The page's memory is set aside before it is read: one too big is refused
-                // unread. (What is not a regular file is refused by the read itself.)
-                MemoryBudget::Reservation held;
-                struct stat info {};
-                if (::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode)) {
-                    held = ReservePageMemory(static_cast<std::uint64_t>(info.st_size), path);
-                }
-                std::string bytes = ReadFileBytes(path);
-                std::string text = PageText(bytes, path, std::move(held));
-                ReuseForNextRead(std::move(bytes));
-                m_sink.Text(path, std::move(text));
-                return;
-            }
-            case DocumentKind::Pdf:
-                Pdf(path, PdfFileText(path, m_control));
-                return;
-            case DocumentKind::WordDocument:
-            case DocumentKind::OpenDocumentText: {
-                const Descriptor fd(OpenRegularFile(path));
-                m_sink.Text(path, OfficeText(kind, ArchiveInput{fd.get(), nullptr}, fd.Size(), path,
-                                             nullptr, m_control));
-                return;
-            }
-            case DocumentKind::Archive: {
-                const Descriptor fd(OpenRegularFile(path));
-                Archive(ArchiveInput{fd.get(), nullptr}, fd.Size(), path, nullptr, 0);
-                return;
-            }
-        }
-    }
-
-    // One document's bytes, read as its kind says. depth: how many archives hold it (0 for a
-    // file); budget: the budget of the archive holding it, or null. Throws as File does.
-    void Bytes(const std::string& label, DocumentKind kind, std::string bytes,
-               ArchiveBudget* budget, int depth) {
-        switch (kind) {
-            case DocumentKind::Text:
-                m_sink.Text(label, DecodeText(std::move(bytes)));
-                return;
-            case DocumentKind::Html:
-                m_sink.Text(label, PageText(bytes, label));
-                return;
-            case DocumentKind::Pdf:
-                Pdf(label, PdfBytesText(bytes, m_control, label));
-                return;
-            case DocumentKind::WordDocument:
-            case DocumentKind::OpenDocumentText:
-                m_sink.Text(label, OfficeText(kind, ArchiveInput{-1, &bytes}, bytes.size(), label,
-                                              budget, m_control));
-                return;
-            case DocumentKind::Archive:
-                if (depth > m_control.archive.maxDepth) {
-                    m_sink.Note(
-                        LoadNote{label + ": not opened: archives inside archives are opened " +
-                                     std::to_string(m_control.archive.maxDepth) + " levels deep",
-                                 true, false});
-                    return;
-                }
-                Archive(ArchiveInput{-1, &bytes}, bytes.size(), label, budget, depth);
-                return;
+    // Reads the document as its kind says and hands on what it gives. Throws LoadError
+    // naming the document when it cannot be read (ToolMissing, LoadCancelled as the control
+    // says); what an archive's entries bring becomes notes.
+    void Read(DocumentKind kind, const Document& document) {
+        const KindReading reading = ReadingOf(kind);
+        if (reading.text != nullptr) {
+            Deliver(document.label, reading.text(document, m_control), reading.blankIsScanned);
+        } else {
+            reading.inPlace(*this, document);
         }
     }
 
 private:
-    void Pdf(const std::string& name, std::string text) {
-        if (IsBlankText(text)) {
-            m_sink.Note(LoadNote{ScannedNote(name), false, false});
-        } else {
-            m_sink.Text(name, std::move(text));
+    // How a kind is read. A kind that needs nothing of the archives around it has `text`,
+    // which makes its text from a file or from bytes, on a zip's workers ahead of its turn
+    // when it is an entry; the other kinds are read by `inPlace` at their turn.
+    struct KindReading {
+        std::string (*text)(const Document&, const LoadControl&) = nullptr;
+        void (*inPlace)(Reader&, const Document&) = nullptr;
+        bool blankIsScanned = false;  // blank text: a PDF of scanned images, said in a note
+    };
+
+    // The one place the reader decides by kind.
+    static KindReading ReadingOf(DocumentKind kind) {
+        switch (kind) {
+            case DocumentKind::Html:
+                return {PageDocumentText, nullptr, false};
+            case DocumentKind::Pdf:
+                return {PdfDocumentText, nullptr, true};
+            case DocumentKind::WordDocument:
+                return {nullptr, [](Reader& reader, const Document& document) {
+                            reader.Office(kWordFormat, document);
+                        }};
+            case DocumentKind::OpenDocumentText:
+                return {nullptr, [](Reader& reader, const Document& document) {
+                            reader.Office(kOpenDocumentFormat, document);
+                        }};
+            case DocumentKind::Archive:
+                return {nullptr, [](Reader& reader, const Document& document) {
+                            reader.ArchiveDocument(document);
+                        }};
+            case DocumentKind::Text:
+                break;
         }
+        return {PlainText, nullptr, false};  // a name no other kind claims is a text
+    }
+
+    // The entries read ahead of their turn: those that need nothing of the archives around
+    // them. slowOnly: only those that take long whatever their size.
+    static bool IsPreparedAhead(DocumentKind kind, bool slowOnly) {
+        return ReadingOf(kind).text != nullptr && (!slowOnly || IsSlowKind(kind));
+    }
+
+    void Deliver(const std::string& label, std::string text, bool blankIsScanned) {
+        if (blankIsScanned && IsBlankText(text)) {
+            m_sink.Note(LoadNote{ScannedNote(label), false, false});
+        } else {
+            m_sink.Text(label, std::move(text));
+        }
+    }
+
+    void Office(const OfficeFormat& format, const Document& document) {
+        WithContainer(document, [&](const ArchiveInput& input, std::uint64_t size) {
+            m_sink.Text(document.label, OfficeText(format, input, size, document.label,
+                                                   document.budget, m_control));
+        });
+    }
+
+    void ArchiveDocument(const Document& document) {
+        if (document.depth > m_control.archive.maxDepth) {
+            m_sink.Note(LoadNote{document.label +
+                                     ": not opened: archives inside archives are opened " +
+                                     std::to_string(m_control.archive.maxDepth) + " levels deep",
+                                 true, false});
+            return;
+        }
+        WithContainer(document, [&](const ArchiveInput& input, std::uint64_t size) {
+            Archive(input, size, document.label, document.budget, document.depth);
+        });
     }
 
     // depth: how many archives hold this one (0 for a file on disk).
@@ -196,8 +247,8 @@ private:
                 [&](const std::string& name, std::string bytes) {
                     const std::string entryLabel = label + "!/" + name;
                     Entry(entryLabel, [&] {
-                        Bytes(entryLabel, KindOfDocument(name), std::move(bytes), &budget,
-                              depth + 1);
+                        Read(KindOfDocument(name),
+                             Document{entryLabel, &bytes, &budget, depth + 1});
                     });
                 },
                 [&](const std::string& message) {
@@ -209,8 +260,6 @@ private:
                 throw;  // an archive around this one is spent: it stops as a whole
             }
             m_sink.Note(LoadNote{over.what(), true, false});
-        } catch (const LoadCancelled&) {
-            throw;
         } catch (const LoadError& error) {
             if (depth == 0 && !m_anyEntry) {
                 throw;  // nothing read: the file itself is the failure
@@ -219,27 +268,19 @@ private:
         }
     }
 
-    // The kinds of entry read ahead of their turn: they need nothing of the archives around
-    // them. slowOnly: only those that take long whatever their size.
-    static bool IsPreparedAhead(DocumentKind kind, bool slowOnly) {
-        return kind == DocumentKind::Pdf || kind == DocumentKind::Html ||
-               (!slowOnly && kind == DocumentKind::Text);
-    }
-
     // Runs on a worker thread, ahead of the entry's turn: reads an entry of a kind that needs
     // nothing of the archive around it and has the sink prepare its text. The step returned
     // delivers it at the entry's turn, failures included; other kinds are left for their turn.
     // Touches only the sink's Prepare, which is safe on several threads at once.
     std::function<void()> PrepareEntry(const std::string& label, DocumentKind kind,
                                        std::string& bytes, const LoadControl& control) {
-        if (!IsPreparedAhead(kind, false)) {
+        const KindReading reading = ReadingOf(kind);
+        if (reading.text == nullptr) {
             return {};
         }
         try {
-            std::string text = kind == DocumentKind::Text   ? DecodeText(std::move(bytes))
-                               : kind == DocumentKind::Html ? PageText(bytes, label)
-                                                            : PdfBytesText(bytes, control, label);
-            if (kind == DocumentKind::Pdf && IsBlankText(text)) {
+            std::string text = reading.text(Document{label, &bytes}, control);
+            if (reading.blankIsScanned && IsBlankText(text)) {
                 return [this, label] {
                     Entry(label, [&] { m_sink.Note(LoadNote{ScannedNote(label), false, false}); });
                 };
@@ -266,8 +307,6 @@ private:
         try {
             read();
         } catch (const ArchiveOverLimit&) {
-            throw;
-        } catch (const LoadCancelled&) {
             throw;
         } catch (const ToolMissing& missing) {
             m_sink.Note(LoadNote{missing.what(), true, true});
@@ -302,14 +341,12 @@ std::string Utf8LinesToText(const std::string& lines) {
 }
 
 void ReadDocument(const std::string& path, DocumentSink& sink, const LoadControl& control) {
-    KeepLargeBlocksForReuse();  // archive entries come and go in large blocks too
-    Reader(sink, control).File(path);
+    Reader(sink, control).Read(KindOfDocument(path), Document{path});
 }
 
 void ReadDocumentBytes(const std::string& name, std::string bytes, DocumentSink& sink,
                        const LoadControl& control) {
-    KeepLargeBlocksForReuse();
-    Reader(sink, control).Bytes(name, KindOfDocument(name), std::move(bytes), nullptr, 0);
+    Reader(sink, control).Read(KindOfDocument(name), Document{name, &bytes});
 }
 
 }  // namespace tallistro

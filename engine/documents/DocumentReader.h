@@ -16,7 +16,7 @@ namespace tallistro {
 class DocumentSink {
 public:
     virtual ~DocumentSink() = default;
-    // One document's text: UTF-8, lines ending in CR LF (as ReadTextFile gives a text file).
+    // One document's text: UTF-8, lines ending in CR LF.
     virtual void Text(const std::string& name, std::string text) = 0;
     // The file or an entry was read as far as it could be; see LoadNote.
     virtual void Note(LoadNote note) = 0;

@@ -133,6 +133,116 @@ bool EndsWithPr(std::string_view name) {
     return name.size() > 2 && name.substr(name.size() - 2) == "Pr";
 }
 
+// The lines of an OpenDocument text's body, built as the walk enters and leaves its nodes.
+// White space inside a paragraph collapses to one space and is dropped at the start and the
+// end of the paragraph; <text:s/>, <text:tab/> and <text:line-break/> are kept as written.
+// Notes, annotations and tracked changes are no body text.
+class OpenDocumentLines {
+public:
+    explicit OpenDocumentLines(const pugi::xml_node& root)
+        : m_office(PrefixOf(root, kOfficeNamespace)),
+          m_text(PrefixOf(root, kTextNamespace)),
+          m_table(PrefixOf(root, kTableNamespace)) {}
+
+    pugi::xml_node Body(const pugi::xml_node& root) const {
+        return root.child((m_office + "body").c_str());
+    }
+
+    // False when the node's children are no text.
+    bool Enter(const pugi::xml_node& node) {
+        if (node.type() == pugi::node_pcdata || node.type() == pugi::node_cdata) {
+            if (m_inParagraph != 0) {  // else indentation between block elements
+                Characters(node.value());
+            }
+            return false;
+        }
+        if (node.type() != pugi::node_element) {
+            return false;
+        }
+        if (m_annotation.Is(node) || m_note.Is(node) || m_changes.Is(node)) {
+            return false;
+        }
+        if (m_paragraph.Is(node) || m_heading.Is(node)) {
+            m_lines.ParagraphStart();
+            ++m_inParagraph;
+            m_spacePending = false;
+            m_atParagraphStart = true;
+        } else if (m_space.Is(node)) {
+            m_spacePending = false;
+            m_atParagraphStart = false;
+            const int count = std::max(1, node.attribute(m_spaceCount.c_str()).as_int(1));
+            m_lines.Text(std::string(static_cast<std::size_t>(std::min(count, 1000)), ' '));
+        } else if (m_tab.Is(node)) {
+            FlushSpace();
+            m_lines.Char('\t');
+        } else if (m_lineBreak.Is(node)) {
+            m_spacePending = false;
+            m_lines.Char('\n');
+            m_atParagraphStart = true;
+        } else if (m_row.Is(node)) {
+            m_lines.RowStart();
+        } else if (m_cell.Is(node) || m_coveredCell.Is(node)) {
+            m_lines.CellStart();
+        }
+        return true;
+    }
+
+    void Leave(const pugi::xml_node& node) {
+        if (m_paragraph.Is(node) || m_heading.Is(node)) {
+            --m_inParagraph;
+            m_spacePending = false;  // trailing white space of a paragraph is dropped
+            m_lines.ParagraphEnd();
+        } else if (m_cell.Is(node) || m_coveredCell.Is(node)) {
+            m_lines.CellEnd();
+        } else if (m_row.Is(node)) {
+            m_lines.RowEnd();
+        }
+    }
+
+    std::string& out() { return m_lines.out(); }
+
+private:
+    // Text inside a paragraph: its words, each run of white space before one a single space.
+    void Characters(std::string_view value) {
+        std::size_t i = 0;
+        while (i < value.size()) {
+            const std::size_t word = value.find_first_not_of(" \t\r\n", i);
+            if (word != i) {
+                m_spacePending = true;
+            }
+            if (word == std::string_view::npos) {
+                break;
+            }
+            const std::size_t end = std::min(value.find_first_of(" \t\r\n", word), value.size());
+            FlushSpace();
+            m_lines.Text(value.substr(word, end - word));
+            i = end;
+        }
+    }
+
+    void FlushSpace() {
+        if (m_spacePending && !m_atParagraphStart) {
+            m_lines.Char(' ');
+        }
+        m_spacePending = false;
+        m_atParagraphStart = false;
+    }
+
+    const std::string m_office;  // the namespace prefixes, resolved once per document
+    const std::string m_text;
+    const std::string m_table;
+    const Name m_paragraph{m_text + "p"}, m_heading{m_text + "h"}, m_space{m_text + "s"},
+        m_tab{m_text + "tab"}, m_lineBreak{m_text + "line-break"}, m_note{m_text + "note"},
+        m_changes{m_text + "tracked-changes"}, m_annotation{m_office + "annotation"},
+        m_row{m_table + "table-row"}, m_cell{m_table + "table-cell"},
+        m_coveredCell{m_table + "covered-table-cell"};
+    const std::string m_spaceCount = m_text + "c";  // the attribute of <text:s> with its count
+    LineBuilder m_lines;
+    int m_inParagraph = 0;
+    bool m_spacePending = false;
+    bool m_atParagraphStart = true;
+};
+
 }  // namespace
 
 std::string WordXmlToText(std::string xml) {
@@ -201,96 +311,14 @@ std::string WordXmlToText(std::string xml) {
 std::string OpenDocumentXmlToText(std::string xml) {
     pugi::xml_document document = Parse(xml);
     const pugi::xml_node root = document.document_element();
-    const std::string office = PrefixOf(root, kOfficeNamespace);
-    const std::string t = PrefixOf(root, kTextNamespace);
-    const std::string table = PrefixOf(root, kTableNamespace);
-    const Name paragraph{t + "p"}, heading{t + "h"}, space{t + "s"}, tab{t + "tab"},
-        lineBreak{t + "line-break"}, note{t + "note"}, changes{t + "tracked-changes"},
-        annotation{office + "annotation"}, row{table + "table-row"}, cell{table + "table-cell"},
-        coveredCell{table + "covered-table-cell"}, body{office + "body"};
-    pugi::xml_node start = root.child(body.text.c_str());
+    OpenDocumentLines lines(root);
+    const pugi::xml_node start = lines.Body(root);
     if (!start) {
         return {};
     }
-    LineBuilder lines;
-    int inParagraph = 0;
-    // White space inside a paragraph collapses to one space and is dropped at the start of
-    // the paragraph; <text:s/>, <text:tab/> and <text:line-break/> are kept as written.
-    bool spacePending = false;
-    bool atParagraphStart = true;
-    const auto flushSpace = [&] {
-        if (spacePending && !atParagraphStart) {
-            lines.Char(' ');
-        }
-        spacePending = false;
-        atParagraphStart = false;
-    };
     Walk(
-        start,
-        [&](const pugi::xml_node& node) {
-            if (node.type() == pugi::node_pcdata || node.type() == pugi::node_cdata) {
-                if (inParagraph == 0) {
-                    return false;  // indentation between block elements
-                }
-                const std::string_view value = node.value();
-                std::size_t i = 0;
-                while (i < value.size()) {
-                    const std::size_t word = value.find_first_not_of(" \t\r\n", i);
-                    if (word != i) {
-                        spacePending = true;
-                    }
-                    if (word == std::string_view::npos) {
-                        break;
-                    }
-                    const std::size_t end =
-                        std::min(value.find_first_of(" \t\r\n", word), value.size());
-                    flushSpace();
-                    lines.Text(value.substr(word, end - word));
-                    i = end;
-                }
-                return false;
-            }
-            if (node.type() != pugi::node_element) {
-                return false;
-            }
-            if (annotation.Is(node) || note.Is(node) || changes.Is(node)) {
-                return false;
-            }
-            if (paragraph.Is(node) || heading.Is(node)) {
-                lines.ParagraphStart();
-                ++inParagraph;
-                spacePending = false;
-                atParagraphStart = true;
-            } else if (space.Is(node)) {
-                spacePending = false;
-                atParagraphStart = false;
-                const int count = std::max(1, node.attribute((t + "c").c_str()).as_int(1));
-                lines.Text(std::string(static_cast<std::size_t>(std::min(count, 1000)), ' '));
-            } else if (tab.Is(node)) {
-                flushSpace();
-                lines.Char('\t');
-            } else if (lineBreak.Is(node)) {
-                spacePending = false;
-                lines.Char('\n');
-                atParagraphStart = true;
-            } else if (row.Is(node)) {
-                lines.RowStart();
-            } else if (cell.Is(node) || coveredCell.Is(node)) {
-                lines.CellStart();
-            }
-            return true;
-        },
-        [&](const pugi::xml_node& node) {
-            if (paragraph.Is(node) || heading.Is(node)) {
-                --inParagraph;
-                spacePending = false;  // trailing white space of a paragraph is dropped
-                lines.ParagraphEnd();
-            } else if (cell.Is(node) || coveredCell.Is(node)) {
-                lines.CellEnd();
-            } else if (row.Is(node)) {
-                lines.RowEnd();
-            }
-        });
+        start, [&](const pugi::xml_node& node) { return lines.Enter(node); },
+        [&](const pugi::xml_node& node) { lines.Leave(node); });
     return std::move(lines.out());
 }
 

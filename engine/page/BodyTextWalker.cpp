@@ -406,6 +406,11 @@ private:
         if (ns == MyHTML_NAMESPACE_SVG) {
             return EnterSvg(node, tag);
         }
+        return EnterHtml(node, tag);
+    }
+
+    bool EnterHtml(myhtml_tree_node_t* node, myhtml_tag_id_t tag) {
+        const Frame& parent = m_stack.back();
         const TagRule& rule = RuleOf(node, tag);
         if (rule.kind == Kind::NeverRendered) {
             return false;
@@ -433,23 +438,37 @@ private:
             return false;
         }
         if (kind == Kind::Replaced || kind == Kind::Select) {
-            const bool blockLevel = IsBlockLevel(display);
-            if (blockLevel) {
-                m_text.BlockBoundary(1, frame.visible);
-            }
-            if (kind == Kind::Select) {
-                m_text.BeginIsolated();
-                EmitOptions(node, frame);
-                m_text.EndIsolated();
-            } else {
-                m_text.AtomicInline();
-            }
-            if (blockLevel) {
-                m_text.BlockBoundary(1, frame.visible);
-            }
+            EmitAtomic(node, kind, display, frame);
             return false;
         }
+        SetBoxEffects(frame, tag, display, attributes.open);
+        OpenBox(frame);
+        m_stack.push_back(frame);
+        return true;
+    }
 
+    // A replaced element or a select is one piece of its line, or a line of its own when
+    // block-level: nothing of its children shows but a select's options, each on a line.
+    void EmitAtomic(myhtml_tree_node_t* node, Kind kind, Display display, const Frame& frame) {
+        const bool blockLevel = IsBlockLevel(display);
+        if (blockLevel) {
+            m_text.BlockBoundary(1, frame.visible);
+        }
+        if (kind == Kind::Select) {
+            m_text.BeginIsolated();
+            EmitOptions(node, frame);
+            m_text.EndIsolated();
+        } else {
+            m_text.AtomicInline();
+        }
+        if (blockLevel) {
+            m_text.BlockBoundary(1, frame.visible);
+        }
+    }
+
+    // What an element's box does on entering and leaving it (line breaks, isolation, table
+    // separators) and which of its text children show, by its display and tag.
+    static void SetBoxEffects(Frame& frame, myhtml_tag_id_t tag, Display display, bool open) {
         switch (display) {
             case Display::Block:
             case Display::ListItem:
@@ -477,13 +496,10 @@ private:
             display == Display::TableRowGroup || display == Display::TableRow) {
             frame.textMode = TextMode::NoWhiteSpaceOnly;
         }
-        if (tag == MyHTML_TAG_DETAILS && !attributes.open) {
+        if (tag == MyHTML_TAG_DETAILS && !open) {
             frame.closedDetails = true;
             frame.textMode = TextMode::NotRendered;
         }
-        OpenBox(frame);
-        m_stack.push_back(frame);
-        return true;
     }
 
     bool EnterSvg(myhtml_tree_node_t* node, myhtml_tag_id_t tag) {

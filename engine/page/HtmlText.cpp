@@ -7,7 +7,6 @@
 #include <memory>
 #include <vector>
 
-#include "AllocatorTuning.h"
 #include "BodyTextWalker.h"
 #include "FileBytes.h"
 #include "HtmlEncoding.h"
@@ -30,7 +29,6 @@ std::string HtmlToText(std::string_view utf8Html) {
     if (utf8Html.empty()) {
         return {};  // an empty page has an empty body
     }
-    KeepLargeBlocksForReuse();
     // One single-threaded parser per thread, but a fresh tree per document: reusing a tree
     // across documents is unsafe.
     thread_local ParserPtr parser = [] {

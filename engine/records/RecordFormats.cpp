@@ -3,7 +3,7 @@
 #include <charconv>
 #include <cstring>
 
-#if defined(__SSE2__)
+#if defined(__SSE2__) && !defined(TALLISTRO_NO_JSON_SSE2)
 #define TALLISTRO_JSON_SSE2 1
 #include <emmintrin.h>
 #endif
@@ -125,6 +125,9 @@ struct PlainRun {
 };
 
 #ifdef TALLISTRO_JSON_SSE2
+// Makes jsonl formatting 28 % faster, 5 to 14 % of a jsonl pass by how dense the text's
+// addresses are (bench/RecordBench.cpp, which builds this file without it too).
+//
 // Bit k set when byte k needs care: a control character, DEL, a quote, a backslash or any
 // byte of a non-ASCII character (below 0x20 as signed bytes, as are the controls).
 inline unsigned SpecialBytes(__m128i bytes) {

@@ -13,7 +13,7 @@
 #include <string_view>
 #include <vector>
 
-#include "PlacedRows.h"
+#include "BlockRecordView.h"
 #include "StateLineFields.h"
 
 namespace tallistro {

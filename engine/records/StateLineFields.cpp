@@ -1,13 +1,6 @@
 #include "StateLineFields.h"
 
-#include <cstring>
-
 #include "ZipPrefixes.h"
-
-#if defined(__SSE2__)
-#define TALLISTRO_FIELDS_SSE2 1
-#include <emmintrin.h>
-#endif
 
 namespace tallistro {
 
@@ -131,52 +124,19 @@ bool MostlyCapitalWords(std::string_view line, std::size_t codeStart) {
     return words >= 2 && capitals * 10 >= words * 6;
 }
 
-// Calls visit(p), in order, for each p with a space at p and at p + 3: where a code
-// between two spaces may stand. 16 places at a time; the last few bytes of the line go
-// through a padded copy, whose zeros are never spaces.
-template <typename Visit>
-void ForEachSpacePair(std::string_view line, Visit&& visit) {
-#ifdef TALLISTRO_FIELDS_SSE2
-    const char* const data = line.data();
-    const std::size_t size = line.size();
-    const __m128i space = _mm_set1_epi8(' ');
-    for (std::size_t base = 0; base + 4 <= size; base += 16) {
-        __m128i here;
-        __m128i later;
-        if (base + 19 <= size) {
-            here = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + base));
-            later = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + base + 3));
-        } else {
-            alignas(16) char padded[32] = {};
-            std::memcpy(padded, data + base, size - base);
-            here = _mm_load_si128(reinterpret_cast<const __m128i*>(padded));
-            later = _mm_loadu_si128(reinterpret_cast<const __m128i*>(padded + 3));
-        }
-        auto pairs = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(here, space)) &
-                                           _mm_movemask_epi8(_mm_cmpeq_epi8(later, space)));
-        for (; pairs != 0; pairs &= pairs - 1) {
-            visit(base + static_cast<std::size_t>(__builtin_ctz(pairs)));
-        }
-    }
-#else
-    for (std::size_t p = 0; p + 4 <= line.size(); ++p) {
-        if (line[p] == ' ' && line[p + 3] == ' ') {
-            visit(p);
-        }
-    }
-#endif
-}
-
 }  // namespace
 
 StateLineFields ParseStateLine(std::string_view line, const StateCodeTable& codes) {
     std::size_t first = std::string_view::npos;
     std::size_t chosen = std::string_view::npos;
     Zip chosenZip;
-    ForEachSpacePair(line, [&](std::size_t p) {
-        if (!IsStateCodePair(static_cast<unsigned char>(line[p + 1]),
+    // Byte by byte: a state line is short, and a vectorised search for the code windows
+    // measured no faster over the lines of real blocks (bench/RecordBench.cpp).
+    for (std::size_t p = 0; p + 4 <= line.size(); ++p) {
+        if (line[p] != ' ' || line[p + 3] != ' ' ||
+            !IsStateCodePair(static_cast<unsigned char>(line[p + 1]),
                              static_cast<unsigned char>(line[p + 2]), codes)) {
-            return;
+            continue;
         }
         if (first == std::string_view::npos) {
             first = p;
@@ -185,7 +145,7 @@ StateLineFields ParseStateLine(std::string_view line, const StateCodeTable& code
             chosen = p;
             chosenZip = zip;
         }
-    });
+    }
     StateLineFields fields;
     if (chosen == std::string_view::npos) {
         chosen = first;

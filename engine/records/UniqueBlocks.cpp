@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#if defined(__SSE2__)
+#if defined(__SSE2__) && !defined(TALLISTRO_NO_KEY_SSE2)
 #define TALLISTRO_KEY_SSE2 1
 #include <emmintrin.h>
 #endif
@@ -60,6 +60,9 @@ char* NormaliseBytes(std::string_view line, std::size_t from, std::size_t to, ch
 }
 
 #ifdef TALLISTRO_KEY_SSE2
+// Makes a key about 1.6 to 1.9 times as fast as NormaliseBytes alone, 12 to 17 % of a --unique
+// pass (bench/RecordBench.cpp, which builds this file without it too).
+//
 // The key form of 16 bytes (of which the first `valid` are the line's) as bit masks, bit k
 // for byte k, and the bytes folded to lower case with every blank made a space.
 struct Chunk {

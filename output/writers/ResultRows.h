@@ -17,7 +17,6 @@
 #include <string_view>
 #include <vector>
 
-#include "PlacedRows.h"
 #include "RowArena.h"
 
 namespace tallistro {
@@ -154,12 +153,7 @@ private:
     }
 
     BlockRecordView RecordIn(std::size_t batch, std::size_t block) const {
-        const RowArena& rows = *m_batches[batch];
-        const BlockSources& sources = rows.sources();
-        BlockRecordView record =
-            PlacedRows::RecordOf(rows, sources.Place(block), block, sources.DocumentOfBlock(block));
-        record.block = sources.NumberInDocument(block);
-        return record;
+        return m_batches[batch]->Record(block);
     }
 
     std::vector<SharedRowBatch> m_batches;

@@ -14,9 +14,9 @@
 #include "ArchiveEntries.h"
 #include "ArchiveWriter.h"
 #include "DocumentReader.h"
-#include "DocumentText.h"
 #include "FileKind.h"
 #include "FileRows.h"
+#include "InputFileText.h"
 #include "OfficeText.h"
 #include "PdfText.h"
 #include "RowScanner.h"
@@ -40,11 +40,14 @@ std::vector<std::string> Rows(const RowArena& arena) {
     return rows;
 }
 
-// The rows that text files give, one after the other.
+// The rows that text files (and pages) give, one after the other.
 std::vector<std::string> RowsOfTexts(const std::vector<std::string>& paths, BlockWindow window) {
     RowArena rows;
     for (const std::string& path : paths) {
-        ScanRows(LoadDocumentText(path), window, rows);
+        const test::InputFileText read = test::ReadInputFileText(path);
+        EXPECT_EQ(read.error, "");
+        EXPECT_EQ(read.documents, 1u) << path;
+        ScanRows(read.text, window, rows);
     }
     return Rows(rows);
 }
@@ -313,7 +316,7 @@ TEST(FileRowsTest, EveryWayAReadEndsComesBackInOneOutcome) {
                                                  {});
     EXPECT_EQ(fromBytes.error, "");
     EXPECT_EQ(names, std::vector<std::string>{"-"});
-    EXPECT_EQ(texts, std::vector<std::string>{LoadDocumentText(text)});
+    EXPECT_EQ(texts, std::vector<std::string>{test::ReadInputFileText(text).text});
     EXPECT_EQ(Rows(ExtractFileRows(text, {1, 1}).rows), RowsOfTexts({text}, {1, 1}));
     EXPECT_TRUE(ExtractFileRows(folder + "/none.txt", {1, 1}).rows.empty());
 }

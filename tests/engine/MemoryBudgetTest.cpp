@@ -6,8 +6,8 @@
 #include <filesystem>
 #include <future>
 
-#include "DocumentText.h"
 #include "FileBytes.h"
+#include "InputFileText.h"
 #include "MemoryBudget.h"
 #include "TempDir.h"
 
@@ -95,14 +95,10 @@ TEST(MemoryBudgetTest, APageTooBigIsRefusedBeforeItIsRead) {
     test::TempDir dir;
     const std::string page = dir.Write("huge.html", "");
     std::filesystem::resize_file(page, std::uint64_t{1} << 40);
-    try {
-        LoadDocumentText(page);
-        ADD_FAILURE() << "a terabyte page was read";
-    } catch (const LoadError& error) {
-        EXPECT_NE(std::string(error.what()).find(page + ": the page is too large to read"),
-                  std::string::npos)
-            << error.what();
-    }
+    const test::InputFileText read = test::ReadInputFileText(page);
+    EXPECT_EQ(read.documents, 0u) << "a terabyte page was read";
+    EXPECT_NE(read.error.find(page + ": the page is too large to read"), std::string::npos)
+        << read.error;
     EXPECT_EQ(MemoryBudget::Process().Reserved(), 0u);
 }
 

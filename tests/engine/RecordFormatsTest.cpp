@@ -3,33 +3,82 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "BlockLists.h"
+#include "BlockRecordSink.h"
+#include "KeptRowMemory.h"
 #include "LineByLineBlocks.h"
-#include "PlacedRows.h"
 #include "RecordFormats.h"
+#include "RowArena.h"
 #include "RowScanner.h"
 #include "UniqueBlocks.h"
 
 namespace tallistro {
 namespace {
 
-// The 1-based numbers of the state lines, told line by line.
-std::vector<std::uint64_t> StateLineNumbers(std::string_view text) {
-    std::vector<std::uint64_t> numbers;
-    const test::LineArray lines = test::SplitLines(text);
-    for (std::size_t i = 0; i < lines.size(); ++i) {
-        if (IsStateLine(lines[i])) {
-            numbers.push_back(i + 1);
-        }
-    }
-    return numbers;
+// A record in a form tests can compare and print.
+struct RecordText {
+    std::string file;
+    std::uint64_t line = 0;
+    std::uint64_t block = 0;
+    std::string lines;  // each followed by CR LF, as the line-by-line rule writes a block
+    std::size_t stateIndex = 0;
+    bool operator==(const RecordText&) const = default;
+};
+
+void PrintTo(const RecordText& record, std::ostream* out) {
+    *out << record.file << ":" << record.line << " block " << record.block << " state row "
+         << record.stateIndex << " lines " << testing::PrintToString(record.lines);
 }
 
-TEST(PlacedRowsTest, RecordsAgreeWithTheLineByLineRule) {
+RecordText TextOf(const BlockRecordView& record) {
+    RecordText text{std::string(record.file), record.line, record.block, {}, record.stateIndex};
+    for (std::string_view line : record.lines) {
+        text.lines.append(line).append("\r\n");
+    }
+    return text;
+}
+
+// The records of a document, told line by line: one per state line, numbered from 1, its
+// lines those of LineByLineBlocks, its state line after the non-empty lines above it.
+std::vector<RecordText> LineByLineRecords(std::string_view file, std::string_view text,
+                                          BlockWindow window) {
+    const test::LineArray lines = test::SplitLines(text);
+    const test::BlockList blocks = test::LineByLineBlocks(text, window);
+    std::vector<RecordText> records;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        if (!IsStateLine(lines[i])) {
+            continue;
+        }
+        std::size_t above = 0;
+        for (std::size_t k = 1; k <= i && static_cast<std::int64_t>(k) <= window.above; ++k) {
+            above += lines[i - k].empty() ? 0u : 1u;
+        }
+        records.push_back(
+            {std::string(file), i + 1, records.size() + 1, blocks[records.size()], above});
+    }
+    return records;
+}
+
+// The records the command's record outputs receive, as they stream out of a scan.
+class GatheredRecords final : public BlockRecordSink {
+public:
+    std::vector<RecordText> records;
+
+protected:
+    void Block(const BlockRecordView& record) override { records.push_back(TextOf(record)); }
+};
+
+// Blocks are told by the scanner where they start and end; both paths that keep their
+// places are held to the rule told line by line: the kept rows of a run (a RowArena started
+// with BeginDocument, copied into kept memory, read back through its BlockSources, as the
+// window's result list and the command's kept rows are) and the records that stream out of
+// a BlockRecordSink. Each text is read as two documents in a row, so numbers restart.
+TEST(BlockRecordsTest, RecordsAgreeWithTheLineByLineRule) {
     std::vector<std::string> texts = {
         "",
         "John Smith\r\n12 Main St\r\nConcord NH 03301\r\n\r\nJane Doe\r\nPO Box 5\r\nAlbany NY "
@@ -48,32 +97,45 @@ TEST(PlacedRowsTest, RecordsAgreeWithTheLineByLineRule) {
         }
         texts.push_back(text);
     }
+    const std::string documents[] = {"f.txt", "g.txt"};
     for (const std::string& text : texts) {
         for (BlockWindow window : {BlockWindow{0, 0}, BlockWindow{3, 1}, BlockWindow{2, 5}}) {
             SCOPED_TRACE("window " + std::to_string(window.above) + "/" +
                          std::to_string(window.below) + " text: " + text);
-            PlacedRows placed;
-            ScanRows(text, window, placed);
-            const test::BlockList blocks = test::LineByLineBlocks(text, window);
-            const std::vector<std::uint64_t> numbers = StateLineNumbers(text);
-            ASSERT_EQ(placed.places().size(), blocks.size());
-            for (std::size_t b = 0; b < blocks.size(); ++b) {
-                const BlockRecordView record = placed.Record(b, "f.txt");
-                EXPECT_EQ(record.block, b + 1);
-                EXPECT_EQ(record.line, numbers[b]);
-                std::string joined;
-                for (std::string_view line : record.lines) {
-                    joined.append(line).append("\r\n");
+            std::vector<RecordText> expected;
+            std::vector<std::string> expectedRows;
+            RowArena growing;
+            GatheredRecords streamed;
+            for (const std::string& document : documents) {
+                const std::vector<RecordText> records = LineByLineRecords(document, text, window);
+                expected.insert(expected.end(), records.begin(), records.end());
+                for (std::string& row : test::RowsOfBlocks(test::LineByLineBlocks(text, window))) {
+                    expectedRows.push_back(std::move(row));
                 }
-                EXPECT_EQ(joined, blocks[b]);
-                ASSERT_LT(record.stateIndex, record.lines.size());
-                EXPECT_TRUE(IsStateLine(record.lines[record.stateIndex]));
+                growing.BeginDocument(document);
+                ScanRows(text, window, growing);
+                streamed.BeginDocument(document);
+                ScanRows(text, window, streamed);
+            }
+            EXPECT_EQ(streamed.records, expected);
+
+            const RowArena kept(growing, KeptRowMemory());
+            ASSERT_EQ(kept.size(), expectedRows.size());
+            std::size_t blockOfRow = 0;  // a block's rows and the empty row that ends it
+            for (std::size_t row = 0; row < kept.size(); ++row) {
+                EXPECT_EQ(kept.Row(row), expectedRows[row]);
+                EXPECT_EQ(kept.sources().BlockOfRow(row), blockOfRow) << "row " << row;
+                blockOfRow += kept.Row(row).empty() ? 1u : 0u;
+            }
+            ASSERT_EQ(kept.sources().BlockCount(), expected.size());
+            for (std::size_t b = 0; b < expected.size(); ++b) {
+                EXPECT_EQ(TextOf(kept.Record(b)), expected[b]);
             }
         }
     }
 }
 
-TEST(PlacedRowsTest, LineBreakCountAgreesWithAByteByByteCount) {
+TEST(BlockRecordsTest, LineBreakCountAgreesWithAByteByByteCount) {
     // Long texts, so the 16-byte steps, their 255-step rounds and the byte-wise tail all run;
     // pairs are counted only where the LF follows a CR, also across a step's edge.
     std::mt19937 random(29);

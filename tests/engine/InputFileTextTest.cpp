@@ -1,14 +1,14 @@
-// Choosing the loader from the path, and loading files from disk.
+// Choosing the loader from the path, and the text of plain files and pages read from disk
+// by the one path from a file to text.
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <thread>
 
-#include "DocumentText.h"
 #include "FileBytes.h"
 #include "FileKind.h"
-#include "HtmlText.h"
+#include "InputFileText.h"
 #include "TempDir.h"
 
 namespace tallistro {
@@ -40,28 +40,39 @@ TEST(FileKindTest, ExtensionIsTheTextAfterTheLastDotOfTheWholePath) {
     }
 }
 
-TEST(DocumentTextTest, ReadsPlainAndHtmlFiles) {
+TEST(InputFileTextTest, ReadsPlainAndHtmlFiles) {
     test::TempDir dir;
-    const std::string plain = dir.Write("list.txt", "Ann\nDover DE 19901\n");
-    const std::string page = dir.Write("list.HTML", "<p>Ann<br>Dover DE 19901</p>");
-    const std::string empty = dir.Write("empty.txt", "");
-    EXPECT_EQ(LoadDocumentText(plain), "Ann\r\nDover DE 19901\r\n");
-    EXPECT_EQ(LoadDocumentText(page), "Ann\r\nDover DE 19901");
-    EXPECT_EQ(LoadDocumentText(empty), "");
+    const struct {
+        const char* name;
+        const char* bytes;
+        const char* text;
+    } cases[] = {
+        {"list.txt", "Ann\nDover DE 19901\n", "Ann\r\nDover DE 19901\r\n"},
+        {"list.HTML", "<p>Ann<br>Dover DE 19901</p>", "Ann\r\nDover DE 19901"},
+        {"empty.txt", "", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const test::InputFileText read = test::ReadInputFileText(dir.Write(c.name, c.bytes));
+        EXPECT_EQ(read.text, c.text);
+        EXPECT_EQ(read.error, "");
+        EXPECT_EQ(read.documents, 1u) << "an empty file is one empty document";
+    }
 }
 
-TEST(DocumentTextTest, LargeFileIsReadWhole) {
+TEST(InputFileTextTest, LargeFileIsReadWhole) {
     test::TempDir dir;
     std::string bytes(200000, 'x');
     bytes.replace(10, 4, " NH ");
     bytes.replace(199990, 4, " WY ");
-    const std::string text = ReadTextFile(dir.Write("big.txt", bytes));
-    EXPECT_EQ(text, bytes);
+    const test::InputFileText read = test::ReadInputFileText(dir.Write("big.txt", bytes));
+    EXPECT_EQ(read.text, bytes);
+    EXPECT_EQ(read.error, "");
 }
 
 // A read into memory handed back from an earlier text holds exactly the new file: none of the
 // earlier text's bytes past the new end, whether the earlier text was longer or shorter.
-TEST(DocumentTextTest, ReadIntoHandedBackMemoryHoldsOnlyTheNewFile) {
+TEST(InputFileTextTest, ReadIntoHandedBackMemoryHoldsOnlyTheNewFile) {
     test::TempDir dir;
     struct Case {
         const char* name;
@@ -95,17 +106,14 @@ TEST(DocumentTextTest, ReadIntoHandedBackMemoryHoldsOnlyTheNewFile) {
     }
 }
 
-TEST(DocumentTextTest, FailuresNameThePathAndTheReason) {
+TEST(InputFileTextTest, FailuresNameThePathAndTheReason) {
     test::TempDir dir;
     const std::string missing = (dir.path() / "missing.txt").string();
     const std::string folder = dir.MakeFolder("folder.htm");
-    const auto messageOf = [](const std::string& path) -> std::string {
-        try {
-            LoadDocumentText(path);
-        } catch (const LoadError& error) {
-            return error.what();
-        }
-        return "no error";
+    const auto messageOf = [](const std::string& path) {
+        const test::InputFileText read = test::ReadInputFileText(path);
+        EXPECT_EQ(read.documents, 0u) << path;
+        return read.error.empty() ? std::string("no error") : read.error;
     };
     EXPECT_EQ(messageOf(missing), missing + ": No such file or directory");
     EXPECT_EQ(messageOf(folder), folder + ": Is a directory");
