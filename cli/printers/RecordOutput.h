@@ -8,7 +8,7 @@
 
 #include <string>
 
-#include "PlacedRows.h"
+#include "BlockRecordView.h"
 #include "StateCodes.h"
 #include "StateLineFields.h"
 
