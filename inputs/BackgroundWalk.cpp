@@ -46,7 +46,10 @@ void BackgroundWalk::Start(Work work, Rows rows, Done done) {
         [work = std::move(work)](ProgressReport<std::vector<QString>>& report) {
             return RunWalk(work, report);
         },
-        [this] { WalkDone(); });
+        [this, &walk] {
+            Q_ASSERT(&walk == &m_walks.front());
+            WalkDone();
+        });
 }
 
 void BackgroundWalk::PassOn(Walk& walk, std::vector<QString>& rows) {
