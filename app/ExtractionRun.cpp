@@ -283,7 +283,7 @@ void ExtractionRun::AwaitFile(int i, Job& job, bool slow, std::function<void()> 
     const qint64 graceMs = std::max<qint64>(0, kYieldIntervalMs - m_sinceYield.elapsed());
     m_sinceYield.restart();  // waiting for the worker returns to the event loop
     m_awaitedFile = i;
-    job.task.WhenDone([this, i, ready = std::move(ready)] {
+    job.task.WhenDone([this, ready = std::move(ready)] {
         m_awaitedFile = 0;
         Then(ready);
     });

@@ -130,7 +130,7 @@ public:
         Abandon();
         auto state = std::make_shared<TaskState>(context, m_progressStep, m_progressIntervalMs);
         if (done) {
-            state->done = std::move(done);
+            done.swap(state->done);
             state->doneWanted.store(true);
         }
         m_state = state;
@@ -147,7 +147,7 @@ public:
     // by a queued call even when the work has already returned.
     void WhenDone(Step done) {
         if (m_state && !m_state->over) {
-            m_state->done = std::move(done);
+            done.swap(m_state->done);
             m_state->doneWanted.store(true);
             if (m_state->finished.load()) {
                 m_state->PostCompletion();
