@@ -62,9 +62,11 @@ void ExtractionRun::CancelJobsAfter(int i) {
 void ExtractionRun::Abandon() {
     m_abandoned = true;
     CancelJobsAfter(0);
+    for (auto& [number, job] : m_jobs) {
+        job.task.Abandon();
+    }
     m_next = nullptr;
-    m_whenArrived = nullptr;
-    m_awaitedFile.store(0);
+    m_awaitedFile = 0;
     m_busy.Release();
 }
 
@@ -201,6 +203,24 @@ std::optional<BlockWindow> ExtractionRun::ChooseWindow(QString& failure) const {
     return BlockWindow{*above, *below};
 }
 
+ExtractionRun::PreparedFile ExtractionRun::PrepareFile(const std::string& path,
+                                                       std::optional<BlockWindow> window,
+                                                       std::atomic<bool>& cancel) {
+    PreparedFile prepared;
+    LoadControl control;
+    control.cancel = &cancel;
+    if (control.Cancelled()) {
+        prepared.outcome.cancelled = true;  // a stopped run reads no further file
+        return prepared;
+    }
+    prepared.identity = StatFileIdentity(path);
+    // Without a window the file is still read, so a file that cannot be read is reported.
+    prepared.outcome = window ? ExtractFileRows(path, *window, control)
+                              : ReadInputFile(
+                                    path, [](const std::string&, const std::string&) {}, control);
+    return prepared;
+}
+
 ExtractionRun::Job& ExtractionRun::EnsureJob(int i, const std::string& path,
                                              std::optional<BlockWindow> window, bool ahead) {
     auto found = m_jobs.find(i);
@@ -211,37 +231,13 @@ ExtractionRun::Job& ExtractionRun::EnsureJob(int i, const std::string& path,
         found->second.cancel->store(true, std::memory_order_relaxed);
     }
     auto cancel = std::make_shared<std::atomic<bool>>(false);
-    auto result = std::make_shared<JobResult>();
-    Job job{path, window, ahead, cancel, result, result->done.get_future().share()};
-    PoolTask::Start(m_pool, [this, i, path, window, cancel, result] {
-        PreparedFile& prepared = result->prepared;
-        LoadControl control;
-        control.cancel = cancel.get();
-        if (control.Cancelled()) {
-            prepared.outcome.cancelled = true;  // a stopped run reads no further file
-        } else {
-            prepared.identity = StatFileIdentity(path);
-            // Without a window the file is still read, so a file that cannot be read is
-            // reported.
-            prepared.outcome =
-                window ? ExtractFileRows(path, *window, control)
-                       : ReadInputFile(
-                             path, [](const std::string&, const std::string&) {}, control);
-        }
-        result->ready.store(true);
-        result->done.set_value();
-        // Both this load and the UI thread's store of m_awaitedFile are sequentially
-        // consistent with `ready`: either the UI thread sees the file ready, or the wake-up
-        // is posted (or both; FileArrived ignores a second one). By name: a lambda would be
-        // built here and read on the UI thread (see PoolTask.h).
-        if (m_awaitedFile.load() == i) {
-            QMetaObject::invokeMethod(this, "FileArrived", Qt::QueuedConnection, Q_ARG(int, i));
-        }
-    });
-    return m_jobs.insert_or_assign(i, std::move(job)).first->second;
+    Job& job = m_jobs.insert_or_assign(i, Job{path, window, ahead, cancel, {}}).first->second;
+    job.task.Start(m_pool, *this,
+                   [path, window, cancel] { return PrepareFile(path, window, *cancel); });
+    return job;
 }
 
-void ExtractionRun::Prefetch(int after, std::optional<BlockWindow> window) {
+void ExtractionRun::PrepareAhead(int after, std::optional<BlockWindow> window) {
     const int last = std::min({m_fileCount, after + m_filesAhead, m_parts.inputs.Count()});
     for (int j = after + 1; j <= last; ++j) {
         // Files already being prepared are checked against the list when their turn comes.
@@ -269,32 +265,32 @@ void ExtractionRun::ContinueFile(int i, const QString& path) {
     const std::optional<BlockWindow> window = ChooseWindow(dispatchFailure);
     Job& job = EnsureJob(i, NativePath(path), window, false);
     if (!m_stopRequested) {
-        Prefetch(i, window);
+        PrepareAhead(i, window);
     }
 
     auto ready = [this, i, path, html, dispatchFailure] {
         FileReady(i, path, html, dispatchFailure);
     };
-    // Waiting briefly here, within the time the loop may go without a turn, saves a turn
-    // (and a repaint) per file when the workers are only just behind.
-    const auto mayWait =
-        std::chrono::milliseconds(std::max<qint64>(0, kYieldIntervalMs - m_sinceYield.elapsed()));
-    if (job.Ready() || job.done.wait_for(mayWait) == std::future_status::ready) {
+    if (job.task.Ready()) {
         Then(ready);
-        return;
+    } else {
+        AwaitFile(i, job, slow, ready);
     }
+}
+
+void ExtractionRun::AwaitFile(int i, Job& job, bool slow, std::function<void()> ready) {
+    // A slow file gets the time left of the loop's turn before the bar asks for patience.
+    const qint64 graceMs = std::max<qint64>(0, kYieldIntervalMs - m_sinceYield.elapsed());
     m_sinceYield.restart();  // waiting for the worker returns to the event loop
-    m_whenArrived = ready;
-    m_awaitedFile.store(i);
-    if (job.Ready()) {
-        // Finished between the wait and the store: the worker may not have seen it.
-        FileArrived(i);
-        return;
-    }
+    m_awaitedFile = i;
+    job.task.WhenDone([this, ready = std::move(ready)] {
+        m_awaitedFile = 0;
+        Then(ready);
+    });
     if (slow) {
-        // When the file is not ready at the first turn of the wait, say so.
-        QTimer::singleShot(0, this, [this, i, result = job.result] {
-            if (m_awaitedFile.load() == i && !result->ready.load()) {
+        QTimer::singleShot(std::chrono::milliseconds(graceMs), this, [this, i] {
+            const auto found = m_jobs.find(i);
+            if (m_awaitedFile == i && found != m_jobs.end() && !found->second.task.Ready()) {
                 m_trap.Run(Step::kPatienceText, [&] {
                     m_parts.progress.SetText(
                         ProgressText("Please wait patiently.. Processing file ", i));
@@ -304,23 +300,13 @@ void ExtractionRun::ContinueFile(int i, const QString& path) {
     }
 }
 
-void ExtractionRun::FileArrived(int i) {
-    const auto found = m_jobs.find(i);
-    if (m_abandoned || m_awaitedFile.load() != i || found == m_jobs.end() ||
-        !found->second.Ready()) {
-        return;  // a second wake-up, or one for a file read again since
-    }
-    m_awaitedFile.store(0);
-    Then(std::exchange(m_whenArrived, nullptr));
-}
-
 void ExtractionRun::FileReady(int i, const QString& path, bool html,
                               const QString& dispatchFailure) {
     if (m_abandoned) {
         return;
     }
     auto found = m_jobs.find(i);
-    PreparedFile prepared = std::move(found->second.result->prepared);
+    PreparedFile prepared = found->second.task.Take();
     FileOutcome& outcome = prepared.outcome;
     const bool preparedAhead = found->second.preparedAhead;
     const std::string nativePath = std::move(found->second.path);  // the path it was read by

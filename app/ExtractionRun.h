@@ -4,9 +4,11 @@
 //
 // Threading: every step that touches the window runs on the UI thread, in the order and with
 // the statement numbers of the run; loading and scanning a file (the slow part) runs on a
-// worker pool, and the run returns to the event loop while it waits, and in any case at
-// least every kYieldIntervalMs, so the window stays responsive. Files ahead of the
-// current one are prepared in advance with the choices of the moment; when a file's turn
+// worker pool, each file a BackgroundTask. The UI thread never waits for a worker: a file
+// ready at its turn is taken at once; otherwise the run returns to the event loop and goes on
+// from that file's queued completion. It also gives the loop its turn at least every
+// kYieldIntervalMs, so the window stays responsive. Files ahead of the current one are
+// prepared in advance with the choices of the moment (PrepareAhead); when a file's turn
 // comes and its path or mode has changed since, it is prepared again, so a change during a
 // run still applies from the next file on. m_jobs is touched on the UI thread only.
 // Rows reach the result list in input order, in batches at most every 100 ms, and all of
@@ -28,13 +30,13 @@
 #include <QThreadPool>
 #include <atomic>
 #include <functional>
-#include <future>
 #include <map>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "BackgroundTask.h"
 #include "BusyPointer.h"
 #include "ErrorReport.h"
 #include "ExtractionChoices.h"
@@ -94,22 +96,16 @@ private:
         FileOutcome outcome;
         std::optional<FileIdentity> identity;  // the file as it was before it was read
     };
-    // One file's hand-over from its worker: the worker writes `prepared`, then sets `ready`
-    // and fulfils `done`; the UI thread reads `prepared` only after it has seen either.
-    struct JobResult {
-        PreparedFile prepared;
-        std::atomic<bool> ready{false};
-        std::promise<void> done;
-    };
     struct Job {
         std::string path;
         std::optional<BlockWindow> window;
         bool preparedAhead = false;  // before its turn: checked against the file at its turn
         std::shared_ptr<std::atomic<bool>> cancel;  // the worker's LoadControl flag
-        std::shared_ptr<JobResult> result;
-        std::shared_future<void> done;  // lets the UI thread wait a little without a loop turn
-        bool Ready() const { return result->ready.load(); }
+        BackgroundTask<PreparedFile> task;          // the file read and scanned on m_pool
     };
+    // The worker's part of a file: read and scan it, with its own cancel flag.
+    static PreparedFile PrepareFile(const std::string& path, std::optional<BlockWindow> window,
+                                    std::atomic<bool>& cancel);
 
     // Runs step next: at once while the event loop had a turn within kYieldIntervalMs,
     // otherwise after giving the loop its turn. Steps chain through here instead of calling
@@ -120,8 +116,10 @@ private:
 
     void StartFile(int i);
     void ContinueFile(int i, const QString& path);
-    // A worker finished file i while the UI thread was waiting for it (queued from the worker).
-    Q_INVOKABLE void FileArrived(int i);
+    // File i, in turn and not ready, goes on (ready) once its worker has finished it: the run
+    // returns to the event loop meanwhile, and says so on the bar when a slow file is still
+    // not ready once the loop has had its turn.
+    void AwaitFile(int i, Job& job, bool slow, std::function<void()> ready);
     void FileReady(int i, const QString& path, bool html, const QString& dispatchFailure);
     void GatherNotes(std::vector<LoadNote>& notes);
     void ShowNotes();
@@ -135,14 +133,12 @@ private:
     // The window the mode dispatch chooses now, or the failure to report at its line.
     std::optional<BlockWindow> ChooseWindow(QString& failure) const;
     Job& EnsureJob(int i, const std::string& path, std::optional<BlockWindow> window, bool ahead);
-    void Prefetch(int after, std::optional<BlockWindow> window);
+    // Which files are prepared ahead of file `after`, and when: the one place that decides.
+    void PrepareAhead(int after, std::optional<BlockWindow> window);
     QString ProgressText(const char* lead, int i) const;
 
     Parts m_parts;
     ErrorTrap m_trap;
-    // The file the UI thread waits for (0: none); read by the workers, which post FileArrived
-    // when they finish it. Declared before m_pool, whose destruction waits for the workers.
-    std::atomic<int> m_awaitedFile{0};
     QThreadPool m_pool;
     int m_filesAhead = 0;       // files prepared beyond the current one, taken when the run starts
     bool m_inProgress = false;  // RunInProgress
@@ -159,8 +155,8 @@ private:
     QElapsedTimer m_sinceYield;
     std::function<void()> m_next;  // the step Pump runs next
     bool m_pumping = false;
-    bool m_yieldFirst = false;            // the click returns before the first file is processed
-    std::function<void()> m_whenArrived;  // what follows when the awaited file arrives
+    bool m_yieldFirst = false;  // the click returns before the first file is processed
+    int m_awaitedFile = 0;      // the file in turn that its worker has not yet finished (0: none)
 };
 
 // The path as the file system wants it (the locale's encoding).

@@ -185,50 +185,54 @@ void ResultOutputs::OpenAsSpreadsheet() {
                 WriteWorkbook(list, target, &progress, outcome.report, outcome.error, &records);
             return outcome;
         },
-        [this, path](ExportOutcome& outcome) {
-            ErrorTrap after(m_parts.messages, Step::kPlace);
-            if (outcome.stopped) {
-                m_parts.messages.Inform(QString::fromUtf8(kExportStoppedText));
-                return;
-            }
-            if (!outcome.ok) {
-                after.Report(Step::kWriteWorkbook, QString::fromStdString(outcome.error));
-                return;
-            }
-            after.Run(Step::kLaunch, [&] {
-                // The bar says so while the program starts, until its watch ends (unless a
-                // later command has taken the bar by then).
-                const unsigned launch = ++m_barOwner;
-                m_parts.progress.SetText(QString::fromUtf8(kOpeningWorkbookText));
-                m_parts.spreadsheet.SetLaunchWatchHandler([this, launch](const QString& failure) {
-                    if (m_barOwner == launch) {
-                        m_parts.progress.SetText(QString::fromUtf8(kIdleProgressText));
-                    }
-                    if (!failure.isEmpty()) {
-                        m_parts.messages.ReportError(ShownText(failure));
-                    }
-                });
-                QString error;
-                if (!m_parts.spreadsheet.OpenAsNewWorkbook(path, error)) {
-                    m_parts.progress.SetText(QString::fromUtf8(kIdleProgressText));
-                    throw StepFailure(error);
-                }
-            });
-            if (outcome.report.sheets > 1) {
-                m_parts.messages.Inform(
-                    QStringLiteral(
-                        "The results continue on %1 sheets, \"Results\" to "
-                        "\"Results (%1)\": a sheet holds 1,048,575 rows below its header.")
-                        .arg(outcome.report.sheets));
-            }
-            if (outcome.report.splitCells > 0) {
-                m_parts.messages.Inform(
-                    QStringLiteral("%1 result(s) held more text than a spreadsheet cell takes "
-                                   "(32,767 characters); "
-                                   "the rest of their text continues in the next column.")
-                        .arg(outcome.report.splitCells));
-            }
-        });
+        [this, path](ExportOutcome& outcome) { WorkbookWritten(outcome, path); });
+}
+
+void ResultOutputs::WorkbookWritten(const ExportOutcome& outcome, const QString& path) {
+    namespace Step = contract::OpenSpreadsheet;
+    ErrorTrap after(m_parts.messages, Step::kPlace);
+    if (outcome.stopped) {
+        m_parts.messages.Inform(QString::fromUtf8(kExportStoppedText));
+        return;
+    }
+    if (!outcome.ok) {
+        after.Report(Step::kWriteWorkbook, QString::fromStdString(outcome.error));
+        return;
+    }
+    after.Run(Step::kLaunch, [&] { LaunchSpreadsheet(path); });
+    if (outcome.report.sheets > 1) {
+        m_parts.messages.Inform(
+            QStringLiteral("The results continue on %1 sheets, \"Results\" to "
+                           "\"Results (%1)\": a sheet holds 1,048,575 rows below its header.")
+                .arg(outcome.report.sheets));
+    }
+    if (outcome.report.splitCells > 0) {
+        m_parts.messages.Inform(
+            QStringLiteral("%1 result(s) held more text than a spreadsheet "
+                           "cell takes (32,767 characters); "
+                           "the rest of their text continues in the next column.")
+                .arg(outcome.report.splitCells));
+    }
+}
+
+void ResultOutputs::LaunchSpreadsheet(const QString& path) {
+    // The bar says so while the program starts, until its watch ends (unless a later command
+    // has taken the bar by then).
+    const unsigned launch = ++m_barOwner;
+    m_parts.progress.SetText(QString::fromUtf8(kOpeningWorkbookText));
+    m_parts.spreadsheet.SetLaunchWatchHandler([this, launch](const QString& failure) {
+        if (m_barOwner == launch) {
+            m_parts.progress.SetText(QString::fromUtf8(kIdleProgressText));
+        }
+        if (!failure.isEmpty()) {
+            m_parts.messages.ReportError(ShownText(failure));
+        }
+    });
+    QString error;
+    if (!m_parts.spreadsheet.OpenAsNewWorkbook(path, error)) {
+        m_parts.progress.SetText(QString::fromUtf8(kIdleProgressText));
+        throw StepFailure(error);  // reported at the launch step
+    }
 }
 
 void ResultOutputs::CopyToClipboard() {

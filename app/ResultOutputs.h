@@ -71,6 +71,10 @@ private:
     // pointer still held, and the bar is idle again afterwards.
     bool StartExport(std::function<ExportOutcome(const ListSource&, ExportProgress&)> work,
                      std::function<void(ExportOutcome&)> done);
+    // OpenAsSpreadsheet's completion step: the outcome reported, or the workbook at path opened.
+    void WorkbookWritten(const ExportOutcome& outcome, const QString& path);
+    // Starts the spreadsheet program on the workbook; a failure to start throws StepFailure.
+    void LaunchSpreadsheet(const QString& path);
 
     Parts m_parts;
     BackgroundExport m_export;

@@ -3,83 +3,72 @@
 #include <exception>
 
 #include "PoolTask.h"
-#include "ThreadHandOver.h"
 
 namespace tallistro {
 
-void FoundRows::Add(QString row) {
-    std::lock_guard lock(m_lock);
-    m_rows.push_back(std::move(row));
+namespace {
+
+BackgroundWalk::Result RunWalk(const BackgroundWalk::Work& work,
+                               ProgressReport<std::vector<QString>>& report) {
+    FoundRows found(report);
+    BackgroundWalk::Result result;
+    try {
+        work(found, result);
+    } catch (const std::exception& failure) {
+        result.error = QString::fromUtf8(failure.what());
+    }
+    return result;
 }
 
-std::vector<QString> FoundRows::Take() {
-    std::lock_guard lock(m_lock);
-    return std::exchange(m_rows, {});
+}  // namespace
+
+void FoundRows::Add(QString row) {
+    m_report.Update([&row](std::vector<QString>& rows) { rows.push_back(std::move(row)); });
 }
 
 BackgroundWalk::BackgroundWalk(QObject* parent) : QObject(parent) {
     m_pool.setMaxThreadCount(1);
-    m_batches.setInterval(kBatchIntervalMs);
-    connect(&m_batches, &QTimer::timeout, this, &BackgroundWalk::PassOnAll);
 }
 
 BackgroundWalk::~BackgroundWalk() {
-    // The queued calls of WalkDone go with this object, so no completion step runs.
-    PoolTask::WaitForAll(m_pool);
+    m_walks.clear();  // their tasks are abandoned: no batch and no completion step follows
+    PoolTask::WaitForAll(m_pool);  // the worker posts to this object
 }
 
-void BackgroundWalk::PassOn(Walk& walk) {
-    std::vector<QString> rows = walk.found->Take();
-    if (rows.empty()) {
-        return;
-    }
+void BackgroundWalk::Start(Work work, Rows rows, Done done) {
+    Walk& walk = m_walks.emplace_back();
+    walk.rows = std::move(rows);
+    walk.done = std::move(done);
+    walk.task.OnProgress([this, &walk](std::vector<QString>& found) { PassOn(walk, found); },
+                         kBatchIntervalMs);
+    walk.task.Start(
+        m_pool, *this,
+        [work = std::move(work)](ProgressReport<std::vector<QString>>& report) {
+            return RunWalk(work, report);
+        },
+        [this, &walk] {
+            Q_ASSERT(&walk == &m_walks.front());
+            WalkDone();
+        });
+}
+
+void BackgroundWalk::PassOn(Walk& walk, std::vector<QString>& rows) {
     walk.passedOn += rows.size();
     if (walk.rows) {
         walk.rows(rows);
     }
 }
 
-void BackgroundWalk::PassOnAll() {
-    // Walks run one after another, so only the oldest can have rows waiting; the others are
-    // asked too in case it finished between two ticks of the timer.
-    for (Walk& walk : m_walks) {
-        PassOn(walk);
-    }
-}
-
-void BackgroundWalk::Start(Work work, Rows rows, Done done) {
-    auto found = std::make_shared<FoundRows>();
-    auto result = std::make_shared<Result>();
-    m_walks.push_back({found, std::move(rows), std::move(done), result});
-    if (!m_batches.isActive()) {
-        m_batches.start();
-    }
-    PoolTask::Start(m_pool, [this, work = std::move(work), found, result] {
-        try {
-            work(*found, *result);
-        } catch (const std::exception& failure) {
-            result->error = QString::fromUtf8(failure.what());
-        }
-        PublishForOtherThread(result.get());
-        // By name: a lambda would be built here and read on the UI thread (see PoolTask.h).
-        QMetaObject::invokeMethod(this, "WalkDone", Qt::QueuedConnection);
-    });
-}
-
 void BackgroundWalk::WalkDone() {
-    // Walks run one after another on one thread and their calls arrive in that order, so the
-    // walk that is done is the oldest.
-    Walk walk = std::move(m_walks.front());
-    m_walks.pop_front();
-    if (m_walks.empty()) {
-        m_batches.stop();
-    }
-    ReceiveFromOtherThread(walk.result.get());
-    Result result = std::move(*walk.result);
-    PassOn(walk);
+    // Walks run one after another on one thread and their completions arrive in that order,
+    // so the walk that is done is the oldest; its last batch has been passed on.
+    Walk& walk = m_walks.front();
+    Result result = walk.task.Take();
     result.rows = walk.passedOn;
-    if (walk.done) {
-        walk.done(result);
+    const Done done = std::move(walk.done);
+    m_walks.pop_front();
+    if (done) {
+        done(result);
     }
     emit Finished();
 }

@@ -1,39 +1,39 @@
 #pragma once
 // Folder walks (the folder button, drops) on a worker, so the window stays live while a big
 // tree is listed. Walks run one after another on one thread, in the order they were asked
-// for. Each walk hands the rows it finds to a FoundRows as it goes; the UI thread takes them
-// from there in batches, at most every kBatchIntervalMs, and passes them on in walk order, so
-// the first rows of a big tree show while the rest is still being listed. The last batch is
-// passed on before the walk's completion step.
+// for, each a BackgroundTask whose progress is the rows found and not yet passed on: the UI
+// thread takes them in batches, at most every kBatchIntervalMs, and passes them on in walk
+// order, so the first rows of a big tree show while the rest is still being listed. The last
+// batch is passed on before the walk's completion step; completions come in start order,
+// since the walks run one after another on one thread.
 //
 // Threading: Start, the batches and the completion steps run on the UI thread; the work runs
 // on m_pool's single thread and reads only what it was given (paths, a pattern, the stateless
-// file system) besides its FoundRows, whose rows are guarded by its m_lock, and its Result,
-// which it fills and then announces by a queued call of WalkDone. The destructor waits for a
-// walk in progress and passes on no further batch and runs no completion step.
+// file system) besides its FoundRows, which adds to the task's report under its lock, and its
+// Result, which the task hands over whole. The destructor waits for a walk in progress and
+// passes on no further batch and runs no completion step.
 
 #include <QObject>
 #include <QString>
 #include <QThreadPool>
-#include <QTimer>
 #include <deque>
 #include <functional>
-#include <memory>
-#include <mutex>
 #include <string>
 #include <vector>
 
+#include "BackgroundTask.h"
+
 namespace tallistro {
 
-// The rows a walk has found and the UI thread has not yet taken.
+// The worker's side of a walk: each row found goes to the window's side as part of the next
+// batch. Used on the worker only.
 class FoundRows {
 public:
+    explicit FoundRows(ProgressReport<std::vector<QString>>& report) : m_report(report) {}
     void Add(QString row);
-    std::vector<QString> Take();
 
 private:
-    std::mutex m_lock;
-    std::vector<QString> m_rows;  // guarded by m_lock
+    ProgressReport<std::vector<QString>>& m_report;
 };
 
 class BackgroundWalk final : public QObject {
@@ -65,21 +65,18 @@ signals:
 
 private:
     struct Walk {
-        std::shared_ptr<FoundRows> found;
+        BackgroundTask<Result, std::vector<QString>> task;
         Rows rows;
         Done done;
-        // Written by the worker only, read here once WalkDone runs for this walk.
-        std::shared_ptr<Result> result;
         std::size_t passedOn = 0;
     };
-    void PassOn(Walk& walk);
-    void PassOnAll();
-    // Queued from the worker once it has filled the oldest walk's result.
-    Q_INVOKABLE void WalkDone();
+    void PassOn(Walk& walk, std::vector<QString>& rows);
+    void WalkDone();
 
     QThreadPool m_pool;
-    QTimer m_batches;
-    std::deque<Walk> m_walks;  // started and not yet completed, oldest first
+    // Started and not yet completed, oldest first; a walk keeps its place (its steps point
+    // at it) until its completion step removes it.
+    std::deque<Walk> m_walks;
 };
 
 }  // namespace tallistro

@@ -7,10 +7,9 @@
 // work did (its captures destroyed included) is visible to a thread that returns from
 // WaitForAll.
 //
-// Results that go back to the window's thread by a queued call are handed over the same way
-// by their owner: the worker publishes the result's address after its last write, the UI
-// thread receives it before its first read, and the queued call itself carries no data of
-// ours (a call by method name, not a lambda built on the worker).
+// Results go back to the window's thread through a BackgroundTask: its result is ordered by
+// an atomic flag the sanitizer sees, and its queued calls are QueuedCalls, which tell it about
+// their own hand-over through Qt's event queue.
 
 #include <QRunnable>
 #include <QThreadPool>

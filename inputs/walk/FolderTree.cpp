@@ -52,6 +52,134 @@ struct ListedFolder {
     std::vector<FolderEntry> entries;  // sorted
 };
 
+// One ListFolderTree call: the folders expanded level by level, each folder's files taken as
+// soon as it is listed. Folders are listed in row order, so each file can be handed on at
+// once. What the files' step leaves out is kept apart and reported after what the folders'
+// step left out, as if the steps had run one after another.
+class TreeWalk {
+public:
+    TreeWalk(std::string_view pattern, FileSystem& fileSystem, const WalkYield& yield,
+             const WalkOptions& options)
+        : m_pattern(pattern), m_fileSystem(fileSystem), m_yield(yield), m_options(options) {}
+
+    std::vector<std::string> Run(const std::string& folder) {
+        // Expand level by level; a folder that cannot be listed adds nothing.
+        std::vector<std::string> level{folder};
+        if (m_fileSystem.IsSystemFolder(folder)) {
+            LeaveOut(folder, LeftOutEntry::Reason::SystemFolder);
+            level.clear();
+        }
+        while (!level.empty()) {
+            std::vector<std::string> nextLevel;
+            for (std::string& path : level) {
+                ListedFolder listed{std::move(path), {}};
+                if (listed.path.size() >= kMaxPathLength) {
+                    LeaveOut(listed.path, LeftOutEntry::Reason::PathTooLong);
+                    continue;
+                }
+                if (m_fileSystem.IsFolderPath(listed.path) && !List(listed, nextLevel)) {
+                    continue;
+                }
+                TakeFiles(listed);
+            }
+            level = std::move(nextLevel);
+        }
+        if (m_options.leftOut != nullptr) {
+            m_options.leftOut->insert(m_options.leftOut->end(),
+                                      std::make_move_iterator(m_filesLeftOut.begin()),
+                                      std::make_move_iterator(m_filesLeftOut.end()));
+        }
+        return std::move(m_files);
+    }
+
+private:
+    void Tick() {
+        if (m_yield) {
+            m_yield();
+        }
+    }
+
+    void LeaveOut(std::string path, LeftOutEntry::Reason reason, int error = 0) {
+        if (m_options.leftOut != nullptr) {
+            m_options.leftOut->push_back({std::move(path), reason, error});
+        }
+    }
+
+    bool OddName(std::string_view name) const {
+        return !m_options.keepOddNames && HasOddCharacters(name);
+    }
+
+    // Lists the folder into listed.entries, sorted, and queues its subfolders for the next
+    // level; false when it cannot be listed.
+    bool List(ListedFolder& listed, std::vector<std::string>& nextLevel) {
+        Tick();
+        auto entries = m_fileSystem.ListFolder(listed.path);
+        if (!entries) {
+            LeaveOut(listed.path, LeftOutEntry::Reason::CannotList, errno);  // refused or vanished
+            return false;
+        }
+        std::sort(entries->begin(), entries->end(), [](const FolderEntry& a, const FolderEntry& b) {
+            return FolderNameLess(a.name, b.name);
+        });
+        for (const FolderEntry& entry : *entries) {
+            if (!entry.isFolder || entry.isSymlink) {
+                continue;
+            }
+            Tick();
+            std::string child = Join(listed.path, entry.name);
+            if (OddName(entry.name)) {
+                LeaveOut(CollapseSeparators(child), LeftOutEntry::Reason::OddName);
+            } else if (!m_fileSystem.IsSystemFolder(child)) {
+                nextLevel.push_back(std::move(child));
+            }
+        }
+        listed.entries = std::move(*entries);
+        return true;
+    }
+
+    void LeaveFileOut(const ListedFolder& listed, const FolderEntry& entry,
+                      LeftOutEntry::Reason reason) {
+        if (m_options.leftOut != nullptr) {
+            m_filesLeftOut.push_back({CollapseSeparators(Join(listed.path, entry.name)), reason});
+        }
+    }
+
+    void TakeFiles(const ListedFolder& listed) {
+        Tick();
+        for (const FolderEntry& entry : listed.entries) {
+            const bool hidden = IsHiddenName(entry.name);
+            // A hidden regular file is left out without a word; a hidden link to one is not.
+            if (entry.isFolder || entry.name.empty() || entry.name.front() == '~' ||
+                !MatchesPattern(entry.name, m_pattern) || (hidden && IsPlainRegularFile(entry))) {
+                continue;
+            }
+            if (OddName(entry.name)) {
+                if (!hidden) {
+                    LeaveFileOut(listed, entry, LeftOutEntry::Reason::OddName);
+                }
+                continue;
+            }
+            if (!entry.canOpen) {
+                if (!hidden) {
+                    LeaveFileOut(listed, entry, LeftOutEntry::Reason::NotRegularFile);
+                }
+                continue;
+            }
+            m_files.push_back(CollapseSeparators(Join(listed.path, entry.name)));
+            if (m_options.found) {
+                m_options.found(m_files.back());
+            }
+        }
+    }
+
+    const std::string_view m_pattern;
+    FileSystem& m_fileSystem;
+    const WalkYield& m_yield;
+    const WalkOptions& m_options;
+    std::vector<std::string> m_files;
+    std::vector<LeftOutEntry> m_filesLeftOut;
+};
+
 }  // namespace
 
 bool FolderNameLess(std::string_view left, std::string_view right) {
@@ -140,108 +268,7 @@ std::string DescribeLeftOut(const LeftOutEntry& entry) {
 std::vector<std::string> ListFolderTree(const std::string& folder, std::string_view pattern,
                                         FileSystem& fileSystem, const WalkYield& yield,
                                         const WalkOptions& options) {
-    auto tick = [&] {
-        if (yield) {
-            yield();
-        }
-    };
-    auto leaveOut = [&](std::string path, LeftOutEntry::Reason reason, int error = 0) {
-        if (options.leftOut != nullptr) {
-            options.leftOut->push_back({std::move(path), reason, error});
-        }
-    };
-    auto oddName = [&](std::string_view name) {
-        return !options.keepOddNames && HasOddCharacters(name);
-    };
-
-    // A folder's files are taken as soon as it is listed: folders are listed in row order, so
-    // each file can be handed on at once. What the files' step leaves out is kept apart and
-    // reported after what the folders' step left out, as if the steps had run one after another.
-    std::vector<std::string> files;
-    std::vector<LeftOutEntry> filesLeftOut;
-    auto takeFiles = [&](const ListedFolder& listed) {
-        tick();
-        auto leaveFileOut = [&](const FolderEntry& entry, LeftOutEntry::Reason reason) {
-            if (options.leftOut != nullptr) {
-                filesLeftOut.push_back({CollapseSeparators(Join(listed.path, entry.name)), reason});
-            }
-        };
-        for (const FolderEntry& entry : listed.entries) {
-            const bool hidden = IsHiddenName(entry.name);
-            // A hidden regular file is left out without a word; a hidden link to one is not.
-            if (entry.isFolder || entry.name.empty() || entry.name.front() == '~' ||
-                !MatchesPattern(entry.name, pattern) || (hidden && IsPlainRegularFile(entry))) {
-                continue;
-            }
-            if (oddName(entry.name)) {
-                if (!hidden) {
-                    leaveFileOut(entry, LeftOutEntry::Reason::OddName);
-                }
-                continue;
-            }
-            if (!entry.canOpen) {
-                if (!hidden) {
-                    leaveFileOut(entry, LeftOutEntry::Reason::NotRegularFile);
-                }
-                continue;
-            }
-            files.push_back(CollapseSeparators(Join(listed.path, entry.name)));
-            if (options.found) {
-                options.found(files.back());
-            }
-        }
-    };
-
-    // Expand level by level; a folder that cannot be listed adds nothing.
-    std::vector<std::string> level{folder};
-    if (fileSystem.IsSystemFolder(folder)) {
-        leaveOut(folder, LeftOutEntry::Reason::SystemFolder);
-        level.clear();
-    }
-    while (!level.empty()) {
-        std::vector<std::string> nextLevel;
-        for (std::string& path : level) {
-            ListedFolder listed{std::move(path), {}};
-            if (listed.path.size() >= kMaxPathLength) {
-                leaveOut(listed.path, LeftOutEntry::Reason::PathTooLong);
-                continue;
-            }
-            if (fileSystem.IsFolderPath(listed.path)) {
-                tick();
-                auto entries = fileSystem.ListFolder(listed.path);
-                if (!entries) {
-                    leaveOut(listed.path, LeftOutEntry::Reason::CannotList,
-                             errno);  // refused or vanished
-                    continue;
-                }
-                std::sort(entries->begin(), entries->end(),
-                          [](const FolderEntry& a, const FolderEntry& b) {
-                              return FolderNameLess(a.name, b.name);
-                          });
-                for (const FolderEntry& entry : *entries) {
-                    if (!entry.isFolder || entry.isSymlink) {
-                        continue;
-                    }
-                    tick();
-                    std::string child = Join(listed.path, entry.name);
-                    if (oddName(entry.name)) {
-                        leaveOut(CollapseSeparators(child), LeftOutEntry::Reason::OddName);
-                    } else if (!fileSystem.IsSystemFolder(child)) {
-                        nextLevel.push_back(std::move(child));
-                    }
-                }
-                listed.entries = std::move(*entries);
-            }
-            takeFiles(listed);
-        }
-        level = std::move(nextLevel);
-    }
-    if (options.leftOut != nullptr) {
-        options.leftOut->insert(options.leftOut->end(),
-                                std::make_move_iterator(filesLeftOut.begin()),
-                                std::make_move_iterator(filesLeftOut.end()));
-    }
-    return files;
+    return TreeWalk(pattern, fileSystem, yield, options).Run(folder);
 }
 
 }  // namespace tallistro
