@@ -1,6 +1,7 @@
 #include "ExtractionRun.h"
 
 #include <QFile>
+#include <QThread>
 #include <QTimer>
 #include <chrono>
 #include <exception>
@@ -9,6 +10,7 @@
 #include "FileKind.h"
 #include "FileRows.h"
 #include "PoolTask.h"
+#include "QueuedCall.h"
 #include "ShownText.h"
 
 namespace tallistro {
@@ -38,12 +40,15 @@ std::string NativePath(const QString& path) {
 }
 
 ExtractionRun::ExtractionRun(Parts parts, QObject* parent)
-    : QObject(parent), m_parts(parts), m_trap(parts.messages, Step::kPlace) {}
+    : QObject(parent),
+      m_parts(parts),
+      m_trap(parts.messages, Step::kPlace),
+      m_workers(static_cast<unsigned>(std::max(1, QThread::idealThreadCount()))) {}
 
 ExtractionRun::~ExtractionRun() {
     CancelJobsAfter(0);
-    m_jobs.clear();
-    m_pool.clear();  // files prepared ahead and not yet started are not needed any more
+    m_ahead.reset();  // the files in hand end on m_workers, which joins them as it goes
+    m_reread.reset();
     PoolTask::WaitForAll(m_pool);
 }
 
@@ -52,20 +57,22 @@ void ExtractionRun::CancelLoads() {
 }
 
 void ExtractionRun::CancelJobsAfter(int i) {
-    for (auto& [number, job] : m_jobs) {
-        if (number > i) {
-            job.cancel->store(true, std::memory_order_relaxed);
-        }
+    if (m_ahead) {
+        m_ahead->CancelAfter(i);
+    }
+    if (m_reread && m_current > i) {
+        m_reread->cancel->store(true, std::memory_order_relaxed);
     }
 }
 
 void ExtractionRun::Abandon() {
     m_abandoned = true;
     CancelJobsAfter(0);
-    for (auto& [number, job] : m_jobs) {
-        job.task.Abandon();
+    if (m_reread) {
+        m_reread->task.Abandon();
     }
     m_next = nullptr;
+    m_resume = nullptr;
     m_awaitedFile = 0;
     m_busy.Release();
 }
@@ -79,14 +86,19 @@ void ExtractionRun::Stop() {
 }
 
 bool ExtractionRun::HasWorkInFlight() const {
-    return m_pool.activeThreadCount() > 0;
+    return m_workers.Busy() || m_pool.activeThreadCount() > 0;
+}
+
+void ExtractionRun::WaitForPreparedFiles() {
+    m_workers.WaitUntilIdle();
+    PoolTask::WaitForAll(m_pool);
 }
 
 void ExtractionRun::Start() {
     if (m_inProgress || m_abandoned) {
         return;
     }
-    m_filesAhead = kFilesAheadPerThread * std::max(1, m_pool.maxThreadCount());
+    m_filesAhead = kFilesAheadPerThread * static_cast<int>(m_workers.Threads());
     m_inProgress = true;
     if (m_parts.inputs.Count() <= 0) {
         m_trap.Run(Step::kNoFiles,
@@ -96,6 +108,15 @@ void ExtractionRun::Start() {
         return;
     }
     m_fileCount = m_parts.inputs.Count();
+    // The paths as they are now: files are read ahead from these, and each is checked
+    // against the list when its turn comes.
+    std::vector<std::string> paths;
+    paths.reserve(static_cast<std::size_t>(m_fileCount));
+    for (int row = 0; row < m_fileCount; ++row) {
+        paths.push_back(NativePath(m_parts.inputs.Text(row)));
+    }
+    m_ahead = std::make_unique<RunFilesAhead>(m_workers, std::move(paths),
+                                              static_cast<std::size_t>(m_filesAhead));
     m_notes.clear();
     m_noteCount = 0;
     m_stopRequested = false;
@@ -203,50 +224,6 @@ std::optional<BlockWindow> ExtractionRun::ChooseWindow(QString& failure) const {
     return BlockWindow{*above, *below};
 }
 
-ExtractionRun::PreparedFile ExtractionRun::PrepareFile(const std::string& path,
-                                                       std::optional<BlockWindow> window,
-                                                       std::atomic<bool>& cancel) {
-    PreparedFile prepared;
-    LoadControl control;
-    control.cancel = &cancel;
-    if (control.Cancelled()) {
-        prepared.outcome.cancelled = true;  // a stopped run reads no further file
-        return prepared;
-    }
-    prepared.identity = StatFileIdentity(path);
-    // Without a window the file is still read, so a file that cannot be read is reported.
-    prepared.outcome = window ? ExtractFileRows(path, *window, control)
-                              : ReadInputFile(
-                                    path, [](const std::string&, const std::string&) {}, control);
-    return prepared;
-}
-
-ExtractionRun::Job& ExtractionRun::EnsureJob(int i, const std::string& path,
-                                             std::optional<BlockWindow> window, bool ahead) {
-    auto found = m_jobs.find(i);
-    if (found != m_jobs.end() && found->second.path == path && found->second.window == window) {
-        return found->second;
-    }
-    if (found != m_jobs.end()) {
-        found->second.cancel->store(true, std::memory_order_relaxed);
-    }
-    auto cancel = std::make_shared<std::atomic<bool>>(false);
-    Job& job = m_jobs.insert_or_assign(i, Job{path, window, ahead, cancel, {}}).first->second;
-    job.task.Start(m_pool, *this,
-                   [path, window, cancel] { return PrepareFile(path, window, *cancel); });
-    return job;
-}
-
-void ExtractionRun::PrepareAhead(int after, std::optional<BlockWindow> window) {
-    const int last = std::min({m_fileCount, after + m_filesAhead, m_parts.inputs.Count()});
-    for (int j = after + 1; j <= last; ++j) {
-        // Files already being prepared are checked against the list when their turn comes.
-        if (m_jobs.find(j) == m_jobs.end()) {
-            EnsureJob(j, NativePath(m_parts.inputs.Text(j - 1)), window, true);
-        }
-    }
-}
-
 void ExtractionRun::ContinueFile(int i, const QString& path) {
     m_trap.Run(Step::kTakeBusyPointer, [&] {
         if (!m_busy.IsHeld()) {
@@ -263,34 +240,80 @@ void ExtractionRun::ContinueFile(int i, const QString& path) {
 
     QString dispatchFailure;
     const std::optional<BlockWindow> window = ChooseWindow(dispatchFailure);
-    Job& job = EnsureJob(i, NativePath(path), window, false);
     if (!m_stopRequested) {
-        PrepareAhead(i, window);
+        m_ahead->SetWindow(window);  // the files started from now on are read with it
     }
-
-    auto ready = [this, i, path, html, dispatchFailure] {
-        FileReady(i, path, html, dispatchFailure);
-    };
-    if (job.task.Ready()) {
-        Then(ready);
-    } else {
-        AwaitFile(i, job, slow, ready);
-    }
+    TakeFile(i, NativePath(path), window, slow,
+             [this, i, html, dispatchFailure] { FileReady(i, html, dispatchFailure); });
 }
 
-void ExtractionRun::AwaitFile(int i, Job& job, bool slow, std::function<void()> ready) {
+void ExtractionRun::TakeFile(int i, const std::string& path, std::optional<BlockWindow> window,
+                             bool slow, std::function<void()> use) {
+    std::optional<PreparedFile> prepared = m_ahead->TryTake([this, i] {
+        // On the worker that finished file i.
+        PostQueuedCall(*this, [this, i] {
+            if (m_awaitedFile == i && m_resume) {
+                m_awaitedFile = 0;
+                Then(std::exchange(m_resume, nullptr));
+            }
+        });
+    });
+    if (!prepared) {
+        AwaitFile(i, slow, [this, i, path, window, slow, use = std::move(use)]() mutable {
+            TakeFile(i, path, window, slow, std::move(use));
+        });
+        return;
+    }
+    if (!Holds(*prepared, path, window)) {
+        ReadAgain(i, path, window, slow, std::move(use));
+        return;
+    }
+    m_fileInHand = std::move(prepared);
+    Then(std::move(use));
+}
+
+bool ExtractionRun::Holds(const PreparedFile& prepared, const std::string& path,
+                          std::optional<BlockWindow> window) {
+    // Changed (or gone) since it was read ahead: read it now, as if nothing had been prepared.
+    return !prepared.outcome.cancelled && prepared.path == path && prepared.window == window &&
+           StatFileIdentity(prepared.path) == prepared.identity;
+}
+
+void ExtractionRun::ReadAgain(int i, const std::string& path, std::optional<BlockWindow> window,
+                              bool slow, std::function<void()> use) {
+    auto cancel = std::make_shared<std::atomic<bool>>(false);
+    m_reread.emplace(Reread{cancel, {}});
+    WorkerPool* const workers = &m_workers;
+    m_reread->task.Start(m_pool, *this, [path, window, cancel, workers] {
+        return PrepareFile(path, window, *cancel, *workers);
+    });
+    auto taken = [this, use = std::move(use)]() mutable {
+        m_fileInHand = m_reread->task.Take();
+        m_reread.reset();
+        Then(std::move(use));
+    };
+    if (m_reread->task.Ready()) {
+        taken();
+        return;
+    }
+    m_reread->task.WhenDone([this, i] {
+        if (m_awaitedFile == i && m_resume) {
+            m_awaitedFile = 0;
+            std::exchange(m_resume, nullptr)();
+        }
+    });
+    AwaitFile(i, slow, std::move(taken));
+}
+
+void ExtractionRun::AwaitFile(int i, bool slow, std::function<void()> resume) {
     // A slow file gets the time left of the loop's turn before the bar asks for patience.
     const qint64 graceMs = std::max<qint64>(0, kYieldIntervalMs - m_sinceYield.elapsed());
     m_sinceYield.restart();  // waiting for the worker returns to the event loop
     m_awaitedFile = i;
-    job.task.WhenDone([this, ready = std::move(ready)] {
-        m_awaitedFile = 0;
-        Then(ready);
-    });
+    m_resume = std::move(resume);
     if (slow) {
         QTimer::singleShot(std::chrono::milliseconds(graceMs), this, [this, i] {
-            const auto found = m_jobs.find(i);
-            if (m_awaitedFile == i && found != m_jobs.end() && !found->second.task.Ready()) {
+            if (m_awaitedFile == i) {
                 m_trap.Run(Step::kPatienceText, [&] {
                     m_parts.progress.SetText(
                         ProgressText("Please wait patiently.. Processing file ", i));
@@ -300,22 +323,13 @@ void ExtractionRun::AwaitFile(int i, Job& job, bool slow, std::function<void()> 
     }
 }
 
-void ExtractionRun::FileReady(int i, const QString& path, bool html,
-                              const QString& dispatchFailure) {
-    if (m_abandoned) {
+void ExtractionRun::FileReady(int i, bool html, const QString& dispatchFailure) {
+    if (m_abandoned || !m_fileInHand) {
         return;
     }
-    auto found = m_jobs.find(i);
-    PreparedFile prepared = found->second.task.Take();
+    PreparedFile prepared = std::move(*m_fileInHand);
+    m_fileInHand.reset();
     FileOutcome& outcome = prepared.outcome;
-    const bool preparedAhead = found->second.preparedAhead;
-    const std::string nativePath = std::move(found->second.path);  // the path it was read by
-    m_jobs.erase(found);
-    if (preparedAhead && (outcome.cancelled || StatFileIdentity(nativePath) != prepared.identity)) {
-        // Changed (or gone) since it was read ahead: read it now, as if nothing had been prepared.
-        ContinueFile(i, path);
-        return;
-    }
 
     GatherNotes(outcome.notes);
     if (!outcome.error.empty()) {
@@ -378,7 +392,7 @@ void ExtractionRun::AppendPendingRows(bool force) {
 
 void ExtractionRun::Finish() {
     AppendPendingRows(true);
-    m_jobs.clear();
+    m_ahead.reset();
     m_trap.Run(Step::kReleaseBusyPointer, [&] { m_busy.Release(); });
     m_trap.Run(Step::kResetProgressValue, [&] { m_parts.progress.SetValue(0); });
     m_trap.Run(Step::kIdleProgressText,
@@ -393,7 +407,7 @@ void ExtractionRun::Finish() {
 void ExtractionRun::FinishStopped(int lastFile) {
     AppendPendingRows(true);
     CancelJobsAfter(lastFile);
-    m_jobs.clear();
+    m_ahead.reset();
     m_busy.Release();
     m_parts.progress.SetValue(0);
     m_parts.progress.SetText(QString::fromUtf8(kIdleProgressText));

@@ -3,25 +3,23 @@
 // chosen mode and appends the rows to the result list, keeping the user informed.
 //
 // Threading: every step that touches the window runs on the UI thread, in the order and with
-// the statement numbers of the run; loading and scanning a file (the slow part) runs on a
-// worker pool, each file a BackgroundTask. The UI thread never waits for a worker: a file
-// ready at its turn is taken at once; otherwise the run returns to the event loop and goes on
-// from that file's queued completion. It also gives the loop its turn at least every
-// kYieldIntervalMs, so the window stays responsive. Files ahead of the current one are
-// prepared in advance with the choices of the moment (PrepareAhead); when a file's turn
-// comes and its path or mode has changed since, it is prepared again, so a change during a
-// run still applies from the next file on. m_jobs is touched on the UI thread only.
+// the statement numbers of the run; loading and scanning a file (the slow part) runs on the
+// run's WorkerPool, the files in input order as one OrderedWork (RunFilesAhead), read ahead
+// with the choices of the moment. The UI thread never waits for a worker: a file ready at its
+// turn is taken at once; otherwise the run returns to the event loop and goes on from a
+// queued call once that file is read. It also gives the loop its turn at least every
+// kYieldIntervalMs, so the window stays responsive. When a file's turn comes and its path,
+// mode or contents have changed since it was read (one stat, see FileIdentity), it is read
+// again then, as a BackgroundTask on m_pool, so a change during a run still applies from the
+// next file on. Every member is touched on the UI thread only.
 // Rows reach the result list in input order, in batches at most every 100 ms, and all of
 // them before the run ends. Notes on files read only in part or without text (a scanned
 // PDF, an archive cut short) are gathered and shown once, in one message before "Done.".
 //
-// A file prepared ahead is used only if it is unchanged when its turn comes (one stat, see
-// FileIdentity); otherwise it is read again then.
-//
-// Stopping: every load has its own LoadControl flag (Job::cancel); setting it stops the load
-// at its next step and kills a converting child process at once. Stop() ends the run after
-// the file in hand: its rows are added, the loads of the files after it are cancelled, no
-// further file is read, and "Stopped after file N of M." takes the place of "Done.".
+// Stopping: every load has its own LoadControl flag; setting it stops the load at its next
+// step and kills a converting child process at once. Stop() ends the run after the file in
+// hand: its rows are added, the loads of the files after it are cancelled, no further file
+// is read, and "Stopped after file N of M." takes the place of "Done.".
 // Abandon() (the window closing) and CancelLoads() cancel every load.
 
 #include <QElapsedTimer>
@@ -50,6 +48,8 @@
 #include "ProgressDisplay.h"
 #include "ResultListModel.h"
 #include "RowArena.h"
+#include "RunFilesAhead.h"
+#include "WorkerPool.h"
 
 namespace tallistro {
 
@@ -83,7 +83,7 @@ public:
     bool HasWorkInFlight() const;
 
     // Blocks until every file being prepared has been read. For tests.
-    void WaitForPreparedFiles() { PoolTask::WaitForAll(m_pool); }
+    void WaitForPreparedFiles();
 
 signals:
     // True when a run begins; false when it ends, before its closing message.
@@ -92,20 +92,11 @@ signals:
     void Finished();
 
 private:
-    struct PreparedFile {
-        FileOutcome outcome;
-        std::optional<FileIdentity> identity;  // the file as it was before it was read
-    };
-    struct Job {
-        std::string path;
-        std::optional<BlockWindow> window;
-        bool preparedAhead = false;  // before its turn: checked against the file at its turn
+    // The file in turn read again, when what was read ahead no longer holds at its turn.
+    struct Reread {
         std::shared_ptr<std::atomic<bool>> cancel;  // the worker's LoadControl flag
         BackgroundTask<PreparedFile> task;          // the file read and scanned on m_pool
     };
-    // The worker's part of a file: read and scan it, with its own cancel flag.
-    static PreparedFile PrepareFile(const std::string& path, std::optional<BlockWindow> window,
-                                    std::atomic<bool>& cancel);
 
     // Runs step next: at once while the event loop had a turn within kYieldIntervalMs,
     // otherwise after giving the loop its turn. Steps chain through here instead of calling
@@ -116,11 +107,20 @@ private:
 
     void StartFile(int i);
     void ContinueFile(int i, const QString& path);
-    // File i, in turn and not ready, goes on (ready) once its worker has finished it: the run
-    // returns to the event loop meanwhile, and says so on the bar when a slow file is still
-    // not ready once the loop has had its turn.
-    void AwaitFile(int i, Job& job, bool slow, std::function<void()> ready);
-    void FileReady(int i, const QString& path, bool html, const QString& dispatchFailure);
+    // Hands file i's result to `use` once it is read: taken from the look-ahead, or read
+    // again when it no longer holds (see Holds); meanwhile the run returns to the event loop.
+    void TakeFile(int i, const std::string& path, std::optional<BlockWindow> window, bool slow,
+                  std::function<void()> use);
+    // Whether a file read ahead still holds at its turn: the same path and window, and the
+    // file unchanged since (one stat).
+    static bool Holds(const PreparedFile& prepared, const std::string& path,
+                      std::optional<BlockWindow> window);
+    void ReadAgain(int i, const std::string& path, std::optional<BlockWindow> window, bool slow,
+                   std::function<void()> use);
+    // File i, in turn and not ready: resume runs once it is, and a slow file still not ready
+    // once the loop has had its turn says so on the bar.
+    void AwaitFile(int i, bool slow, std::function<void()> resume);
+    void FileReady(int i, bool html, const QString& dispatchFailure);
     void GatherNotes(std::vector<LoadNote>& notes);
     void ShowNotes();
     void Finish();
@@ -132,14 +132,13 @@ private:
 
     // The window the mode dispatch chooses now, or the failure to report at its line.
     std::optional<BlockWindow> ChooseWindow(QString& failure) const;
-    Job& EnsureJob(int i, const std::string& path, std::optional<BlockWindow> window, bool ahead);
-    // Which files are prepared ahead of file `after`, and when: the one place that decides.
-    void PrepareAhead(int after, std::optional<BlockWindow> window);
     QString ProgressText(const char* lead, int i) const;
 
     Parts m_parts;
     ErrorTrap m_trap;
-    QThreadPool m_pool;
+    QThreadPool m_pool;                      // files read again in their turn
+    WorkerPool m_workers;                    // files read ahead, and their archives' entries
+    std::unique_ptr<RunFilesAhead> m_ahead;  // the run's files; before m_workers goes, it goes
     int m_filesAhead = 0;       // files prepared beyond the current one, taken when the run starts
     bool m_inProgress = false;  // RunInProgress
     BusyPointer::Hold m_busy;   // from the first file's kTakeBusyPointer step to the end
@@ -147,9 +146,10 @@ private:
     int m_current = 0;          // the file in hand
     bool m_stopRequested = false;
     bool m_abandoned = false;
-    std::map<int, Job> m_jobs;  // by file number; the current file and those prepared ahead
-    std::vector<RowArena> m_pendingRows;  // rows of finished files not yet in the result list
-    QStringList m_notes;                  // gathered for the message before "Done."
+    std::optional<Reread> m_reread;            // of the file in turn, when it is read again
+    std::optional<PreparedFile> m_fileInHand;  // the file in turn's result, once it is read
+    std::vector<RowArena> m_pendingRows;       // rows of finished files not yet in the result list
+    QStringList m_notes;                       // gathered for the message before "Done."
     int m_noteCount = 0;
     QElapsedTimer m_sinceAppend;
     QElapsedTimer m_sinceYield;
@@ -157,6 +157,7 @@ private:
     bool m_pumping = false;
     bool m_yieldFirst = false;  // the click returns before the first file is processed
     int m_awaitedFile = 0;      // the file in turn that its worker has not yet finished (0: none)
+    std::function<void()> m_resume;  // what follows when the awaited file is read
 };
 
 // The path as the file system wants it (the locale's encoding).

@@ -59,7 +59,25 @@ public:
     ~OrderedWork() {
         std::unique_lock lock(m_state->lock);
         m_state->stopped = true;
-        m_state->changed.wait(lock, [this] { return m_state->working == 0; });
+        m_state->onReady = nullptr;
+        if (m_state->waitForWorkOnStop) {
+            m_state->changed.wait(lock, [this] { return m_state->working == 0; });
+        }
+    }
+
+    // For work that owns everything it uses (it captures shared or copied data only): the
+    // destructor then stops the work without waiting for the items in hand, which end on
+    // their threads and whose results are dropped. A taker that must not block (the
+    // window's thread) ends its work this way.
+    void DoNotWaitOnStop() {
+        std::lock_guard lock(m_state->lock);
+        m_state->waitForWorkOnStop = false;
+    }
+
+    // True while an item is being worked on.
+    bool Working() const {
+        std::lock_guard lock(m_state->lock);
+        return m_state->working > 0;
     }
 
     OrderedWork(const OrderedWork&) = delete;
@@ -112,9 +130,9 @@ private:
         const Work work;
         const Weight weight;
 
-        std::mutex lock;
+        mutable std::mutex lock;
         std::condition_variable changed;  // a result stored, room freed, work ended
-        std::deque<Slot> slots;           // slot k: index taken + k, started or not
+        std::deque<Slot> results;           // slot k: index taken + k, started or not
         std::size_t taken = 0;
         std::size_t nextToStart = 0;
         std::size_t inFlight = 0;  // started and not yet taken
@@ -122,6 +140,7 @@ private:
         std::size_t working = 0;  // items being worked on now, on any thread
         unsigned runners = 0;     // pool tasks posted and not yet ended
         bool stopped = false;
+        bool waitForWorkOnStop = true;
         bool takerWorks = true;         // false once TryTake is used: the pool does it all
         std::function<void()> onReady;  // TryTake's, until the awaited result is stored
 
@@ -140,7 +159,7 @@ private:
             inFlight += 1;
             inFlightBytes += bytes;
             working += 1;
-            slots.resize(std::max(slots.size(), nextToStart - taken + 1));
+            results.resize(std::max(results.size(), nextToStart - taken + 1));
             return nextToStart++;
         }
 
@@ -155,7 +174,7 @@ private:
             }
             slot.done = true;
             held.lock();
-            slots[index - taken] = std::move(slot);
+            results[index - taken] = std::move(slot);
             if (index == taken && onReady) {
                 // Still counted as working, so the OrderedWork outlives the call.
                 const std::function<void()> ready = std::exchange(onReady, nullptr);
@@ -198,7 +217,7 @@ private:
             std::unique_lock held(lock);
             PostRunners();
             for (;;) {
-                if (!slots.empty() && slots.front().done) {
+                if (!results.empty() && results.front().done) {
                     return Pop(held);
                 }
                 if (const std::optional<std::size_t> index = StartNext()) {
@@ -212,7 +231,7 @@ private:
         std::optional<Result> TryTake(const std::function<void()>& ready) {
             std::unique_lock held(lock);
             takerWorks = false;
-            if (!slots.empty() && slots.front().done) {
+            if (!results.empty() && results.front().done) {
                 onReady = nullptr;
                 return Pop(held);
             }
@@ -222,8 +241,8 @@ private:
         }
 
         Result Pop(std::unique_lock<std::mutex>& held) {
-            Slot slot = std::move(slots.front());
-            slots.pop_front();
+            Slot slot = std::move(results.front());
+            results.pop_front();
             inFlight -= 1;
             inFlightBytes -= WeightOf(taken);
             taken += 1;

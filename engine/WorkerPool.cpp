@@ -43,11 +43,26 @@ void WorkerPool::Loop() {
         }
         std::function<void()> task = std::move(m_tasks.front());
         m_tasks.pop_front();
+        m_running += 1;
         lock.unlock();
         task();
         task = nullptr;  // what it captured goes before the lock is taken again
         lock.lock();
+        m_running -= 1;
+        if (m_running == 0 && m_tasks.empty()) {
+            m_idle.notify_all();
+        }
     }
+}
+
+bool WorkerPool::Busy() const {
+    std::lock_guard lock(m_lock);
+    return m_running > 0 || !m_tasks.empty();
+}
+
+void WorkerPool::WaitUntilIdle() {
+    std::unique_lock lock(m_lock);
+    m_idle.wait(lock, [this] { return m_running == 0 && m_tasks.empty(); });
 }
 
 WorkerPool& WorkerPool::Shared() {

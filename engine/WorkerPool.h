@@ -33,6 +33,11 @@ public:
     unsigned Threads() const { return m_size; }
     void Post(std::function<void()> task);
 
+    // True while a task is queued or running.
+    bool Busy() const;
+    // Blocks until no task is queued or running. For tests.
+    void WaitUntilIdle();
+
     // The pool of the whole program: one thread fewer than the cores, since a caller waiting
     // for work in order runs work itself. It lives until the program ends.
     static WorkerPool& Shared();
@@ -41,9 +46,11 @@ private:
     void Loop();
 
     const unsigned m_size;
-    std::mutex m_lock;
+    mutable std::mutex m_lock;
     std::condition_variable m_wake;
+    std::condition_variable m_idle;
     std::deque<std::function<void()>> m_tasks;  // guarded by m_lock
+    unsigned m_running = 0;                     // guarded by m_lock
     std::vector<std::thread> m_threads;         // guarded by m_lock
     bool m_stopping = false;                    // guarded by m_lock
 };
