@@ -5,6 +5,7 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include "FixedRowListView.h"
 
@@ -250,17 +251,25 @@ TEST_F(ExtractionRunTest, ModeChangedDuringARunAppliesFromTheNextFile) {
                                                 "Town4 NH 03301", "", "Town5 NH 03301", ""}));
 }
 
-TEST_F(ExtractionRunTest, SlowPagesAskForPatience) {
+TEST_F(ExtractionRunTest, SlowFilesAskForPatience) {
+    // A converter that finishes only once the bar has asked for patience: a slow file without
+    // a slow test (pages, PDFs, word-processor files and archives count as slow kinds).
+    test::FakePdfConverter converter(
+        "while [ ! -e \"$(dirname \"$0\")/go\" ]; do sleep 0.01; done; "
+        "printf 'Person Name\\nSpringfield MA 01101\\n'");
     AddFile("quick.txt", "Reno NV 89501");
-    std::string page = "<html><body>";
-    while (page.size() < (8u << 20)) {  // takes well over the run's 15 ms wait to parse
-        page += "<div><p>Person Name<br>12 Main Street<br>Springfield MA 01101</p></div>\n";
-    }
-    AddFile("slow.html", page);
-    RunToEnd(600000);  // the page takes well over a minute under ThreadSanitizer
-    EXPECT_TRUE(m_progress.texts.contains(
-        QStringLiteral("Please wait patiently.. Processing file 2 of 2")));
+    m_inputs.Append(QString::fromStdString(converter.Pdf("slow.pdf")));
+    const QString patience = QStringLiteral("Please wait patiently.. Processing file 2 of 2");
+    m_progress.onText = [&](const QString& text) {
+        if (text == patience) {
+            std::ofstream(converter.Bin() + "/go").put('\n');
+        }
+    };
+    RunToEnd();
+    EXPECT_TRUE(m_progress.texts.contains(patience));
     EXPECT_EQ(m_progress.texts.last(), QStringLiteral("Progress Bar"));
+    EXPECT_EQ(Rows(), (std::vector<std::string>{"Reno NV 89501", "", "Person Name",
+                                                "Springfield MA 01101", ""}));
 }
 
 TEST_F(ExtractionRunTest, PointerIsBusyWhileFilesAreProcessed) {

@@ -227,19 +227,23 @@ TEST(DocumentReaderTest, ArchiveBombsAreStoppedNamingTheArchive) {
     }
 }
 
-TEST(DocumentReaderTest, DefaultLimitStopsAnArchiveOfMoreThanAHundredThousandEntries) {
+TEST(DocumentReaderTest, TheEntryLimitStopsAnArchiveWithMoreEntries) {
+    // The limit is 100,000 entries; the same rule over a limit of 1,000 keeps the test quick.
+    EXPECT_EQ(ArchiveLimits{}.maxEntries, 100000u);
+    LoadControl control;
+    control.archive.maxEntries = 1000;
     test::TempDir dir;
     std::vector<std::pair<std::string, std::string>> members;
-    for (int i = 0; i <= 100000; ++i) {
+    for (int i = 0; i <= 1000; ++i) {
         members.emplace_back(std::to_string(i), "");
     }
     const std::string path = dir.Write("many.zip", test::MakeArchive(members));
     RecordingSink sink;
-    ReadDocument(path, sink, {});
-    EXPECT_EQ(sink.texts.size(), 100000u);
+    ReadDocument(path, sink, control);
+    EXPECT_EQ(sink.texts.size(), 1000u);
     ASSERT_EQ(sink.notes.size(), 1u);
     EXPECT_EQ(sink.notes[0].message,
-              path + ": stopped reading this archive: it holds more than 100000 entries");
+              path + ": stopped reading this archive: it holds more than 1000 entries");
 }
 
 // The one way from a path to documents: every way a read can end comes back in one
