@@ -132,7 +132,7 @@ private:
 
         mutable std::mutex lock;
         std::condition_variable changed;  // a result stored, room freed, work ended
-        std::deque<Slot> results;           // slot k: index taken + k, started or not
+        std::deque<Slot> results;         // slot k: index taken + k, started or not
         std::size_t taken = 0;
         std::size_t nextToStart = 0;
         std::size_t inFlight = 0;  // started and not yet taken
