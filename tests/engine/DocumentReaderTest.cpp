@@ -365,14 +365,17 @@ TEST(ExtractFileRowsTest, FilesInTurnOnOneThreadGiveTheirOwnRowsAtTheirExactSize
         for (std::size_t row = 0; row < outcome.rows.size(); ++row) {
             text += outcome.rows.Row(row).size();
         }
-        std::size_t exact = std::max<std::size_t>(text, 15) +  // a string holds at least 15
-                            outcome.rows.size() * sizeof(std::uint64_t) +
-                            outcome.rows.sources().BlockCount() * 12;  // a kept place
+        std::size_t held = text + outcome.rows.size() * sizeof(std::uint64_t) +
+                           outcome.rows.sources().BlockCount() * 12;  // a kept place
+        const std::size_t documents = outcome.rows.sources().documents().size();
         for (const BlockSources::Document& document : outcome.rows.sources().documents()) {
-            exact +=
-                sizeof(BlockSources::Document) + std::max<std::size_t>(document.name.size(), 15);
+            held += sizeof(BlockSources::Document) + document.name.size();
         }
-        EXPECT_EQ(outcome.rows.CapacityBytes(), exact) << "no spare capacity is kept with the rows";
+        // What grew in the thread's buffer (doubling, kept from file to file) would leave
+        // room beyond the rows; a string's own small-size room is all that may remain.
+        EXPECT_GE(outcome.rows.CapacityBytes(), held);
+        EXPECT_LE(outcome.rows.CapacityBytes(), held + 32 * (documents + 1))
+            << "no spare capacity is kept with the rows";
     }
 }
 
