@@ -251,12 +251,7 @@ void ExtractionRun::TakeFile(int i, const std::string& path, std::optional<Block
                              bool slow, std::function<void()> use) {
     std::optional<PreparedFile> prepared = m_ahead->TryTake([this, i] {
         // On the worker that finished file i.
-        PostQueuedCall(*this, [this, i] {
-            if (m_awaitedFile == i && m_resume) {
-                m_awaitedFile = 0;
-                Then(std::exchange(m_resume, nullptr));
-            }
-        });
+        PostQueuedCall(*this, [this, i] { FileArrived(i); });
     });
     if (!prepared) {
         AwaitFile(i, slow, [this, i, path, window, slow, use = std::move(use)]() mutable {
@@ -296,12 +291,7 @@ void ExtractionRun::ReadAgain(int i, const std::string& path, std::optional<Bloc
         taken();
         return;
     }
-    m_reread->task.WhenDone([this, i] {
-        if (m_awaitedFile == i && m_resume) {
-            m_awaitedFile = 0;
-            std::exchange(m_resume, nullptr)();
-        }
-    });
+    m_reread->task.WhenDone([this, i] { FileArrived(i); });
     AwaitFile(i, slow, std::move(taken));
 }
 
@@ -320,6 +310,13 @@ void ExtractionRun::AwaitFile(int i, bool slow, std::function<void()> resume) {
                 });
             }
         });
+    }
+}
+
+void ExtractionRun::FileArrived(int i) {
+    if (m_awaitedFile == i && m_resume) {
+        m_awaitedFile = 0;
+        Then(std::exchange(m_resume, nullptr));
     }
 }
 

@@ -28,7 +28,6 @@
 #include <QThreadPool>
 #include <atomic>
 #include <functional>
-#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -120,6 +119,8 @@ private:
     // File i, in turn and not ready: resume runs once it is, and a slow file still not ready
     // once the loop has had its turn says so on the bar.
     void AwaitFile(int i, bool slow, std::function<void()> resume);
+    // File i has been read, on a worker: the run resumes if it waits for that file.
+    void FileArrived(int i);
     void FileReady(int i, bool html, const QString& dispatchFailure);
     void GatherNotes(std::vector<LoadNote>& notes);
     void ShowNotes();

@@ -47,9 +47,9 @@ struct LoadControl {
     }
 };
 
-// The load was stopped (through LoadControl, or by a sink that wants no more); what() names
-// the file. Not a LoadError: a stopped load is no failure of the file, so the handlers that
-// turn failures into notes or errors never see it and it reaches the caller whole.
+// The load was stopped through LoadControl; what() names the file. Not a LoadError: a stopped load
+// is no failure of the file, so the handlers that turn failures into notes or errors never see it
+// and it reaches the caller whole.
 class LoadCancelled : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;

@@ -1,7 +1,7 @@
 #pragma once
 // Work on items [0, count) spread over a WorkerPool, its results taken strictly in index
 // order: the one ordered look-ahead of the program (the command's files, an archive's
-// entries).
+// entries, the window's run).
 //
 // At most `limits.items` items, and `limits.bytes` of their weights, are in flight (started
 // and not yet taken); one item is always allowed, however heavy, so a big item waits alone.

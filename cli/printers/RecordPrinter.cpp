@@ -44,25 +44,8 @@ void RecordPrinter::Scan(const std::string& name, std::string_view text,
     ScanRows(text, m_window, records, *m_settings.codes, buffer.StopFlag());
 }
 
-PreparedDocument RecordPrinter::Prepare(const std::string& name, std::string& text) const {
-    if (m_output == nullptr) {
-        return {};
-    }
-    return GatherOutput(name, text,
-                        std::max(kRecordBytesPerTextByte * text.size(), kMinimumGatheredBytes),
-                        [&](PrintBuffer& buffer) { Scan(name, text, buffer); });
-}
-
-bool RecordPrinter::Deliver(PreparedDocument& document) {
-    if (document.onDelivery) {
-        return Print(document.name, document.text);
-    }
-    return m_output == nullptr || m_output->Write(document.bytes);
-}
-
-bool RecordPrinter::Print(const std::string& name, std::string& text) {
-    return m_output == nullptr ||
-           WriteOutput(m_output, [&](PrintBuffer& buffer) { Scan(name, text, buffer); });
+std::size_t RecordPrinter::GatherLimit(std::size_t textBytes) const {
+    return std::max(kRecordBytesPerTextByte * textBytes, kMinimumGatheredBytes);
 }
 
 void RecordPrinter::EndFile(RowArena&& rows, ResultRows& kept) {

@@ -4,32 +4,26 @@
 // does not match their code, here and in the kept-rows outputs.
 
 #include "ExtractionMode.h"
-#include "PrintOutput.h"
-#include "Printer.h"
 #include "RecordOutput.h"
+#include "StreamingPrinter.h"
 
 namespace tallistro {
 
-class RecordPrinter final : public Printer {
+class RecordPrinter final : public StreamingPrinter {
 public:
-    // output: where records are printed, or null when the rows go only to the kept-rows
-    // outputs.
     RecordPrinter(BlockWindow window, const RecordSettings& settings, PrintOutput* output)
-        : m_window(window), m_settings(settings), m_output(output) {}
+        : StreamingPrinter(output), m_window(window), m_settings(settings) {}
 
     bool Start() override;
-    PreparedDocument Prepare(const std::string& name, std::string& text) const override;
-    bool Deliver(PreparedDocument& document) override;
-    bool Print(const std::string& name, std::string& text) override;
     void EndFile(RowArena&& rows, ResultRows& kept) override;
 
 private:
-    // The records of the named document's text, into the buffer.
-    void Scan(const std::string& name, std::string_view text, PrintBuffer& buffer) const;
+    // Four times the document's text, and at least kMinimumGatheredBytes.
+    std::size_t GatherLimit(std::size_t textBytes) const override;
+    void Scan(const std::string& name, std::string_view text, PrintBuffer& buffer) const override;
 
     BlockWindow m_window;
     RecordSettings m_settings;
-    PrintOutput* m_output;
 };
 
 }  // namespace tallistro

@@ -27,29 +27,14 @@ private:
 
 }  // namespace
 
-void RowPrinter::Scan(std::string_view text, PrintBuffer& buffer) const {
+std::size_t RowPrinter::GatherLimit(std::size_t textBytes) const {
+    return std::max(textBytes, kMinimumGatheredBytes);
+}
+
+void RowPrinter::Scan(const std::string& /*name*/, std::string_view text,
+                      PrintBuffer& buffer) const {
     RowBytes rows(buffer);
     ScanRows(text, m_window, rows, m_codes, buffer.StopFlag());
-}
-
-PreparedDocument RowPrinter::Prepare(const std::string& name, std::string& text) const {
-    if (m_output == nullptr) {
-        return {};
-    }
-    return GatherOutput(name, text, std::max(text.size(), kMinimumGatheredBytes),
-                        [&](PrintBuffer& buffer) { Scan(text, buffer); });
-}
-
-bool RowPrinter::Deliver(PreparedDocument& document) {
-    if (document.onDelivery) {
-        return Print(document.name, document.text);
-    }
-    return m_output == nullptr || m_output->Write(document.bytes);
-}
-
-bool RowPrinter::Print(const std::string& /*name*/, std::string& text) {
-    return m_output == nullptr ||
-           WriteOutput(m_output, [&](PrintBuffer& buffer) { Scan(text, buffer); });
 }
 
 }  // namespace tallistro

@@ -3,28 +3,23 @@
 // without --strict or --unique, what the result list gets.
 
 #include "ExtractionMode.h"
-#include "PrintOutput.h"
-#include "Printer.h"
 #include "StateCodes.h"
+#include "StreamingPrinter.h"
 
 namespace tallistro {
 
-class RowPrinter final : public Printer {
+class RowPrinter final : public StreamingPrinter {
 public:
-    // output: where rows are printed, or null when they go only to the kept-rows outputs.
     RowPrinter(BlockWindow window, const StateCodeTable& codes, PrintOutput* output)
-        : m_window(window), m_codes(codes), m_output(output) {}
-
-    PreparedDocument Prepare(const std::string& name, std::string& text) const override;
-    bool Deliver(PreparedDocument& document) override;
-    bool Print(const std::string& name, std::string& text) override;
+        : StreamingPrinter(output), m_window(window), m_codes(codes) {}
 
 private:
-    void Scan(std::string_view text, PrintBuffer& buffer) const;
+    // As much as the document's text, and at least kMinimumGatheredBytes.
+    std::size_t GatherLimit(std::size_t textBytes) const override;
+    void Scan(const std::string& name, std::string_view text, PrintBuffer& buffer) const override;
 
     BlockWindow m_window;
     const StateCodeTable& m_codes;
-    PrintOutput* m_output;
 };
 
 }  // namespace tallistro

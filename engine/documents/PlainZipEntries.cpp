@@ -74,8 +74,11 @@ bool VisitPlainZipEntries(const ArchiveInput& input, const std::string& label,
         ReachableRecords(*records, wanted, budget, preparer, reachableBytes, slow);
     const bool spread =
         (reachableBytes >= kParallelFromBytes || slow) && control.workers != nullptr;
+    // Entries are prepared only where they are read ahead; on the calling thread they are
+    // visited in their turn.
+    WorkerPool* const workers = spread ? control.workers : nullptr;
     const EntryPreparer* const prepare =
-        preparer != nullptr && preparer->prepare ? preparer : nullptr;
+        workers != nullptr && preparer != nullptr && preparer->prepare ? preparer : nullptr;
 
     // Work started ahead and no longer wanted (the reading stopped part way) ends as a
     // cancelled load does, so a conversion in hand is stopped rather than waited for.
@@ -94,18 +97,10 @@ bool VisitPlainZipEntries(const ArchiveInput& input, const std::string& label,
         return entry;
     };
     OrderedWork<InflatedEntry> ahead(
-        spread ? control.workers : nullptr, reachable,
-        {4 * static_cast<std::size_t>(control.workers != nullptr ? control.workers->Threads() : 0) +
-             4,
+        workers, reachable,
+        {4 * static_cast<std::size_t>(workers != nullptr ? workers->Threads() : 0) + 4,
          kAheadBytes},
-        spread ? OrderedWork<InflatedEntry>::Work(inflate)
-               : [&](std::size_t k, bool) {  // on the calling thread, nothing prepared
-                     InflatedEntry entry;
-                     entry.ok = wanted[k] && ThreadInflater().Inflate(bytes, (*records)[k],
-                                                                        entry.data);
-                     return entry;
-                 },
-        [&](std::size_t k) { return wanted[k] ? (*records)[k].size : 0; });
+        inflate, [&](std::size_t k) { return wanted[k] ? (*records)[k].size : 0; });
     const struct AbandonOnExit {
         std::atomic<bool>& flag;
         ~AbandonOnExit() { flag.store(true, std::memory_order_relaxed); }
