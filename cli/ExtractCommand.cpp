@@ -51,7 +51,7 @@ std::unique_ptr<Printer> MakePrinter(const ExtractPlan& plan, PrintOutput* outpu
     if (plan.records.strict || plan.records.format != RecordFormat::Text) {
         return std::make_unique<RecordPrinter>(plan.window, plan.records, output);
     }
-    return std::make_unique<RowPrinter>(plan.window, *plan.records.codes, output);
+    return std::make_unique<RowPrinter>(plan.window, plan.records.rule, output);
 }
 
 // Opens the printed output and starts it (the csv header). False, said on err, on failure.
@@ -82,7 +82,7 @@ bool FinishOutput(PrintOutput& output, Printer& printer, std::FILE* err) {
 // one could not be written.
 bool WriteKeptRows(const ExtractPlan& plan, const ResultRows& kept, std::FILE* err) {
     const RowsListSource list(kept, contract::kResultsTitle);
-    const RecordsListSource records(kept, *plan.records.codes);
+    const RecordsListSource records(kept, plan.records.rule);
     std::string writeError;
     bool written = true;
     if (plan.alignedTextFile &&

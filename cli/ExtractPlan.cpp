@@ -23,6 +23,7 @@ struct GivenOptions {
     bool unique = false;
     bool strict = false;
     bool military = false;
+    bool wide = false;
     std::optional<std::string> filesFrom;
     bool nulSeparated = false;
     bool help = false;
@@ -61,6 +62,7 @@ constexpr OptionRule kOptionRules[] = {
     {"--unique", &GivenOptions::unique},
     {"--strict", &GivenOptions::strict},
     {"--military", &GivenOptions::military},
+    {"--wide", &GivenOptions::wide},
     {"-0", &GivenOptions::nulSeparated},
     {"--mode", nullptr, "--mode must be a number from 0 to 9",
      [](GivenOptions& o, const std::string& v) {
@@ -154,7 +156,7 @@ ExtractPlan Resolve(GivenOptions&& options) {
     const ExtractionMode& mode = kExtractionModes[static_cast<std::size_t>(options.modeIndex)];
     plan.window = WindowFor(mode, options.above, options.below);
     plan.records = {options.format, options.unique, options.strict,
-                    &CodeTableFor(options.military)};
+                    StateLineRule{&CodeTableFor(options.military), options.wide}};
     // --output is the aligned text file in the text format, the records' file otherwise;
     // csv and jsonl are printed even beside a workbook, the text format only without a file.
     const bool text = options.format == RecordFormat::Text;

@@ -1,6 +1,6 @@
 #pragma once
 // The command line of tallistro-extract, resolved into what the command does: the action,
-// where the inputs come from, the window and code table blocks are found with, the format,
+// where the inputs come from, the window and rule blocks are found with, the format,
 // and where the output goes. Every choice that depends on two options at once (csv with
 // --output writes the file; text with --output or --xlsx prints nothing) is made here, once,
 // so the run only follows the plan.
@@ -35,7 +35,7 @@ struct ExtractPlan {
     CommandAction action = CommandAction::Extract;
     InputSources inputs;
     BlockWindow window;
-    RecordSettings records;  // the format, --unique, --strict and the code table (--military)
+    RecordSettings records;  // the format, --unique, --strict and the rule (--military, --wide)
     PrintTarget printTarget = PrintTarget::StandardOutput;
     std::string printFile;  // for PrintTarget::File
     // The kept-rows outputs, written at the end from the rows of every file.

@@ -75,7 +75,7 @@ FileOutcome FilePrinting::ReadDocuments(const InputFile& input, const DocumentTe
         [&](const DocumentTexts& documents) {
             return ReadCommandInput(input.path, documents, control, {});
         },
-        m_plan.window, *m_plan.records.codes, texts);
+        m_plan.window, m_plan.records.rule, texts);
 }
 
 void FilePrinting::SayNotes(const std::vector<LoadNote>& notes) {

@@ -47,8 +47,7 @@ void PreparedBlocks::Complete(const RecordSettings& settings) {
             record.stateIndex = entry.stateIndex;
             record.lines.assign(m_scannedRows.begin() + static_cast<std::ptrdiff_t>(rowBegin),
                                 m_scannedRows.begin() + static_cast<std::ptrdiff_t>(oldRowEnd));
-            const StateLineFields fields =
-                ParseStateLine(record.lines[record.stateIndex], *settings.codes);
+            const StateLineFields fields = ParseBlockFields(record, settings.rule);
             AppendBlock(settings, record, fields, false, m_formatted);
         }
         entry.keyEnd = keyEnd;

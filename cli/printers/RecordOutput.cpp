@@ -6,7 +6,7 @@ namespace tallistro {
 
 bool PassingFields(const RecordSettings& settings, const BlockRecordView& record,
                    StateLineFields& fields) {
-    fields = ParseStateLine(record.lines[record.stateIndex], *settings.codes);
+    fields = ParseBlockFields(record, settings.rule);
     return !settings.strict || HasMatchingZip(fields);
 }
 

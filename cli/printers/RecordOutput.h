@@ -9,8 +9,8 @@
 #include <string>
 
 #include "BlockRecordView.h"
-#include "StateCodes.h"
 #include "StateLineFields.h"
+#include "StateLineRule.h"
 
 namespace tallistro {
 
@@ -20,7 +20,7 @@ struct RecordSettings {
     RecordFormat format = RecordFormat::Text;
     bool unique = false;
     bool strict = false;
-    const StateCodeTable* codes = &kStateCodeTable;
+    StateLineRule rule;  // which lines are state lines, and so how their fields are read
 };
 
 // The state line's fields, or nothing when --strict leaves the block out.

@@ -41,7 +41,7 @@ void RecordPrinter::Scan(const std::string& name, std::string_view text,
                          PrintBuffer& buffer) const {
     RecordBytes records(m_settings, buffer);
     records.BeginDocument(name);
-    ScanRows(text, m_window, records, *m_settings.codes, buffer.StopFlag());
+    ScanRows(text, m_window, records, m_settings.rule, buffer.StopFlag());
 }
 
 std::size_t RecordPrinter::GatherLimit(std::size_t textBytes) const {

@@ -34,7 +34,7 @@ std::size_t RowPrinter::GatherLimit(std::size_t textBytes) const {
 void RowPrinter::Scan(const std::string& /*name*/, std::string_view text,
                       PrintBuffer& buffer) const {
     RowBytes rows(buffer);
-    ScanRows(text, m_window, rows, m_codes, buffer.StopFlag());
+    ScanRows(text, m_window, rows, m_rule, buffer.StopFlag());
 }
 
 }  // namespace tallistro

@@ -3,15 +3,15 @@
 // without --strict or --unique, what the result list gets.
 
 #include "ExtractionMode.h"
-#include "StateCodes.h"
+#include "StateLineRule.h"
 #include "StreamingPrinter.h"
 
 namespace tallistro {
 
 class RowPrinter final : public StreamingPrinter {
 public:
-    RowPrinter(BlockWindow window, const StateCodeTable& codes, PrintOutput* output)
-        : StreamingPrinter(output), m_window(window), m_codes(codes) {}
+    RowPrinter(BlockWindow window, StateLineRule rule, PrintOutput* output)
+        : StreamingPrinter(output), m_window(window), m_rule(rule) {}
 
 private:
     // As much as the document's text, and at least kMinimumGatheredBytes.
@@ -19,7 +19,7 @@ private:
     void Scan(const std::string& name, std::string_view text, PrintBuffer& buffer) const override;
 
     BlockWindow m_window;
-    const StateCodeTable& m_codes;
+    StateLineRule m_rule;
 };
 
 }  // namespace tallistro

@@ -61,7 +61,7 @@ PreparedDocument UniqueRecordPrinter::Prepare(const std::string& name, std::stri
     PreparedDocument document;
     PreparedBlocks& blocks = document.blocks.emplace(name);
     PreparingSink sink(m_settings, blocks, limit);
-    ScanRows(text, m_window, sink, *m_settings.codes, sink.StopFlag());
+    ScanRows(text, m_window, sink, m_settings.rule, sink.StopFlag());
     if (sink.Overflowed()) {
         return PreparedDocument::ForDelivery(name, text);
     }
@@ -79,7 +79,7 @@ bool UniqueRecordPrinter::Deliver(PreparedDocument& document) {
         if (document.onDelivery) {
             UniqueDeliverySink sink(m_settings, m_unique, buffer, firstCopies);
             sink.BeginDocument(document.name);
-            ScanRows(document.text, m_window, sink, *m_settings.codes, buffer.StopFlag());
+            ScanRows(document.text, m_window, sink, m_settings.rule, buffer.StopFlag());
         } else if (document.blocks) {
             m_unique.Add(*document.blocks, buffer.bytes(), firstCopies);
             buffer.Grew();

@@ -72,14 +72,14 @@ FileOutcome ReadInputBytes(const std::string& name, std::string bytes, const Doc
 }
 
 FileOutcome ExtractFileRows(const std::string& path, BlockWindow window,
-                            const LoadControl& control) {
+                            const LoadControl& control, StateLineRule rule) {
     return ExtractDocumentRows(
         [&](const DocumentTexts& texts) { return ReadInputFile(path, texts, control); }, window,
-        kStateCodeTable);
+        rule);
 }
 
 FileOutcome ExtractDocumentRows(const DocumentReading& read, BlockWindow window,
-                                const StateCodeTable& codes, const DocumentTexts& then) {
+                                StateLineRule rule, const DocumentTexts& then) {
     // A file's rows grow in a buffer the thread keeps from file to file, and are then copied
     // once at their exact size, which is what the caller keeps. Growing each file's rows in
     // fresh memory (and shrinking them after) touched every page two or three times over;
@@ -88,7 +88,7 @@ FileOutcome ExtractDocumentRows(const DocumentReading& read, BlockWindow window,
     growing.ClearKeepingCapacity();
     FileOutcome outcome = read([&](const std::string& name, std::string text) {
         growing.BeginDocument(name);
-        ScanRows(text, window, growing, codes);
+        ScanRows(text, window, growing, rule);
         if (then) {
             then(name, std::move(text));
         } else {

@@ -9,7 +9,7 @@
 
 #include "ExtractionMode.h"
 #include "FileOutcome.h"
-#include "StateCodes.h"
+#include "StateLineRule.h"
 
 namespace tallistro {
 
@@ -37,16 +37,16 @@ FileOutcome ReadInputBytes(const std::string& name, std::string bytes, const Doc
 // the other, each scanned on its own (a block never spans two documents). No rows when the
 // file could not be read or the load was cancelled.
 FileOutcome ExtractFileRows(const std::string& path, BlockWindow window,
-                            const LoadControl& control = {});
+                            const LoadControl& control = {}, StateLineRule rule = {});
 
 // One input's reading: ReadInputFile or ReadInputBytes bound to the input and its control,
 // handing each document's text to `texts`.
 using DocumentReading = std::function<FileOutcome(const DocumentTexts& texts)>;
 
-// The rows of the documents `read` gives, as ExtractFileRows keeps them, found with `codes`.
+// The rows of the documents `read` gives, as ExtractFileRows keeps them, found by `rule`.
 // Each document's text goes on to `then` (when given) once its rows are kept, on the calling
 // thread, for a caller that does more with the documents than keep their rows.
 FileOutcome ExtractDocumentRows(const DocumentReading& read, BlockWindow window,
-                                const StateCodeTable& codes, const DocumentTexts& then = {});
+                                StateLineRule rule, const DocumentTexts& then = {});
 
 }  // namespace tallistro

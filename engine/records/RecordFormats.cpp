@@ -464,7 +464,8 @@ void AppendJsonlFields(std::string& out, const BlockRecordView& record,
          {std::pair<std::uint8_t, std::string_view>{kFlagNoZip, "\"no_zip\""},
           std::pair<std::uint8_t, std::string_view>{kFlagZipStateMismatch,
                                                     "\"zip_state_mismatch\""},
-          std::pair<std::uint8_t, std::string_view>{kFlagCapitals, "\"capitals\""}}) {
+          std::pair<std::uint8_t, std::string_view>{kFlagCapitals, "\"capitals\""},
+          std::pair<std::uint8_t, std::string_view>{kFlagWide, "\"wide\""}}) {
         if ((fields.flags & flag) != 0) {
             if (!firstFlag) {
                 *p++ = ',';

@@ -1,5 +1,6 @@
 #include "StateLineFields.h"
 
+#include "WideAddresses.h"
 #include "ZipPrefixes.h"
 
 namespace tallistro {
@@ -168,6 +169,27 @@ StateLineFields ParseStateLine(std::string_view line, const StateCodeTable& code
     return fields;
 }
 
+StateLineFields ParseBlockFields(const BlockRecordView& record, const StateLineRule& rule) {
+    const std::string_view line = record.lines[record.stateIndex];
+    StateLineFields fields = ParseStateLine(line, *rule.codes);
+    if (!rule.wide || HasMatchingZip(fields)) {
+        return fields;
+    }
+    const std::string_view following = record.stateIndex + 1 < record.lines.size()
+                                           ? record.lines[record.stateIndex + 1]
+                                           : std::string_view();
+    // A line with no code window at all was taken by the wider rule for a ZIP beyond the
+    // block: its token still names the state.
+    const bool takenForAZipBeyond = fields.state.empty();
+    if (const std::optional<WideLineFields> wide =
+            ParseWideLine(line, following, *rule.codes, takenForAZipBeyond)) {
+        const auto flags =
+            static_cast<std::uint8_t>(kFlagWide | (wide->zip.empty() ? kFlagNoZip : 0));
+        fields = StateLineFields{wide->city, wide->code, wide->zip, wide->zip4, flags};
+    }
+    return fields;
+}
+
 void AppendFlagNames(std::string& out, std::uint8_t flags, std::string_view separator,
                      std::string_view before, std::string_view after) {
     bool first = true;
@@ -183,6 +205,7 @@ void AppendFlagNames(std::string& out, std::uint8_t flags, std::string_view sepa
     add(kFlagNoZip, "no_zip");
     add(kFlagZipStateMismatch, "zip_state_mismatch");
     add(kFlagCapitals, "capitals");
+    add(kFlagWide, "wide");
 }
 
 std::string FlagNames(std::uint8_t flags, std::string_view separator) {

@@ -9,7 +9,9 @@
 #include <string>
 #include <string_view>
 
+#include "BlockRecordView.h"
 #include "StateCodes.h"
+#include "StateLineRule.h"
 
 namespace tallistro {
 
@@ -17,6 +19,7 @@ enum RecordFlag : std::uint8_t {
     kFlagNoZip = 1,             // no ZIP after the code
     kFlagZipStateMismatch = 2,  // the ZIP's prefix is not one assigned to the code
     kFlagCapitals = 4,          // no ZIP and mostly words in capitals: likely prose
+    kFlagWide = 8,              // the fields were read by the wider rule (WideAddresses.h)
 };
 
 struct StateLineFields {
@@ -30,7 +33,14 @@ struct StateLineFields {
 StateLineFields ParseStateLine(std::string_view line,
                                const StateCodeTable& codes = kStateCodeTable);
 
-// The flags' names ("no_zip", "zip_state_mismatch", "capitals") in that order, joined by
+// A block's fields, read from its state line under the rule that found the block. With the
+// wider rule, a state line whose code has no matching ZIP takes the fields of the last wide
+// address on it instead (flagged kFlagWide), its ZIP on the line or starting the block's
+// next row. A ZIP outside the block is not seen: a line the wider rule took for a ZIP on a
+// line the block leaves out has its state and city, no ZIP, and flags wide and no_zip.
+StateLineFields ParseBlockFields(const BlockRecordView& record, const StateLineRule& rule);
+
+// The flags' names ("no_zip", "zip_state_mismatch", "capitals", "wide") in that order, joined by
 // separator.
 std::string FlagNames(std::uint8_t flags, std::string_view separator);
 // The same appended to out, each name between before and after.

@@ -20,10 +20,9 @@ namespace tallistro {
 
 class RecordsListSource final : public ListSource {
 public:
-    // codes: the table the blocks were found with, which the fields are parsed by.
-    explicit RecordsListSource(const ResultRows& rows,
-                               const StateCodeTable& codes = kStateCodeTable)
-        : m_rows(rows), m_codes(codes) {
+    // rule: the rule the blocks were found with, which the fields are read by.
+    explicit RecordsListSource(const ResultRows& rows, StateLineRule rule = {})
+        : m_rows(rows), m_rule(rule) {
         std::size_t blocks = 0;
         for (std::size_t batch = 0; batch < rows.BatchCount(); ++batch) {
             m_firstBlocks.push_back(blocks);
@@ -55,7 +54,7 @@ private:
         const auto after = std::upper_bound(m_firstBlocks.begin(), m_firstBlocks.end(), row);
         const auto batch = static_cast<std::size_t>(after - m_firstBlocks.begin()) - 1;
         const BlockRecordView record = m_rows.RecordOfBlock(batch, row - m_firstBlocks[batch]);
-        const StateLineFields fields = ParseStateLine(record.lines[record.stateIndex], m_codes);
+        const StateLineFields fields = ParseBlockFields(record, m_rule);
         m_cells[0].assign(record.file);
         m_cells[1] = std::to_string(record.line);
         m_cells[2] = std::to_string(record.block);
@@ -75,7 +74,7 @@ private:
     }
 
     const ResultRows& m_rows;
-    const StateCodeTable& m_codes;
+    StateLineRule m_rule;
     std::vector<std::size_t> m_firstBlocks;  // the number of each batch's first block
     std::size_t m_blockCount = 0;
     mutable std::size_t m_row = static_cast<std::size_t>(-1);  // the row in m_cells

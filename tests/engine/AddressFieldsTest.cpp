@@ -212,7 +212,7 @@ TEST(MilitaryCodesTest, CountOnlyWhenAskedFor) {
         void AppendRow(std::string_view row) override { rows.emplace_back(row); }
         std::vector<std::string> rows;
     } sink;
-    ScanRows(text, {2, 0}, sink, kStateAndMilitaryCodeTable);
+    ScanRows(text, {2, 0}, sink, StateLineRule{&kStateAndMilitaryCodeTable});
     EXPECT_EQ(sink.rows, (std::vector<std::string>{"Sgt A. Smith", "Unit 2050 Box 4190",
                                                    "APO AP 96278-2050", "", "Unit 2050 Box 4190",
                                                    "APO AP 96278-2050", "Concord NH 03301", ""}));
