@@ -11,6 +11,8 @@ public:
     virtual QString ModeText() const = 0;
     virtual QString LinesAboveText() const = 0;  // X
     virtual QString LinesBelowText() const = 0;  // Y
+    // "Also Find Addresses Written Other Ways": the wider rule beside the plain one.
+    virtual bool FindsWiderForms() const = 0;
 };
 
 }  // namespace tallistro

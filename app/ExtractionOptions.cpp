@@ -15,6 +15,7 @@ namespace {
 const QString kModeKey = QString::fromUtf8(contract::kModeKey);
 const QString kAboveKey = QString::fromUtf8(contract::kLinesAboveKey);
 const QString kBelowKey = QString::fromUtf8(contract::kLinesBelowKey);
+const QString kWiderFormsKey = QString::fromUtf8(contract::kWiderFormsKey);
 constexpr int kLargestCount = 7;
 }  // namespace
 
@@ -26,7 +27,21 @@ bool IsNumericEntry(const QString& text) {
 
 ExtractionOptions::ExtractionOptions(Widgets widgets, SettingsStore& settings,
                                      MessageBoxes& messages, QObject* parent)
-    : QObject(parent), m_widgets(widgets), m_settings(settings), m_messages(messages) {
+    : QObject(parent),
+      m_widgets(widgets),
+      m_settings(settings),
+      m_messages(messages),
+      m_widerForms(new QAction(QStringLiteral("Also Find Addresses Written Other Ways"), this)) {
+    m_widerForms->setCheckable(true);
+    m_widerForms->setToolTip(
+        QStringLiteral("Also take addresses written as \"Detroit, Michigan 48226\", "
+                       "\"Washington, D.C. 20549\" or in table cells, when a ZIP of that state "
+                       "follows"));
+    m_widerForms->setChecked(m_settings.Read(kWiderFormsKey, QStringLiteral("0")) ==
+                             QStringLiteral("1"));
+    connect(m_widerForms, &QAction::toggled, this, [this](bool checked) {
+        m_settings.Write(kWiderFormsKey, checked ? QStringLiteral("1") : QStringLiteral("0"));
+    });
     for (QComboBox* counts : {&m_widgets.linesAbove, &m_widgets.linesBelow}) {
         for (int count = 0; count <= kLargestCount; ++count) {
             counts->addItem(QString::number(count));

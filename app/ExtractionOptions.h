@@ -2,7 +2,10 @@
 // The three option lists (mode, X, Y): every selection is stored at once under "Combo1",
 // "Combo2" and "Combo3"; the X and Y groups show only for the mode that uses them; start-up
 // restores the stored selections, and a value that cannot be selected fails its step.
+// Beside them, the checkable "Also Find Addresses Written Other Ways" (the wider rule, in the
+// input list's context menu), stored at once under "WiderForms" and off until checked.
 
+#include <QAction>
 #include <QComboBox>
 #include <QObject>
 #include <QWidget>
@@ -37,6 +40,10 @@ public:
     QString ModeText() const override { return m_widgets.mode.currentText(); }
     QString LinesAboveText() const override { return m_widgets.linesAbove.currentText(); }
     QString LinesBelowText() const override { return m_widgets.linesBelow.currentText(); }
+    bool FindsWiderForms() const override { return m_widerForms->isChecked(); }
+
+    // The checkable choice of the wider rule, for the input list's context menu.
+    QAction& WiderFormsAction() { return *m_widerForms; }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -48,6 +55,7 @@ private:
     Widgets m_widgets;
     SettingsStore& m_settings;
     MessageBoxes& m_messages;
+    QAction* m_widerForms;  // a child of this object
 };
 
 // True when the text is a whole number the run can convert (surrounding blanks allowed).

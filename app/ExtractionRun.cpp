@@ -115,8 +115,10 @@ void ExtractionRun::Start() {
     for (int row = 0; row < m_fileCount; ++row) {
         paths.push_back(NativePath(m_parts.inputs.Text(row)));
     }
+    // The rule is the run's own: a run's blocks are all found, and read, by one rule.
+    m_rule = StateLineRule{&kStateCodeTable, m_parts.choices.FindsWiderForms()};
     m_ahead = std::make_unique<RunFilesAhead>(m_workers, std::move(paths),
-                                              static_cast<std::size_t>(m_filesAhead));
+                                              static_cast<std::size_t>(m_filesAhead), m_rule);
     m_notes.clear();
     m_noteCount = 0;
     m_stopRequested = false;
@@ -279,8 +281,8 @@ void ExtractionRun::ReadAgain(int i, const std::string& path, std::optional<Bloc
     auto cancel = std::make_shared<std::atomic<bool>>(false);
     m_reread.emplace(Reread{cancel, {}});
     WorkerPool* const workers = &m_workers;
-    m_reread->task.Start(m_pool, *this, [path, window, cancel, workers] {
-        return PrepareFile(path, window, *cancel, *workers);
+    m_reread->task.Start(m_pool, *this, [path, window, rule = m_rule, cancel, workers] {
+        return PrepareFile(path, window, rule, *cancel, *workers);
     });
     auto taken = [this, use = std::move(use)]() mutable {
         m_fileInHand = m_reread->task.Take();
@@ -382,7 +384,12 @@ void ExtractionRun::AppendPendingRows(bool force) {
     if (m_pendingRows.empty() || (!force && m_sinceAppend.elapsed() < kAppendIntervalMs)) {
         return;
     }
-    m_trap.Run(Step::kAppendRows, [&] { m_parts.results.AppendRows(std::move(m_pendingRows)); });
+    m_trap.Run(Step::kAppendRows, [&] {
+        if (m_rule.wide) {
+            m_parts.results.MarkFoundByWideRule();
+        }
+        m_parts.results.AppendRows(std::move(m_pendingRows));
+    });
     m_pendingRows.clear();
     m_sinceAppend.restart();
 }

@@ -47,9 +47,10 @@ void ResultListCommands::RemoveDuplicateBlocks() {
 
 void ResultListCommands::RemoveBlocksWithoutMatchingZip() {
     std::size_t removed = 0;
-    ResultRows kept = m_parts.results.Snapshot().KeepBlocks(
-        [](const BlockRecordView& record) {
-            return HasMatchingZip(ParseStateLine(record.lines[record.stateIndex]));
+    const ResultRows rows = m_parts.results.Snapshot();
+    ResultRows kept = rows.KeepBlocks(
+        [rule = rows.FieldRule()](const BlockRecordView& record) {
+            return HasMatchingZip(ParseBlockFields(record, rule));
         },
         removed);
     if (removed > 0) {

@@ -180,7 +180,7 @@ void ResultOutputs::OpenAsSpreadsheet() {
     StartExport(
         [target, rows](const ListSource& list, ExportProgress& progress) {
             ExportOutcome outcome;
-            const RecordsListSource records(*rows);
+            const RecordsListSource records(*rows, rows->FieldRule());
             outcome.ok =
                 WriteWorkbook(list, target, &progress, outcome.report, outcome.error, &records);
             return outcome;

@@ -5,7 +5,8 @@
 namespace tallistro {
 
 PreparedFile PrepareFile(const std::string& path, std::optional<BlockWindow> window,
-                         const std::atomic<bool>& cancel, WorkerPool& workers) {
+                         StateLineRule rule, const std::atomic<bool>& cancel,
+                         WorkerPool& workers) {
     PreparedFile prepared;
     prepared.path = path;
     prepared.window = window;
@@ -18,25 +19,26 @@ PreparedFile PrepareFile(const std::string& path, std::optional<BlockWindow> win
     }
     prepared.identity = StatFileIdentity(path);
     // Without a window the file is still read, so a file that cannot be read is reported.
-    prepared.outcome = window ? ExtractFileRows(path, *window, control)
+    prepared.outcome = window ? ExtractFileRows(path, *window, control, rule)
                               : ReadInputFile(
                                     path, [](const std::string&, const std::string&) {}, control);
     return prepared;
 }
 
 RunFilesAhead::RunFilesAhead(WorkerPool& workers, std::vector<std::string> paths,
-                             std::size_t filesAhead)
+                             std::size_t filesAhead, StateLineRule rule)
     : m_shared(std::make_shared<Shared>(std::move(paths))),
       m_reading(&workers, m_shared->paths.size(), {filesAhead + 1},
                 // Owns what it uses (the shared state, the pool the owner keeps longer), so
                 // the reading can end without the window's thread waiting for it.
-                [shared = m_shared, &workers](std::size_t k, bool) {
+                [shared = m_shared, &workers, rule](std::size_t k, bool) {
                     std::optional<BlockWindow> window;
                     {
                         std::lock_guard lock(shared->windowLock);
                         window = shared->window;
                     }
-                    return PrepareFile(shared->paths[k], window, shared->cancel[k], workers);
+                    return PrepareFile(shared->paths[k], window, rule, shared->cancel[k],
+                                       workers);
                 }) {
     m_reading.DoNotWaitOnStop();
 }

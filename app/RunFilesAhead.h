@@ -26,6 +26,7 @@
 #include "FileIdentity.h"
 #include "FileOutcome.h"
 #include "OrderedWork.h"
+#include "StateLineRule.h"
 #include "WorkerPool.h"
 
 namespace tallistro {
@@ -38,15 +39,18 @@ struct PreparedFile {
     std::optional<BlockWindow> window;  // none: read only to report a failure
 };
 
-// Reads and scans the file at `path` (only reads it without a window); stops when `cancel`
-// is set. An archive's entries are read ahead on `workers`.
+// Reads and scans the file at `path` by `rule` (only reads it without a window); stops when
+// `cancel` is set. An archive's entries are read ahead on `workers`.
 PreparedFile PrepareFile(const std::string& path, std::optional<BlockWindow> window,
-                         const std::atomic<bool>& cancel, WorkerPool& workers);
+                         StateLineRule rule, const std::atomic<bool>& cancel,
+                         WorkerPool& workers);
 
 class RunFilesAhead {
 public:
     // paths: file 1 first. filesAhead: how many files may be read beyond the one in turn.
-    RunFilesAhead(WorkerPool& workers, std::vector<std::string> paths, std::size_t filesAhead);
+    // rule: the run's, fixed for the whole run.
+    RunFilesAhead(WorkerPool& workers, std::vector<std::string> paths, std::size_t filesAhead,
+                  StateLineRule rule);
     ~RunFilesAhead();
 
     RunFilesAhead(const RunFilesAhead&) = delete;

@@ -15,8 +15,9 @@ constexpr std::size_t kWriteChunk = std::size_t{1} << 20;
 std::string RecordsCsvText(const ResultRows& rows) {
     std::string text;
     AppendCsvHeader(text, false);
+    const StateLineRule rule = rows.FieldRule();
     rows.ForEachRecord([&](const BlockRecordView& record) {
-        AppendCsvRecord(text, record, ParseStateLine(record.lines[record.stateIndex]), nullptr);
+        AppendCsvRecord(text, record, ParseBlockFields(record, rule), nullptr);
     });
     return text;
 }
@@ -28,12 +29,13 @@ bool SaveRecordsCsv(const ResultRows& rows, const std::string& path, std::string
     }
     std::string text;
     AppendCsvHeader(text, false);
+    const StateLineRule rule = rows.FieldRule();
     bool ok = true;
     rows.ForEachRecord([&](const BlockRecordView& record) {
         if (!ok) {
             return;
         }
-        AppendCsvRecord(text, record, ParseStateLine(record.lines[record.stateIndex]), nullptr);
+        AppendCsvRecord(text, record, ParseBlockFields(record, rule), nullptr);
         if (text.size() >= kWriteChunk) {
             ok = file.Write(text, error);
             text.clear();

@@ -32,6 +32,8 @@ public:
     void AppendRows(std::vector<RowArena>&& batches);        // one insertion for all of them
     void AppendRows(std::vector<SharedRowBatch>&& batches);  // shared as they are, not copied
     void Clear();  // a snapshot taken before keeps its rows
+    // Rows found by the wider rule have come or will come: see ResultRows::FieldRule.
+    void MarkFoundByWideRule() { m_rows.MarkFoundByWideRule(); }
     // The whole list at once (after blocks were removed); views are reset.
     void ReplaceRows(ResultRows rows);
     // The record of the block holding the row; no lines when the row has no known source.

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "RowArena.h"
+#include "StateLineRule.h"
 
 namespace tallistro {
 
@@ -38,6 +39,12 @@ public:
         m_count += batch->size();
         m_batches.push_back(std::move(batch));
     }
+
+    // Blocks found by the wider rule read their fields by it (ParseBlockFields), so once a
+    // run with that rule has added rows, every record of the list is read so; the plain
+    // blocks' fields change only where their own code has no matching ZIP.
+    void MarkFoundByWideRule() { m_foundByWideRule = true; }
+    StateLineRule FieldRule() const { return StateLineRule{&kStateCodeTable, m_foundByWideRule}; }
 
     std::size_t size() const { return m_count; }
     bool empty() const { return m_count == 0; }
@@ -74,6 +81,7 @@ public:
     template <typename Keep>
     ResultRows KeepBlocks(Keep&& keep, std::size_t& removed) const {
         ResultRows kept;
+        kept.m_foundByWideRule = m_foundByWideRule;
         removed = 0;
         for (std::size_t batch = 0; batch < m_batches.size(); ++batch) {
             const RowArena& rows = *m_batches[batch];
@@ -126,6 +134,7 @@ public:
         std::vector<std::size_t>().swap(m_firstRows);
         m_count = 0;
         m_lastBatch = 0;
+        m_foundByWideRule = false;
     }
 
     // Bytes held, counting shared batches as if owned.
@@ -160,6 +169,7 @@ private:
     std::vector<std::size_t> m_firstRows;
     std::size_t m_count = 0;
     mutable std::size_t m_lastBatch = 0;  // a hint only, owned by the thread using this copy
+    bool m_foundByWideRule = false;
 };
 
 // The rows a list held at one moment, for a writer on another thread: a copy of the batch

@@ -20,6 +20,8 @@ inline constexpr char kLinesAboveKey[] = "Combo2";
 inline constexpr char kLinesBelowKey[] = "Combo3";
 inline constexpr char kFolderExtensionKey[] = "Extension";  // the folder prompt's last answer
 inline constexpr char kLastFolderKey[] = "LastFolder";
+// "Also Find Addresses Written Other Ways": "1" on, anything else off (the default).
+inline constexpr char kWiderFormsKey[] = "WiderForms";
 inline constexpr char kSampleFilesKey[] = "Snapshot";  // the sample files' paths, scrambled
 
 // ---- The window's old name: its object name, and the module of the reports of its commands.

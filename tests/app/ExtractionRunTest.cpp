@@ -14,6 +14,7 @@
 #include "FakePdfConverter.h"
 #include "FileSystem.h"
 #include "FolderImport.h"
+#include "RecordsCsvExport.h"
 #include "MainWindowHarness.h"
 #include "TempDir.h"
 
@@ -39,9 +40,11 @@ public:
     QString ModeText() const override { return mode; }
     QString LinesAboveText() const override { return above; }
     QString LinesBelowText() const override { return below; }
+    bool FindsWiderForms() const override { return wide; }
     QString mode = QStringLiteral("Extract state abbreviation line and 1 line above");
     QString above = QStringLiteral("1");
     QString below = QStringLiteral("1");
+    bool wide = false;
 };
 
 class ExtractionRunTest : public ::testing::Test {
@@ -121,6 +124,31 @@ TEST_F(ExtractionRunTest, RowsOfEveryFileInInputOrder) {
 
     RunToEnd();
     EXPECT_EQ(m_results.Count(), 24u) << "a second run appends below the first";
+}
+
+// The run's rule is chosen when it starts, and the list's records are read by it: a wide
+// block keeps its state and ZIP in the record exports, and a later plain run adds only
+// plain lines.
+TEST_F(ExtractionRunTest, WiderFormsAreFoundWhenChosenAndTheirRecordsKeepTheirFields) {
+    AddFile("table.txt", "Acme Corp\r\nLebanon\tMO\t65536\r\nDover DE 19901\r\n");
+    m_choices.mode = QStringLiteral("Extract entire line which contains state abbreviation");
+    RunToEnd();
+    EXPECT_EQ(Rows(), (std::vector<std::string>{"Dover DE 19901", ""}));
+    EXPECT_EQ(RecordsCsvText(m_results.Snapshot()).find("wide"), std::string::npos);
+
+    m_results.Clear();
+    m_choices.wide = true;
+    RunToEnd();
+    EXPECT_EQ(Rows(), (std::vector<std::string>{"Lebanon\tMO\t65536", "", "Dover DE 19901", ""}));
+    const std::string csv = RecordsCsvText(m_results.Snapshot());
+    EXPECT_NE(csv.find(",Lebanon,MO,65536,,wide,"), std::string::npos) << csv;
+
+    m_choices.wide = false;
+    RunToEnd();
+    EXPECT_EQ(m_results.Count(), 6u) << "the plain run adds only the plain line";
+    EXPECT_NE(RecordsCsvText(m_results.Snapshot()).find(",Lebanon,MO,65536,,wide,"),
+              std::string::npos)
+        << "the wide block found before keeps its fields";
 }
 
 TEST_F(ExtractionRunTest, UnreadableFilesAreReportedAndAddNothing) {

@@ -8,6 +8,7 @@
 #include <QTest>
 
 #include <QGroupBox>
+#include <QMenu>
 #include "FixedRowListView.h"
 
 #include "ExtractionMode.h"
@@ -71,6 +72,38 @@ TEST(StartUpTest, SelectionsPersistAcrossARestart) {
     EXPECT_FALSE(h.Find<QGroupBox>("Frame3")->isHidden());
     EXPECT_EQ(h.Combo("Combo2")->currentText(), QStringLiteral("5"))
         << "hiding keeps the selection";
+}
+
+TEST(StartUpTest, TheWiderRuleIsChosenInTheInputListMenuAndRemembered) {
+    MainWindowHarness h;
+    auto shownChoice = [&]() -> QAction* {
+        QWidget* list = h.Find<QWidget>("ListView1");
+        emit list->customContextMenuRequested(QPoint(5, 5));
+        const QList<QMenu*> menus = h.window->findChildren<QMenu*>();
+        if (menus.isEmpty()) {
+            return nullptr;
+        }
+        for (QAction* action : menus.last()->actions()) {
+            if (action->text() == QStringLiteral("Also Find Addresses Written Other Ways")) {
+                return action;
+            }
+        }
+        return nullptr;
+    };
+    h.Start();
+    QAction* choice = shownChoice();
+    ASSERT_NE(choice, nullptr);
+    EXPECT_TRUE(choice->isCheckable());
+    EXPECT_FALSE(choice->isChecked()) << "off by default";
+    choice->trigger();
+    EXPECT_EQ(h.settings.values[QStringLiteral("WiderForms")], QStringLiteral("1"));
+
+    h.Start();
+    choice = shownChoice();
+    ASSERT_NE(choice, nullptr);
+    EXPECT_TRUE(choice->isChecked()) << "remembered across a restart";
+    choice->trigger();
+    EXPECT_EQ(h.settings.values[QStringLiteral("WiderForms")], QStringLiteral("0"));
 }
 
 TEST(StartUpTest, BadStoredValuesAreReportedAtTheirStep) {
