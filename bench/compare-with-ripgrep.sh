@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Times tallistro-extract against ripgrep on the same job: every state line with three lines
 # above and one below, over a generated corpus of 2000 CR LF files (256 MB). Also times the
-# records: --format jsonl, and --format jsonl --unique. Runs alternate in one session so all
+# records: --format jsonl, and --format jsonl --unique, and the wider rule (--wide) against the
+# plain one (goal: at most 1.3x the plain command's time). Runs alternate in one session so all
 # see the same machine load; prints the medians and their ratios.
 #
 # Usage: bench/compare-with-ripgrep.sh [BUILD_DIR] [RUNS]
@@ -22,18 +23,21 @@ bytes=$(du -sb "$corpus" | cut -f1)
 
 
 
-ours=(); theirs=(); jsonl=(); unique=()
+ours=(); theirs=(); jsonl=(); unique=(); wide=()
 for ((i = 0; i < runs; i++)); do
   ours+=("$(time_of "$extract" --mode 8 "$corpus")")
   theirs+=("$(time_of rg --no-filename --no-line-number -B3 -A1 " ($codes) " "$corpus")")
   jsonl+=("$(time_of "$extract" --mode 8 --format jsonl "$corpus")")
   unique+=("$(time_of "$extract" --mode 8 --format jsonl --unique "$corpus")")
+  wide+=("$(time_of "$extract" --mode 8 --wide "$corpus")")
 done
 t_ours=$(printf '%s\n' "${ours[@]}" | median)
 t_rg=$(printf '%s\n' "${theirs[@]}" | median)
 t_jsonl=$(printf '%s\n' "${jsonl[@]}" | median)
 t_unique=$(printf '%s\n' "${unique[@]}" | median)
+t_wide=$(printf '%s\n' "${wide[@]}" | median)
 rows=$("$extract" --mode 8 "$corpus" | wc -l)
+wide_blocks=$("$extract" --mode 8 --wide --format jsonl "$corpus" | wc -l)
 blocks=$("$extract" --mode 8 --format jsonl "$corpus" | wc -l)
 distinct=$("$extract" --mode 8 --format jsonl --unique "$corpus" | wc -l)
 mbs() { echo "$bytes / 1048576 / $1" | bc -l; }
@@ -42,6 +46,8 @@ printf 'tallistro-extract --mode 8: %.3f s (%.0f MB/s)\n' "$t_ours" "$(mbs "$t_o
 printf 'rg -B3 -A1 (58 codes):      %.3f s (%.0f MB/s)\n' "$t_rg" "$(mbs "$t_rg")"
 printf '  --format jsonl:           %.3f s (%.0f MB/s)\n' "$t_jsonl" "$(mbs "$t_jsonl")"
 printf '  --format jsonl --unique:  %.3f s (%.0f MB/s)\n' "$t_unique" "$(mbs "$t_unique")"
+printf '  --wide:                   %.3f s (%.0f MB/s), %s blocks\n' "$t_wide" "$(mbs "$t_wide")" "$wide_blocks"
 printf 'ratio (rg time / tallistro time): %.2fx\n' "$(echo "$t_rg / $t_ours" | bc -l)"
 printf 'jsonl speed / text speed:         %.2fx\n' "$(echo "$t_ours / $t_jsonl" | bc -l)"
 printf 'unique cost over jsonl:           %+.0f %%\n' "$(echo "($t_unique / $t_jsonl - 1) * 100" | bc -l)"
+printf 'wide time / plain time:           %.2fx (goal: at most 1.3x)\n' "$(echo "$t_wide / $t_ours" | bc -l)"

@@ -1,6 +1,7 @@
 #include "WideAddresses.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cstdint>
 #include <span>
@@ -114,6 +115,12 @@ constexpr bool IsLower(char c) {
 }
 constexpr bool IsAsciiLetterOrDigit(char c) {
     return IsUpper(c) || IsLower(c) || IsDigit(c);
+}
+constexpr bool IsAsciiLetter(char c) {
+    return IsUpper(c) || IsLower(c);
+}
+constexpr char ToLower(char c) {
+    return IsUpper(c) ? static_cast<char>(c - 'A' + 'a') : c;
 }
 constexpr char ToUpper(char c) {
     return IsLower(c) ? static_cast<char>(c - 'a' + 'A') : c;
@@ -232,18 +239,26 @@ struct Token {
     std::string_view code;
 };
 
-// The code's two capitals in the code lists' own storage, so a view outlives any text; empty
-// for a pair that is no code.
-std::string_view StoredCode(char first, char second) {
+// Every code's two capitals, by pair, in the code lists' own storage, so a view outlives any
+// text; empty for a pair that is no code.
+using StoredCodeTable = std::array<std::string_view, std::size_t{26} * 26>;
+constexpr StoredCodeTable MakeStoredCodeTable() {
+    StoredCodeTable table{};
     for (const auto& list : {std::span<const std::string_view>(StateCodes),
                              std::span<const std::string_view>(MilitaryCodes)}) {
         for (std::string_view code : list) {
-            if (code[1] == first && code[2] == second) {
-                return code.substr(1, 2);
-            }
+            table[static_cast<std::size_t>(code[1] - 'A') * 26 +
+                  static_cast<std::size_t>(code[2] - 'A')] = code.substr(1, 2);
         }
     }
-    return {};
+    return table;
+}
+constexpr StoredCodeTable kStoredCodes = MakeStoredCodeTable();
+
+// For two capitals only.
+std::string_view StoredCode(char first, char second) {
+    return kStoredCodes[static_cast<std::size_t>(first - 'A') * 26 +
+                        static_cast<std::size_t>(second - 'A')];
 }
 
 // Blanks and the separators a city name never starts or ends with.
@@ -283,9 +298,11 @@ std::string_view CityBefore(std::string_view before) {
 }
 
 // A token that ends at `end`, starts a token and whose state the ZIP's prefix belongs to (any
-// state when there is no ZIP to hold it to):
-// names first, then written abbreviations, then a code, so "West Virginia" is tried before
-// the "Virginia" inside it (the ZIP decides between them).
+// state when there is no ZIP to hold it to). A code is tried first, being the common case
+// and the cheapest; it can never share its end with a name, whose letter before the last two
+// would stop the code from starting a token. Names are tried only when their last letter
+// matches, so a ZIP costs a handful of comparisons. Longer forms come first in each table's
+// search only where it matters: "West Virginia" and "Virginia" are told apart by the ZIP.
 std::optional<Token> TokenEndingAt(std::string_view text, std::size_t end, std::string_view zip,
                                    const StateCodeTable& codes) {
     auto accepted = [&](std::size_t start, std::string_view code) -> std::optional<Token> {
@@ -298,8 +315,16 @@ std::optional<Token> TokenEndingAt(std::string_view text, std::size_t end, std::
     if (end == 0) {
         return std::nullopt;
     }
-    if (text[end - 1] == '.') {
+    const char last = text[end - 1];
+    if (last == '.') {
+        if (end < 2) {
+            return std::nullopt;
+        }
+        const char beforePeriod = ToLower(text[end - 2]);
         for (const NamedToken& abbreviation : kWrittenAbbreviations) {
+            if (ToLower(abbreviation.text[abbreviation.text.size() - 2]) != beforePeriod) {
+                continue;
+            }
             if (auto token = accepted(AbbreviationStartEndingAt(text, end, abbreviation.text),
                                       abbreviation.code)) {
                 return token;
@@ -307,16 +332,26 @@ std::optional<Token> TokenEndingAt(std::string_view text, std::size_t end, std::
         }
         return std::nullopt;
     }
-    for (const NamedToken& name : kStateNames) {
-        if (auto token = accepted(NameStartEndingAt(text, end, name.text), name.code)) {
-            return token;
+    if (end >= 2 && IsUpper(text[end - 2]) && (IsUpper(last) || IsLower(last))) {
+        const char second = ToUpper(last);
+        if (IsStateCodePair(static_cast<unsigned char>(text[end - 2]),
+                            static_cast<unsigned char>(second), codes)) {
+            if (auto token = accepted(end - 2, StoredCode(text[end - 2], second))) {
+                return token;
+            }
         }
     }
-    if (end >= 2 && IsUpper(text[end - 2]) && (IsUpper(text[end - 1]) || IsLower(text[end - 1]))) {
-        const std::string_view code = StoredCode(text[end - 2], ToUpper(text[end - 1]));
-        if (!code.empty() && IsStateCodePair(static_cast<unsigned char>(code[0]),
-                                             static_cast<unsigned char>(code[1]), codes)) {
-            return accepted(end - 2, code);
+    // Every name ends in three letters or more; most ZIPs follow a code or a number.
+    if (end < 4 || !IsAsciiLetter(text[end - 2]) || !IsAsciiLetter(text[end - 3])) {
+        return std::nullopt;
+    }
+    const char lastLower = ToLower(last);
+    for (const NamedToken& name : kStateNames) {
+        if (name.text.back() != lastLower) {
+            continue;
+        }
+        if (auto token = accepted(NameStartEndingAt(text, end, name.text), name.code)) {
+            return token;
         }
     }
     return std::nullopt;
