@@ -5,8 +5,7 @@
 namespace tallistro {
 
 PreparedFile PrepareFile(const std::string& path, std::optional<BlockWindow> window,
-                         StateLineRule rule, const std::atomic<bool>& cancel,
-                         WorkerPool& workers) {
+                         StateLineRule rule, const std::atomic<bool>& cancel, WorkerPool& workers) {
     PreparedFile prepared;
     prepared.path = path;
     prepared.window = window;
@@ -37,8 +36,7 @@ RunFilesAhead::RunFilesAhead(WorkerPool& workers, std::vector<std::string> paths
                         std::lock_guard lock(shared->windowLock);
                         window = shared->window;
                     }
-                    return PrepareFile(shared->paths[k], window, rule, shared->cancel[k],
-                                       workers);
+                    return PrepareFile(shared->paths[k], window, rule, shared->cancel[k], workers);
                 }) {
     m_reading.DoNotWaitOnStop();
 }

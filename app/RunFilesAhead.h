@@ -42,8 +42,7 @@ struct PreparedFile {
 // Reads and scans the file at `path` by `rule` (only reads it without a window); stops when
 // `cancel` is set. An archive's entries are read ahead on `workers`.
 PreparedFile PrepareFile(const std::string& path, std::optional<BlockWindow> window,
-                         StateLineRule rule, const std::atomic<bool>& cancel,
-                         WorkerPool& workers);
+                         StateLineRule rule, const std::atomic<bool>& cancel, WorkerPool& workers);
 
 class RunFilesAhead {
 public:

@@ -90,16 +90,16 @@ static_assert(std::size(kStateNames) == StateCodes.size(), "one name for each co
 // hold one blank ("W. Va.", "N. H."). A code followed by a period ("Pa.", "Va.") needs no
 // entry: the code is a token and the period a separator.
 constexpr NamedToken kWrittenAbbreviations[] = {
-    {"Ala.", "AL"},    {"Ariz.", "AZ"},   {"Ark.", "AR"},    {"Calif.", "CA"},  {"Cal.", "CA"},
-    {"Colo.", "CO"},   {"Conn.", "CT"},   {"Del.", "DE"},    {"D.C.", "DC"},    {"Fla.", "FL"},
-    {"Ill.", "IL"},    {"Ind.", "IN"},    {"Kan.", "KS"},    {"Kans.", "KS"},   {"Mass.", "MA"},
-    {"Mich.", "MI"},   {"Minn.", "MN"},   {"Miss.", "MS"},   {"Mont.", "MT"},   {"Neb.", "NE"},
-    {"Nebr.", "NE"},   {"Nev.", "NV"},    {"N.H.", "NH"},    {"N.J.", "NJ"},    {"N.M.", "NM"},
-    {"N.Mex.", "NM"},  {"N.Y.", "NY"},    {"N.C.", "NC"},    {"N.D.", "ND"},    {"N.Dak.", "ND"},
-    {"Okla.", "OK"},   {"Ore.", "OR"},    {"Oreg.", "OR"},   {"Penn.", "PA"},   {"Penna.", "PA"},
-    {"P.R.", "PR"},    {"R.I.", "RI"},    {"S.C.", "SC"},    {"S.D.", "SD"},    {"S.Dak.", "SD"},
-    {"Tenn.", "TN"},   {"Tex.", "TX"},    {"V.I.", "VI"},    {"Wash.", "WA"},   {"W.Va.", "WV"},
-    {"Wis.", "WI"},    {"Wisc.", "WI"},   {"Wyo.", "WY"},
+    {"Ala.", "AL"},   {"Ariz.", "AZ"}, {"Ark.", "AR"},  {"Calif.", "CA"}, {"Cal.", "CA"},
+    {"Colo.", "CO"},  {"Conn.", "CT"}, {"Del.", "DE"},  {"D.C.", "DC"},   {"Fla.", "FL"},
+    {"Ill.", "IL"},   {"Ind.", "IN"},  {"Kan.", "KS"},  {"Kans.", "KS"},  {"Mass.", "MA"},
+    {"Mich.", "MI"},  {"Minn.", "MN"}, {"Miss.", "MS"}, {"Mont.", "MT"},  {"Neb.", "NE"},
+    {"Nebr.", "NE"},  {"Nev.", "NV"},  {"N.H.", "NH"},  {"N.J.", "NJ"},   {"N.M.", "NM"},
+    {"N.Mex.", "NM"}, {"N.Y.", "NY"},  {"N.C.", "NC"},  {"N.D.", "ND"},   {"N.Dak.", "ND"},
+    {"Okla.", "OK"},  {"Ore.", "OR"},  {"Oreg.", "OR"}, {"Penn.", "PA"},  {"Penna.", "PA"},
+    {"P.R.", "PR"},   {"R.I.", "RI"},  {"S.C.", "SC"},  {"S.D.", "SD"},   {"S.Dak.", "SD"},
+    {"Tenn.", "TN"},  {"Tex.", "TX"},  {"V.I.", "VI"},  {"Wash.", "WA"},  {"W.Va.", "WV"},
+    {"Wis.", "WI"},   {"Wisc.", "WI"}, {"Wyo.", "WY"},
 };
 
 constexpr std::size_t kMostSeparators = 10;
@@ -263,9 +263,7 @@ std::string_view StoredCode(char first, char second) {
 
 // Blanks and the separators a city name never starts or ends with.
 std::string_view TrimCity(std::string_view text) {
-    auto edge = [](char c) {
-        return c != '.' && c != ')' && IsPunctuationSeparator(c);
-    };
+    auto edge = [](char c) { return c != '.' && c != ')' && IsPunctuationSeparator(c); };
     for (;;) {
         if (const std::size_t n = BlankStartingAt(text, 0); n != 0) {
             text.remove_prefix(n);
@@ -429,8 +427,8 @@ std::optional<Token> TokenOnLineAbove(std::string_view text, std::size_t zipLine
     std::size_t lineStart = zipLineStart;
     for (int blankLinesLeft = 1; lineStart != 0; --blankLinesLeft) {
         const std::size_t lineEnd = lineStart - 2;
-        lineStart = static_cast<std::size_t>(
-            FindLineStart(text.data(), text.data() + lineEnd) - text.data());
+        lineStart = static_cast<std::size_t>(FindLineStart(text.data(), text.data() + lineEnd) -
+                                             text.data());
         const std::string_view line = text.substr(lineStart, lineEnd - lineStart);
         if (!IsBlankLine(line)) {
             std::size_t walkedTo = 0;
@@ -491,8 +489,9 @@ std::size_t FindFiveDigitRun(std::string_view text, std::size_t from) noexcept {
                 _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + at + 16 * part));
             const __m128i offset = _mm_sub_epi8(bytes, zero);
             const __m128i isDigit = _mm_cmpeq_epi8(_mm_min_epu8(offset, nine), offset);
-            digits |= static_cast<std::uint64_t>(static_cast<std::uint16_t>(_mm_movemask_epi8(isDigit)))
-                      << (16 * part);
+            digits |=
+                static_cast<std::uint64_t>(static_cast<std::uint16_t>(_mm_movemask_epi8(isDigit)))
+                << (16 * part);
         }
         std::uint64_t starts = digits & digits >> 1 & digits >> 2 & digits >> 3 & digits >> 4 &
                                ~(digits >> 5) & ~(digits << 1);

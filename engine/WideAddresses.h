@@ -25,7 +25,7 @@
 namespace tallistro {
 
 struct WideAddress {
-    std::size_t lineStart = 0;   // the token's line, as an offset into the text
+    std::size_t lineStart = 0;  // the token's line, as an offset into the text
     std::size_t tokenStart = 0;
     std::string_view code;  // two capitals, static storage
     std::size_t zipStart = 0;
@@ -54,8 +54,8 @@ private:
     std::string_view m_text;
     const StateCodeTable* m_codes;
     static constexpr std::size_t kNone = static_cast<std::size_t>(-1);
-    std::size_t m_nextZip = 0;     // where the search for the next ZIP goes on
-    std::size_t m_found = kNone;   // the line last found, handed out again until passed
+    std::size_t m_nextZip = 0;    // where the search for the next ZIP goes on
+    std::size_t m_found = kNone;  // the line last found, handed out again until passed
 };
 
 // The last address the rule takes whose token is on `line`, its ZIP on the line or starting

@@ -71,15 +71,15 @@ FileOutcome ReadInputBytes(const std::string& name, std::string bytes, const Doc
     });
 }
 
-FileOutcome ExtractFileRows(const std::string& path, BlockWindow window,
-                            const LoadControl& control, StateLineRule rule) {
+FileOutcome ExtractFileRows(const std::string& path, BlockWindow window, const LoadControl& control,
+                            StateLineRule rule) {
     return ExtractDocumentRows(
         [&](const DocumentTexts& texts) { return ReadInputFile(path, texts, control); }, window,
         rule);
 }
 
-FileOutcome ExtractDocumentRows(const DocumentReading& read, BlockWindow window,
-                                StateLineRule rule, const DocumentTexts& then) {
+FileOutcome ExtractDocumentRows(const DocumentReading& read, BlockWindow window, StateLineRule rule,
+                                const DocumentTexts& then) {
     // A file's rows grow in a buffer the thread keeps from file to file, and are then copied
     // once at their exact size, which is what the caller keeps. Growing each file's rows in
     // fresh memory (and shrinking them after) touched every page two or three times over;

@@ -46,7 +46,7 @@ using DocumentReading = std::function<FileOutcome(const DocumentTexts& texts)>;
 // The rows of the documents `read` gives, as ExtractFileRows keeps them, found by `rule`.
 // Each document's text goes on to `then` (when given) once its rows are kept, on the calling
 // thread, for a caller that does more with the documents than keep their rows.
-FileOutcome ExtractDocumentRows(const DocumentReading& read, BlockWindow window,
-                                StateLineRule rule, const DocumentTexts& then = {});
+FileOutcome ExtractDocumentRows(const DocumentReading& read, BlockWindow window, StateLineRule rule,
+                                const DocumentTexts& then = {});
 
 }  // namespace tallistro

@@ -14,8 +14,8 @@
 #include "FakePdfConverter.h"
 #include "FileSystem.h"
 #include "FolderImport.h"
-#include "RecordsCsvExport.h"
 #include "MainWindowHarness.h"
+#include "RecordsCsvExport.h"
 #include "TempDir.h"
 
 namespace tallistro {

@@ -93,8 +93,8 @@ TEST(ExtractPlanTest, OptionsResolveIntoOnePrintTargetAndTheKeptRowsOutputs) {
 TEST(ExtractPlanTest, WindowCodesFiltersAndInputs) {
     std::string error;
     const std::optional<ExtractPlan> plan = ParseExtractArguments(
-        {"--mode=0", "--above", "-2", "--below=4", "--military", "--wide", "--unique", "--strict", "--ext",
-         "txt", "--files-from", "list", "-0", "a", "--", "--mode", "-"},
+        {"--mode=0", "--above", "-2", "--below=4", "--military", "--wide", "--unique", "--strict",
+         "--ext", "txt", "--files-from", "list", "-0", "a", "--", "--mode", "-"},
         error);
     ASSERT_TRUE(plan) << error;
     EXPECT_EQ(plan->window, (BlockWindow{-2, 4}));
@@ -109,7 +109,8 @@ TEST(ExtractPlanTest, WindowCodesFiltersAndInputs) {
     const std::optional<ExtractPlan> byMode = ParseExtractArguments({"--mode", "8", "x"}, error);
     ASSERT_TRUE(byMode);
     EXPECT_EQ(byMode->window, (BlockWindow{3, 1})) << "a fixed mode ignores --above and --below";
-    EXPECT_EQ(byMode->records.rule, StateLineRule{}) << "the plain rule and the 58 codes by default";
+    EXPECT_EQ(byMode->records.rule, StateLineRule{})
+        << "the plain rule and the 58 codes by default";
     EXPECT_EQ(byMode->inputs.folderPattern, "*.*");
 
     for (const auto& [args, action] : std::vector<std::pair<Args, CommandAction>>{

@@ -6,6 +6,7 @@
 #include <archive.h>
 #include <archive_entry.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -151,6 +152,46 @@ TEST(RecordWorkbookTest, RecordsSheetHoldsOneRowPerKeptBlock) {
         EXPECT_EQ(Cells(sheet), expected);
         EXPECT_EQ(sheet.find("<f>"), std::string::npos) << "no cell is a formula";
     }
+}
+
+// The wider rule in every output of the command: the same blocks and fields whether they
+// are printed as they are found or kept for the workbook, and --strict keeps a wide block
+// only when the block holds its ZIP.
+TEST(RecordWorkbookTest, WiderFormsInEveryOutput) {
+    test::TempDir dir;
+    const std::string file = dir.Write(
+        "table.txt",
+        "Name\tCity\tState\tZip\r\nAcme\tLebanon\tMO\t65536\r\n\"Ann\",\"Indianapolis\",\"IN\","
+        "\"46205\"\r\nOrem, UT\r\n84059\r\nConcord NH 03301\r\nPart No. TX 12345\r\n");
+    const std::string csvHeader = "file,line,block,city,state,zip,zip4,flags,text\r\n";
+    const test::CommandOutcome plain = test::RunCommand({"--mode", "1", "--format", "csv", file});
+    EXPECT_EQ(plain.out, csvHeader + file + ",6,1,Concord,NH,03301,,,Concord NH 03301\r\n" + file +
+                             ",7,2,Part No.,TX,12345,,zip_state_mismatch,Part No. TX 12345\r\n");
+
+    const test::CommandOutcome wide =
+        test::RunCommand({"--mode", "1", "--wide", "--strict", "--format", "csv", file});
+    EXPECT_EQ(wide.status, 0) << wide.err;
+    EXPECT_EQ(wide.out, csvHeader + file +
+                            ",2,1,Lebanon,MO,65536,,wide,Acme\tLebanon\tMO\t65536\r\n" + file +
+                            ",3,2,Indianapolis,IN,46205,,wide,\"\"\"Ann\"\",\"\"Indianapolis\"\","
+                            "\"\"IN\"\",\"\"46205\"\"\"\r\n" +
+                            file + ",6,4,Concord,NH,03301,,,Concord NH 03301\r\n")
+        << "Orem's ZIP lies beyond a one-line block, so --strict leaves it out";
+
+    const std::string workbook = (dir.path() / "wide.xlsx").string();
+    const test::CommandOutcome kept =
+        test::RunCommand({"--mode", "5", "--wide", "--format", "jsonl", "--xlsx", workbook, file});
+    EXPECT_EQ(kept.status, 0) << kept.err;
+    EXPECT_NE(
+        kept.out.find(
+            R"("line":4,"block":3,"city":"Orem","state":"UT","zip":"84059","zip4":null,"flags":["wide"])"),
+        std::string::npos)
+        << kept.out;
+    const std::vector<std::string> cells = Cells(ZipMember(workbook, "xl/worksheets/sheet2.xml"));
+    const std::vector<std::string> orem =
+        Row(4, {file, "4", "3", "Orem", "UT", "84059", "", "wide", "Orem, UT\n84059"});
+    EXPECT_NE(std::search(cells.begin(), cells.end(), orem.begin(), orem.end()), cells.end())
+        << "the workbook's records read the wide block's fields as the printed ones do";
 }
 
 }  // namespace

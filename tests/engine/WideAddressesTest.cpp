@@ -25,7 +25,7 @@ struct FoundBlock {
 
 // Blocks by state line number, with their fields read under the same rule.
 std::map<std::uint64_t, FoundBlock> Scan(std::string_view text, BlockWindow window,
-                                        StateLineRule rule) {
+                                         StateLineRule rule) {
     class Collector final : public BlockRecordSink {
     public:
         explicit Collector(StateLineRule rule) : m_rule(rule) {}
@@ -69,8 +69,8 @@ TEST(WideAddressesTest, TakesTheFormsOfRealAddressesWithTheirFields) {
          "wide"},
         {"NameWithLowerCaseOf", "Washington, District of Columbia 20001-1234", "Washington", "DC",
          "20001", "1234", "wide"},
-        {"WestVirginiaNotVirginia", "Wheeling, West Virginia 26003", "Wheeling", "WV", "26003",
-         "", "wide"},
+        {"WestVirginiaNotVirginia", "Wheeling, West Virginia 26003", "Wheeling", "WV", "26003", "",
+         "wide"},
         {"CommaAfterCode", "Detroit, MI, 48226 View Map", "Detroit", "MI", "48226", "", "wide"},
         {"PeriodAfterCode", "Naperville, IL. 60563", "Naperville", "IL", "60563", "", "wide"},
         {"DottedAbbreviation", "Portsmouth, N.H. 03801 USA", "Portsmouth", "NH", "03801", "",
@@ -156,10 +156,10 @@ TEST(WideAddressesTest, ALineBeyondTheBlockStillNamesItsState) {
 // wider rule adds, every plain block is still there, unchanged.
 TEST(WideAddressesTest, OnlyAddsToThePlainBlocks) {
     const std::vector<std::string> pieces = {
-        " ",      "\t",      ", ",       ".",       "\r\n",    "\r\n\r\n", "\xC2\xA0", "&nbsp;",
-        "NH",     "Nh",      "OR",       "or",      "N.H.",    "W. Va.",   "Oregon",  "New York",
-        "03301",  "97301",   "12207",    "12345",   "0330",    "033011",   "-1234",   "Concord",
-        " NH ",   " OR ",    "\"",       "@",       "x",       "\r",       "\n",      "(",
+        " ",     "\t",    ", ",    ".",     "\r\n", "\r\n\r\n", "\xC2\xA0", "&nbsp;",
+        "NH",    "Nh",    "OR",    "or",    "N.H.", "W. Va.",   "Oregon",   "New York",
+        "03301", "97301", "12207", "12345", "0330", "033011",   "-1234",    "Concord",
+        " NH ",  " OR ",  "\"",    "@",     "x",    "\r",       "\n",       "(",
     };
     std::mt19937 random(20261213);
     std::uniform_int_distribution<std::size_t> pick(0, pieces.size() - 1);
