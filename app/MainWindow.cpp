@@ -159,15 +159,7 @@ void MainWindow::ConnectControls() {
         ErrorTrap(m_services.messages, contract::kClearInputsPlace)
             .Run(contract::kCommandStep, [&] { ClearInputList(m_inputs, m_busy); });
     });
-    // The input list's context menu holds the choice of the wider rule.
-    m_widgets.inputList->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(m_widgets.inputList, &QWidget::customContextMenuRequested, this,
-            [this](const QPoint& at) {
-                auto* menu = new QMenu(this);
-                menu->setAttribute(Qt::WA_DeleteOnClose);
-                menu->addAction(&m_options->WiderFormsAction());
-                menu->popup(m_widgets.inputList->viewport()->mapToGlobal(at));  // no nested loop
-            });
+    ConnectInputListMenu();
     // Any double-click in the list removes the selected row, on an item or not.
     m_widgets.inputList->viewport()->installEventFilter(this);
     m_widgets.inputList->installEventFilter(this);
@@ -214,6 +206,18 @@ void MainWindow::ConnectControls() {
                        "(%1 also stops a save or copy; %2 quits)")
             .arg(QKeySequence(Qt::Key_Escape).toString(QKeySequence::NativeText),
                  QKeySequence(Qt::CTRL | Qt::Key_Q).toString(QKeySequence::NativeText)));
+}
+
+// The input list's context menu holds the choice of the wider rule.
+void MainWindow::ConnectInputListMenu() {
+    m_widgets.inputList->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(m_widgets.inputList, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint& at) {
+                auto* menu = new QMenu(this);
+                menu->setAttribute(Qt::WA_DeleteOnClose);
+                menu->addAction(&m_options->WiderFormsAction());
+                menu->popup(m_widgets.inputList->viewport()->mapToGlobal(at));  // no nested loop
+            });
 }
 
 void MainWindow::StopLongWork() {

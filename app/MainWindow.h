@@ -79,6 +79,7 @@ private:
     void RunStartUpSteps();
     void ApplySkin();
     void ConnectControls();
+    void ConnectInputListMenu();
     std::optional<int> SelectedInputRow() const;
 
     MainWindowServices m_services;

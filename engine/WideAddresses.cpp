@@ -484,7 +484,7 @@ std::size_t FindFiveDigitRun(std::string_view text, std::size_t from) noexcept {
     const __m128i nine = _mm_set1_epi8(9);
     while (at + 64 <= size) {
         std::uint64_t digits = 0;
-        for (int part = 0; part < 4; ++part) {
+        for (std::size_t part = 0; part < 4; ++part) {
             const __m128i bytes =
                 _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + at + 16 * part));
             const __m128i offset = _mm_sub_epi8(bytes, zero);
