@@ -11,7 +11,7 @@
 #include "ZipPrefixes.h"
 
 #if defined(__SSE2__)
-#include <emmintrin.h>
+#include <immintrin.h>
 #endif
 
 namespace tallistro {
@@ -468,51 +468,109 @@ std::optional<WideAddress> MatchWideAddressAt(std::string_view text, std::size_t
     return address;
 }
 
-std::size_t FindFiveDigitRun(std::string_view text, std::size_t from) noexcept {
-    const char* const data = text.data();
-    const std::size_t size = text.size();
-    auto isRunStart = [&](std::size_t at) {
-        return (at == 0 || !IsDigit(data[at - 1])) && (at + 5 == size || !IsDigit(data[at + 5]));
-    };
-    std::size_t at = from;
-#if defined(__SSE2__)
-    // 64 bytes give a mask of digits; a start needs its five bits set, the bit before clear
-    // (checked by hand at bit 0) and the bit after clear, so only starts 0..58 are decided
-    // within one load and the next load begins at 59.
-    constexpr std::size_t kStride = 59;
-    const __m128i zero = _mm_set1_epi8('0');
-    const __m128i nine = _mm_set1_epi8(9);
-    while (at + 64 <= size) {
-        std::uint64_t digits = 0;
-        for (std::size_t part = 0; part < 4; ++part) {
-            const __m128i bytes =
-                _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + at + 16 * part));
-            const __m128i offset = _mm_sub_epi8(bytes, zero);
-            const __m128i isDigit = _mm_cmpeq_epi8(_mm_min_epu8(offset, nine), offset);
-            digits |=
-                static_cast<std::uint64_t>(static_cast<std::uint16_t>(_mm_movemask_epi8(isDigit)))
-                << (16 * part);
-        }
-        std::uint64_t starts = digits & digits >> 1 & digits >> 2 & digits >> 3 & digits >> 4 &
-                               ~(digits >> 5) & ~(digits << 1);
-        starts &= (std::uint64_t{1} << kStride) - 1;
-        while (starts != 0) {
-            const std::size_t found = at + static_cast<std::size_t>(std::countr_zero(starts));
-            if (found == 0 || !IsDigit(data[found - 1])) {
-                return found;
-            }
-            starts &= starts - 1;
-        }
-        at += kStride;
-    }
-#endif
+namespace {
+
+// Where a run of exactly five digits starts, byte by byte from `at`.
+std::size_t FindFiveDigitRunBytes(const char* data, std::size_t size, std::size_t at) noexcept {
     for (; at + 5 <= size; ++at) {
         if (IsDigit(data[at]) && IsDigit(data[at + 1]) && IsDigit(data[at + 2]) &&
-            IsDigit(data[at + 3]) && IsDigit(data[at + 4]) && isRunStart(at)) {
+            IsDigit(data[at + 3]) && IsDigit(data[at + 4]) && (at == 0 || !IsDigit(data[at - 1])) &&
+            (at + 5 == size || !IsDigit(data[at + 5]))) {
             return at;
         }
     }
     return size;
+}
+
+#if defined(__SSE2__)
+// 64 bytes give a mask of digits; a start needs its five bits set, the bit before clear
+// (checked by hand at bit 0) and the bit after clear, so only starts 0..58 are decided
+// within one load and the next load begins at 59.
+constexpr std::size_t kDigitStride = 59;
+
+// The first run start among the 64 bytes at `at` whose digit mask is `digits`, or npos.
+inline std::size_t FirstRunStart(const char* data, std::size_t at, std::uint64_t digits) {
+    std::uint64_t starts = digits & digits >> 1 & digits >> 2 & digits >> 3 & digits >> 4 &
+                           ~(digits >> 5) & ~(digits << 1);
+    starts &= (std::uint64_t{1} << kDigitStride) - 1;
+    while (starts != 0) {
+        const std::size_t found = at + static_cast<std::size_t>(std::countr_zero(starts));
+        if (found == 0 || !IsDigit(data[found - 1])) {
+            return found;
+        }
+        starts &= starts - 1;
+    }
+    return std::string_view::npos;
+}
+
+std::size_t FindFiveDigitRunSse2(const char* data, std::size_t size, std::size_t at) noexcept {
+    const __m128i belowZero = _mm_set1_epi8('0' - 1);
+    const __m128i aboveNine = _mm_set1_epi8('9' + 1);
+    for (; at + 64 <= size; at += kDigitStride) {
+        std::uint64_t digits = 0;
+        for (std::size_t part = 0; part < 4; ++part) {
+            const __m128i bytes =
+                _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + at + 16 * part));
+            const __m128i isDigit =
+                _mm_and_si128(_mm_cmpgt_epi8(bytes, belowZero), _mm_cmplt_epi8(bytes, aboveNine));
+            digits |= std::uint64_t{static_cast<std::uint16_t>(_mm_movemask_epi8(isDigit))}
+                      << (16 * part);
+        }
+        if (const std::size_t found = FirstRunStart(data, at, digits);
+            found != std::string_view::npos) {
+            return found;
+        }
+    }
+    return FindFiveDigitRunBytes(data, size, at);
+}
+
+__attribute__((target("avx2"))) std::size_t FindFiveDigitRunAvx2(const char* data, std::size_t size,
+                                                                 std::size_t at) noexcept {
+    const __m256i belowZero = _mm256_set1_epi8('0' - 1);
+    const __m256i aboveNine = _mm256_set1_epi8('9' + 1);
+    for (; at + 64 <= size; at += kDigitStride) {
+        std::uint64_t digits = 0;
+        for (std::size_t part = 0; part < 2; ++part) {
+            const __m256i bytes =
+                _mm256_loadu_si256(reinterpret_cast<const __m256i*>(data + at + 32 * part));
+            const __m256i isDigit = _mm256_and_si256(_mm256_cmpgt_epi8(bytes, belowZero),
+                                                     _mm256_cmpgt_epi8(aboveNine, bytes));
+            digits |= std::uint64_t{static_cast<std::uint32_t>(_mm256_movemask_epi8(isDigit))}
+                      << (32 * part);
+        }
+        if (const std::size_t found = FirstRunStart(data, at, digits);
+            found != std::string_view::npos) {
+            return found;
+        }
+    }
+    return FindFiveDigitRunBytes(data, size, at);
+}
+
+using DigitRunSearch = std::size_t (*)(const char*, std::size_t, std::size_t) noexcept;
+
+DigitRunSearch ChooseDigitRunSearch() noexcept {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx2") ? &FindFiveDigitRunAvx2 : &FindFiveDigitRunSse2;
+}
+#endif
+
+}  // namespace
+
+std::size_t FindFiveDigitRun(std::string_view text, std::size_t from) noexcept {
+#if defined(__SSE2__)
+    static const DigitRunSearch search = ChooseDigitRunSearch();
+    return search(text.data(), text.size(), from);
+#else
+    return FindFiveDigitRunBytes(text.data(), text.size(), from);
+#endif
+}
+
+std::size_t FindFiveDigitRunPortable(std::string_view text, std::size_t from) noexcept {
+#if defined(__SSE2__)
+    return FindFiveDigitRunSse2(text.data(), text.size(), from);
+#else
+    return FindFiveDigitRunBytes(text.data(), text.size(), from);
+#endif
 }
 
 std::size_t WideLineFinder::NextLine(std::size_t from) {

@@ -12,7 +12,7 @@
 // 0 to 10 separators. The line with the token is the state line.
 //
 // The search is anchored on the ZIP: only runs of exactly five digits are looked at, found
-// 64 bytes at a time, so a text without them costs one pass at memory speed.
+// 64 bytes at a time, so a text without them costs one vectorised pass.
 //
 // Invariant: a match's code is one of the table's codes and ZipPrefixMatchesCode(code, zip).
 
@@ -37,8 +37,10 @@ std::optional<WideAddress> MatchWideAddressAt(std::string_view text, std::size_t
                                               const StateCodeTable& codes);
 
 // The first offset at or after `from` where a run of exactly five digits starts, or
-// text.size().
+// text.size(). AVX2 when the processor has it, SSE2 otherwise on x86-64, bytes elsewhere.
 std::size_t FindFiveDigitRun(std::string_view text, std::size_t from) noexcept;
+// The same without AVX2, the search a processor without it takes; exposed for tests.
+std::size_t FindFiveDigitRunPortable(std::string_view text, std::size_t from) noexcept;
 
 // The lines the wider rule takes, in text order, for one text: each call gives the start of
 // the next such line at or after `from`, or text.size(). Calls must come with non-decreasing

@@ -214,6 +214,8 @@ TEST(WideAddressesTest, FindsRunsOfExactlyFiveDigitsAcrossEveryLoad) {
             }
             EXPECT_EQ(FindFiveDigitRun(text, from), std::min(expected, text.size()))
                 << "size " << text.size() << " from " << from;
+            EXPECT_EQ(FindFiveDigitRunPortable(text, from), std::min(expected, text.size()))
+                << "size " << text.size() << " from " << from;
         }
     }
 }
