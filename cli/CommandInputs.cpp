@@ -71,10 +71,17 @@ bool ListInputs(const InputSources& sources, std::vector<InputFile>& files, std:
             return false;
         }
     }
+    // With --shard, an input is kept by its own path: a file given or walked (an archive
+    // stays whole), and a folder's left-out entry, reported by one shard only.
+    const auto keep = [&](std::string&& path, std::string&& leftOut) {
+        if (sources.shard.Holds(path)) {
+            files.push_back({std::move(path), std::move(leftOut)});
+        }
+    };
     PosixFileSystem fileSystem;
     for (const std::string& path : paths) {
         if (path == "-" || !fileSystem.IsFolderPath(path)) {
-            files.push_back({path, {}});  // a missing file is reported when it is read
+            keep(std::string(path), {});  // a missing file is reported when it is read
             continue;
         }
         // Names are bytes here: every name is read, whatever it holds.
@@ -82,10 +89,10 @@ bool ListInputs(const InputSources& sources, std::vector<InputFile>& files, std:
         std::vector<std::string> tree = ListFolderTree(path, sources.folderPattern, fileSystem, {},
                                                        WalkOptions{true, &leftOut, {}});
         for (const LeftOutEntry& entry : leftOut) {
-            files.push_back({entry.path, DescribeLeftOut(entry)});
+            keep(std::string(entry.path), DescribeLeftOut(entry));
         }
         for (std::string& file : tree) {
-            files.push_back({std::move(file), {}});
+            keep(std::move(file), {});
         }
     }
     return true;

@@ -18,7 +18,8 @@ struct InputFile {
     std::string leftOut;  // the message when the walk left this out
 };
 
-// Every input the sources name, in order. False, with the error naming the list, when the
+// Every input the sources name, in order, less those of other shards. False, with the error naming
+// the list, when the
 // --files-from list cannot be read; a missing file is reported when it is read.
 bool ListInputs(const InputSources& sources, std::vector<InputFile>& files, std::string& error);
 

@@ -10,6 +10,7 @@
 #include "ExternalContract.h"
 #include "ExtractPlan.h"
 #include "FilePrinting.h"
+#include "MergeCommand.h"
 #include "PrintableText.h"
 #include "ProgramVersion.h"
 #include "RecordPrinter.h"
@@ -108,6 +109,9 @@ bool WriteKeptRows(const ExtractPlan& plan, const ResultRows& kept, std::FILE* e
 }  // namespace
 
 int RunExtractCommand(const std::vector<std::string>& args, std::FILE* out, std::FILE* err) {
+    if (!args.empty() && args[0] == "merge") {
+        return RunMergeCommand(std::vector<std::string>(args.begin() + 1, args.end()), out, err);
+    }
     std::string error;
     const std::optional<ExtractPlan> plan = ParseExtractArguments(args, error);
     if (!plan) {

@@ -25,6 +25,7 @@ struct GivenOptions {
     bool military = false;
     bool wide = false;
     std::optional<std::string> filesFrom;
+    InputShard shard;
     bool nulSeparated = false;
     bool help = false;
     bool version = false;
@@ -35,6 +36,27 @@ bool ParseInt32(std::string_view text, std::int32_t& value) {
     const char* end = text.data() + text.size();
     auto [ptr, ec] = std::from_chars(text.data(), end, value);
     return ec == std::errc() && ptr == end && !text.empty();
+}
+
+// "K/N" with 1 <= K <= N, both plain decimal numbers.
+bool ParseShard(std::string_view text, InputShard& shard) {
+    const std::size_t slash = text.find('/');
+    if (slash == std::string_view::npos) {
+        return false;
+    }
+    auto number = [](std::string_view digits, std::uint32_t& value) {
+        const char* end = digits.data() + digits.size();
+        auto [ptr, ec] = std::from_chars(digits.data(), end, value);
+        return ec == std::errc() && ptr == end && !digits.empty() && digits[0] != '+';
+    };
+    InputShard parsed;
+    if (!number(text.substr(0, slash), parsed.number) ||
+        !number(text.substr(slash + 1), parsed.count) || parsed.number < 1 ||
+        parsed.number > parsed.count) {
+        return false;
+    }
+    shard = parsed;
+    return true;
 }
 
 // Sets a file name or an extension, which may not be empty.
@@ -91,6 +113,8 @@ constexpr OptionRule kOptionRules[] = {
      }},
     {"--files-from", nullptr, "--files-from needs a file name (- for standard input)",
      [](GivenOptions& o, const std::string& v) { return SetNonEmpty(o.filesFrom, v); }},
+    {"--shard", nullptr, "--shard must be K/N with 1 <= K <= N",
+     [](GivenOptions& o, const std::string& v) { return ParseShard(v, o.shard); }},
     {"--ext", nullptr, "--ext needs an extension",
      [](GivenOptions& o, const std::string& v) { return SetNonEmpty(o.extension, v); }},
 };
@@ -150,6 +174,7 @@ ExtractPlan Resolve(GivenOptions&& options) {
     plan.inputs.paths = std::move(options.paths);
     plan.inputs.listFile = std::move(options.filesFrom);
     plan.inputs.nulSeparated = options.nulSeparated;
+    plan.inputs.shard = options.shard;
     if (options.extension) {
         plan.inputs.folderPattern = "*." + *options.extension;
     }
@@ -174,6 +199,15 @@ ExtractPlan Resolve(GivenOptions&& options) {
 }
 
 }  // namespace
+
+bool InputShard::Holds(std::string_view path) const {
+    // FNV-1a over the path's bytes: stable across machines, builds and runs.
+    std::uint64_t hash = 14695981039346656037ull;
+    for (const char c : path) {
+        hash = (hash ^ static_cast<unsigned char>(c)) * 1099511628211ull;
+    }
+    return hash % count == number - 1;
+}
 
 std::optional<ExtractPlan> ParseExtractArguments(const std::vector<std::string>& args,
                                                  std::string& error) {

@@ -5,8 +5,10 @@
 // --output writes the file; text with --output or --xlsx prints nothing) is made here, once,
 // so the run only follows the plan.
 
+#include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "ExtractionMode.h"
@@ -16,12 +18,22 @@ namespace tallistro {
 
 enum class CommandAction { Extract, ShowHelp, ShowVersion };
 
+// --shard K/N: the inputs whose path falls in shard K of N (InputShardOf). Every input falls
+// in exactly one shard, and the same path in the same one on any machine.
+struct InputShard {
+    std::uint32_t number = 1;  // K, from 1
+    std::uint32_t count = 1;   // N
+    bool Holds(std::string_view path) const;
+    friend bool operator==(const InputShard&, const InputShard&) = default;
+};
+
 // Where the inputs come from, in order: the PATHs given, then those of the --files-from list.
 struct InputSources {
     std::vector<std::string> paths;       // "-" reads standard input as one text file
     std::optional<std::string> listFile;  // --files-from: a list of paths, "-" = stdin
     bool nulSeparated = false;            // -0: that list is NUL-separated
     std::string folderPattern = "*.*";    // what a folder's walk reads (--ext EXT: "*.EXT")
+    InputShard shard;                     // which inputs this run reads
 };
 
 // Where the printed rows or records go.

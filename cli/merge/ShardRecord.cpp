@@ -1,0 +1,226 @@
+#include "ShardRecord.h"
+
+#include <charconv>
+
+#include "StateLineFields.h"
+
+namespace tallistro {
+
+namespace {
+
+// A cursor over one line; every step either matches and advances or fails.
+class JsonCursor {
+public:
+    explicit JsonCursor(std::string_view text) : m_text(text) {}
+
+    bool Literal(std::string_view expected) {
+        if (m_text.substr(m_at, expected.size()) != expected) {
+            return false;
+        }
+        m_at += expected.size();
+        return true;
+    }
+
+    bool Peek(char c) const { return m_at < m_text.size() && m_text[m_at] == c; }
+    bool AtEnd() const { return m_at == m_text.size(); }
+
+    bool Number(std::uint64_t& value) {
+        const char* begin = m_text.data() + m_at;
+        const char* end = m_text.data() + m_text.size();
+        if (begin == end || *begin < '0' || *begin > '9' || (*begin == '0' && end - begin > 1 &&
+                                                             begin[1] >= '0' && begin[1] <= '9')) {
+            return false;
+        }
+        const auto [ptr, ec] = std::from_chars(begin, end, value);
+        if (ec != std::errc()) {
+            return false;
+        }
+        m_at += static_cast<std::size_t>(ptr - begin);
+        return true;
+    }
+
+    bool String(std::string& out) {
+        out.clear();
+        if (!Literal("\"")) {
+            return false;
+        }
+        while (m_at < m_text.size()) {
+            const char c = m_text[m_at++];
+            if (c == '"') {
+                return true;
+            }
+            if (static_cast<unsigned char>(c) < 0x20) {
+                return false;
+            }
+            if (c != '\\') {
+                out.push_back(c);
+                continue;
+            }
+            if (!Escape(out)) {
+                return false;
+            }
+        }
+        return false;
+    }
+
+    // A string or null (left empty).
+    bool StringOrNull(std::string& out) {
+        out.clear();
+        return Literal("null") || String(out);
+    }
+
+    // "[" strings "]"; each string goes through add.
+    template <typename Add>
+    bool StringArray(std::string& scratch, Add&& add) {
+        if (!Literal("[")) {
+            return false;
+        }
+        if (Literal("]")) {
+            return true;
+        }
+        do {
+            if (!String(scratch) || !add(scratch)) {
+                return false;
+            }
+        } while (Literal(","));
+        return Literal("]");
+    }
+
+private:
+    bool Hex4(unsigned& value) {
+        if (m_text.size() - m_at < 4) {
+            return false;
+        }
+        value = 0;
+        for (int k = 0; k < 4; ++k) {
+            const char c = m_text[m_at++];
+            const unsigned digit = c >= '0' && c <= '9'   ? static_cast<unsigned>(c - '0')
+                                   : c >= 'a' && c <= 'f' ? static_cast<unsigned>(c - 'a' + 10)
+                                   : c >= 'A' && c <= 'F' ? static_cast<unsigned>(c - 'A' + 10)
+                                                          : 16u;
+            if (digit == 16) {
+                return false;
+            }
+            value = value * 16 + digit;
+        }
+        return true;
+    }
+
+    bool Escape(std::string& out) {
+        if (m_at == m_text.size()) {
+            return false;
+        }
+        switch (m_text[m_at++]) {
+            case '"': out.push_back('"'); return true;
+            case '\\': out.push_back('\\'); return true;
+            case '/': out.push_back('/'); return true;
+            case 'b': out.push_back('\b'); return true;
+            case 'f': out.push_back('\f'); return true;
+            case 'n': out.push_back('\n'); return true;
+            case 'r': out.push_back('\r'); return true;
+            case 't': out.push_back('\t'); return true;
+            case 'u': return CodePoint(out);
+            default: return false;
+        }
+    }
+
+    bool CodePoint(std::string& out) {
+        unsigned value = 0;
+        if (!Hex4(value)) {
+            return false;
+        }
+        char32_t c = value;
+        if (value >= 0xD800 && value <= 0xDBFF) {
+            unsigned low = 0;
+            if (!Literal("\\u") || !Hex4(low) || low < 0xDC00 || low > 0xDFFF) {
+                return false;
+            }
+            c = 0x10000 + ((value - 0xD800) << 10) + (low - 0xDC00);
+        } else if (value >= 0xDC00 && value <= 0xDFFF) {
+            return false;
+        }
+        AppendCodePoint(out, c);
+        return true;
+    }
+
+    static void AppendCodePoint(std::string& out, char32_t c) {
+        if (c < 0x80) {
+            out.push_back(static_cast<char>(c));
+        } else if (c < 0x800) {
+            out.push_back(static_cast<char>(0xC0 | (c >> 6)));
+            out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+        } else if (c < 0x10000) {
+            out.push_back(static_cast<char>(0xE0 | (c >> 12)));
+            out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+            out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+        } else {
+            out.push_back(static_cast<char>(0xF0 | (c >> 18)));
+            out.push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
+            out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+            out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+        }
+    }
+
+    std::string_view m_text;
+    std::size_t m_at = 0;
+};
+
+// The flag of a name the writer uses, or 0.
+std::uint8_t FlagNamed(std::string_view name) {
+    for (const std::uint8_t flag : {kFlagNoZip, kFlagZipStateMismatch, kFlagCapitals, kFlagWide}) {
+        if (FlagNames(flag, "") == name) {
+            return flag;
+        }
+    }
+    return 0;
+}
+
+bool ParseFields(JsonCursor& json, ShardRecord& record, std::string& scratch) {
+    record.flags = 0;
+    std::size_t lines = 0;
+    const bool fields =
+        json.Literal("{\"file\":") && json.String(record.file) && json.Literal(",\"line\":") &&
+        json.Number(record.line) && json.Literal(",\"block\":") && json.Number(record.block) &&
+        json.Literal(",\"city\":") && json.String(record.city) && json.Literal(",\"state\":") &&
+        json.String(record.state) && json.Literal(",\"zip\":") && json.StringOrNull(record.zip) &&
+        json.Literal(",\"zip4\":") && json.StringOrNull(record.zip4) &&
+        json.Literal(",\"flags\":") && json.StringArray(scratch, [&](const std::string& name) {
+            const std::uint8_t flag = FlagNamed(name);
+            record.flags |= flag;
+            return flag != 0;
+        }) &&
+        json.Literal(",\"lines\":") && json.StringArray(scratch, [&](const std::string& line) {
+            if (lines == record.lines.size()) {
+                record.lines.emplace_back();
+            }
+            record.lines[lines++].assign(line);
+            return true;
+        });
+    record.lines.resize(lines);
+    return fields && lines > 0 && record.line > 0 && record.block > 0;
+}
+
+}  // namespace
+
+bool ParseShardRecord(std::string_view text, ShardRecord& record) {
+    JsonCursor json(text);
+    thread_local std::string scratch;
+    if (!ParseFields(json, record, scratch)) {
+        return false;
+    }
+    record.hasDuplicates = json.Peek(',');
+    record.count = 1;
+    record.also.clear();
+    if (record.hasDuplicates &&
+        !(json.Literal(",\"count\":") && json.Number(record.count) && record.count > 0 &&
+          json.Literal(",\"also\":") && json.StringArray(scratch, [&](const std::string& place) {
+              record.also.push_back(place);
+              return true;
+          }) &&
+          record.also.size() + 1 == record.count)) {
+        return false;
+    }
+    return json.Literal("}") && json.AtEnd();
+}
+
+}  // namespace tallistro
