@@ -285,14 +285,52 @@ std::string_view TrimCity(std::string_view text) {
     return text;
 }
 
-// The city of a wide address: the text before the token, its last comma- or tab-separated
-// part ("Lebanon" of "Lebanon\tMO\t65536", "Indianapolis" of "\"Indianapolis\",\"IN\"").
-std::string_view CityBefore(std::string_view before) {
-    before = TrimCity(before);
-    if (const std::size_t cut = before.find_last_of(",\t"); cut != std::string_view::npos) {
-        before = before.substr(cut + 1);
+// Where the part of a line that ends at `end` begins: after the last comma, tab, control
+// character (a bare CR), escaped line break left in the text ("\\n", "\\r", "\\t") or
+// "<br>" before it.
+std::size_t PartStart(std::string_view text, std::size_t end) {
+    for (std::size_t at = end; at > 0; --at) {
+        const char c = text[at - 1];
+        if (c == ',' || static_cast<unsigned char>(c) < 0x20) {
+            return at;
+        }
+        if (at >= 2 && text[at - 2] == '\\' && (c == 'n' || c == 'r' || c == 't')) {
+            return at;
+        }
+        if (c == '>' && at >= 4) {
+            const std::string_view tag = text.substr(at - 4, 4);
+            if (tag == "<br>" || tag == "<BR>" || tag == "<Br>") {
+                return at;
+            }
+        }
     }
-    return TrimCity(before);
+    return 0;
+}
+
+bool HasAsciiLetter(std::string_view text) {
+    return std::any_of(text.begin(), text.end(), [](char c) { return IsAsciiLetter(c); });
+}
+
+// The city of a wide address: the text before the token, its last comma- or tab-separated
+// part ("Lebanon" of "Lebanon\tMO\t65536", "Indianapolis" of "\"Indianapolis\",\"IN\""). A
+// part without a letter (a phone number, an empty cell between the city and the state) is
+// passed over for the one before it.
+std::string_view CityBefore(std::string_view before) {
+    std::size_t end = before.size();
+    while (end > 0) {
+        const std::size_t start = PartStart(before, end);
+        const std::string_view part = TrimCity(before.substr(start, end - start));
+        if (HasAsciiLetter(part)) {
+            return part;
+        }
+        end = start == 0 ? 0 : start - 1;
+        if (start >= 2 && before[start - 2] == '\\') {
+            end = start - 2;  // the escape's two characters
+        } else if (start >= 4 && before[start - 1] == '>') {
+            end = start - 4;  // the tag
+        }
+    }
+    return {};
 }
 
 // A token that ends at `end`, starts a token and whose state the ZIP's prefix belongs to (any

@@ -209,9 +209,10 @@ int RunMergeCommand(const std::vector<std::string>& args, std::FILE* out, std::F
     if (plan->help) {
         return ShowUsage(out, err);
     }
-    // Every line is checked before the first is written.
+    // Every line is checked before the first is written: under --unique nothing is written
+    // before the end anyway; otherwise the shards are read through once first.
     for (const std::string& shard : plan->shards) {
-        if (!ReadShard(shard, error, [](const ShardRecord&) {})) {
+        if (!plan->unique && !ReadShard(shard, error, [](const ShardRecord&) {})) {
             PrintError(err, error);
             return 1;
         }
@@ -220,7 +221,7 @@ int RunMergeCommand(const std::vector<std::string>& args, std::FILE* out, std::F
     ShardMerge merge(*plan, output);
     for (const std::string& shard : plan->shards) {
         if (!ReadShard(shard, error, [&](const ShardRecord& record) { merge.Add(record); })) {
-            PrintError(err, error);  // the shard changed between the two readings
+            PrintError(err, error);  // under --unique, or a shard changed since it was checked
             return 1;
         }
     }

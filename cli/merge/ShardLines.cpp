@@ -28,12 +28,17 @@ bool ShardLines::Open(const std::string& path, std::string& error) {
 }
 
 bool ShardLines::Refill(std::string& error) {
-    m_buffer.erase(0, m_start);
+    // The line begun stays, moved to the front; the room grows only for a line longer than
+    // a read, so the buffer is filled once and then reused.
+    const std::size_t kept = m_end - m_start;
+    std::memmove(m_buffer.data(), m_buffer.data() + m_start, kept);
     m_start = 0;
-    const std::size_t kept = m_buffer.size();
-    m_buffer.resize(kept + kReadSize);
+    m_end = kept;
+    if (m_buffer.size() < kept + kReadSize) {
+        m_buffer.resize(kept + kReadSize);
+    }
     const std::size_t got = std::fread(m_buffer.data() + kept, 1, kReadSize, m_file);
-    m_buffer.resize(kept + got);
+    m_end = kept + got;
     if (got < kReadSize) {
         if (std::ferror(m_file) != 0) {
             error = DescribeSystemError(m_path, errno != 0 ? errno : EIO);
@@ -47,7 +52,7 @@ bool ShardLines::Refill(std::string& error) {
 ShardLines::Step ShardLines::Next(std::string_view& line, std::string& error) {
     for (;;) {
         const char* begin = m_buffer.data() + m_start;
-        const std::size_t available = m_buffer.size() - m_start;
+        const std::size_t available = m_end - m_start;
         if (const void* lf = std::memchr(begin, '\n', available); lf != nullptr) {
             const auto length = static_cast<std::size_t>(static_cast<const char*>(lf) - begin);
             line = std::string_view(begin, length);

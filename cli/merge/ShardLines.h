@@ -30,8 +30,9 @@ private:
 
     std::FILE* m_file = nullptr;
     std::string m_path;
-    std::string m_buffer;
+    std::string m_buffer;     // its size is its room; [m_start, m_end) is what is read
     std::size_t m_start = 0;  // the next line's first byte in m_buffer
+    std::size_t m_end = 0;
     bool m_atEnd = false;
     std::uint64_t m_number = 0;
 };

@@ -1,6 +1,11 @@
 #include "ShardRecord.h"
 
+#include <bit>
 #include <charconv>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "StateLineFields.h"
 
@@ -27,8 +32,8 @@ public:
     bool Number(std::uint64_t& value) {
         const char* begin = m_text.data() + m_at;
         const char* end = m_text.data() + m_text.size();
-        if (begin == end || *begin < '0' || *begin > '9' || (*begin == '0' && end - begin > 1 &&
-                                                             begin[1] >= '0' && begin[1] <= '9')) {
+        if (begin == end || *begin < '0' || *begin > '9' ||
+            (*begin == '0' && end - begin > 1 && begin[1] >= '0' && begin[1] <= '9')) {
             return false;
         }
         const auto [ptr, ec] = std::from_chars(begin, end, value);
@@ -45,19 +50,19 @@ public:
             return false;
         }
         while (m_at < m_text.size()) {
+            // Plain bytes are copied a run at a time; most strings are one run.
+            const std::size_t runStart = m_at;
+            m_at = PlainRunEnd(m_at);
+            out.append(m_text, runStart, m_at - runStart);
+            if (m_at == m_text.size()) {
+                return false;
+            }
             const char c = m_text[m_at++];
             if (c == '"') {
                 return true;
             }
-            if (static_cast<unsigned char>(c) < 0x20) {
-                return false;
-            }
-            if (c != '\\') {
-                out.push_back(c);
-                continue;
-            }
-            if (!Escape(out)) {
-                return false;
+            if (c != '\\' || !Escape(out)) {
+                return false;  // a control character, or a bad escape
             }
         }
         return false;
@@ -87,6 +92,37 @@ public:
     }
 
 private:
+    static bool IsPlain(char c) {
+        return c != '"' && c != '\\' && static_cast<unsigned char>(c) >= 0x20;
+    }
+
+    // Where the run of plain bytes from `at` ends: 16 bytes at a time while they are plain
+    // ASCII (all the writer leaves unescaped), then byte by byte.
+    std::size_t PlainRunEnd(std::size_t at) const {
+#if defined(__SSE2__)
+        const __m128i quote = _mm_set1_epi8('"');
+        const __m128i backslash = _mm_set1_epi8('\\');
+        const __m128i space = _mm_set1_epi8(0x20);
+        while (at + 16 <= m_text.size()) {
+            const __m128i bytes =
+                _mm_loadu_si128(reinterpret_cast<const __m128i*>(m_text.data() + at));
+            // Below a space as signed bytes: the controls and every non-ASCII byte.
+            const __m128i special = _mm_or_si128(
+                _mm_or_si128(_mm_cmpeq_epi8(bytes, quote), _mm_cmpeq_epi8(bytes, backslash)),
+                _mm_cmplt_epi8(bytes, space));
+            if (const int mask = _mm_movemask_epi8(special); mask != 0) {
+                at += static_cast<std::size_t>(std::countr_zero(static_cast<unsigned>(mask)));
+                break;
+            }
+            at += 16;
+        }
+#endif
+        while (at < m_text.size() && IsPlain(m_text[at])) {
+            ++at;
+        }
+        return at;
+    }
+
     bool Hex4(unsigned& value) {
         if (m_text.size() - m_at < 4) {
             return false;
@@ -111,16 +147,34 @@ private:
             return false;
         }
         switch (m_text[m_at++]) {
-            case '"': out.push_back('"'); return true;
-            case '\\': out.push_back('\\'); return true;
-            case '/': out.push_back('/'); return true;
-            case 'b': out.push_back('\b'); return true;
-            case 'f': out.push_back('\f'); return true;
-            case 'n': out.push_back('\n'); return true;
-            case 'r': out.push_back('\r'); return true;
-            case 't': out.push_back('\t'); return true;
-            case 'u': return CodePoint(out);
-            default: return false;
+            case '"':
+                out.push_back('"');
+                return true;
+            case '\\':
+                out.push_back('\\');
+                return true;
+            case '/':
+                out.push_back('/');
+                return true;
+            case 'b':
+                out.push_back('\b');
+                return true;
+            case 'f':
+                out.push_back('\f');
+                return true;
+            case 'n':
+                out.push_back('\n');
+                return true;
+            case 'r':
+                out.push_back('\r');
+                return true;
+            case 't':
+                out.push_back('\t');
+                return true;
+            case 'u':
+                return CodePoint(out);
+            default:
+                return false;
         }
     }
 
@@ -167,9 +221,17 @@ private:
 
 // The flag of a name the writer uses, or 0.
 std::uint8_t FlagNamed(std::string_view name) {
-    for (const std::uint8_t flag : {kFlagNoZip, kFlagZipStateMismatch, kFlagCapitals, kFlagWide}) {
-        if (FlagNames(flag, "") == name) {
-            return flag;
+    struct Named {
+        std::uint8_t flag;
+        std::string_view name;
+    };
+    static const Named kNamed[] = {{kFlagNoZip, FlagNameOf(kFlagNoZip)},
+                                   {kFlagZipStateMismatch, FlagNameOf(kFlagZipStateMismatch)},
+                                   {kFlagCapitals, FlagNameOf(kFlagCapitals)},
+                                   {kFlagWide, FlagNameOf(kFlagWide)}};
+    for (const Named& named : kNamed) {
+        if (named.name == name) {
+            return named.flag;
         }
     }
     return 0;
@@ -184,11 +246,13 @@ bool ParseFields(JsonCursor& json, ShardRecord& record, std::string& scratch) {
         json.Literal(",\"city\":") && json.String(record.city) && json.Literal(",\"state\":") &&
         json.String(record.state) && json.Literal(",\"zip\":") && json.StringOrNull(record.zip) &&
         json.Literal(",\"zip4\":") && json.StringOrNull(record.zip4) &&
-        json.Literal(",\"flags\":") && json.StringArray(scratch, [&](const std::string& name) {
-            const std::uint8_t flag = FlagNamed(name);
-            record.flags |= flag;
-            return flag != 0;
-        }) &&
+        json.Literal(",\"flags\":") &&
+        json.StringArray(scratch,
+                         [&](const std::string& name) {
+                             const std::uint8_t flag = FlagNamed(name);
+                             record.flags |= flag;
+                             return flag != 0;
+                         }) &&
         json.Literal(",\"lines\":") && json.StringArray(scratch, [&](const std::string& line) {
             if (lines == record.lines.size()) {
                 record.lines.emplace_back();
@@ -211,13 +275,14 @@ bool ParseShardRecord(std::string_view text, ShardRecord& record) {
     record.hasDuplicates = json.Peek(',');
     record.count = 1;
     record.also.clear();
-    if (record.hasDuplicates &&
-        !(json.Literal(",\"count\":") && json.Number(record.count) && record.count > 0 &&
-          json.Literal(",\"also\":") && json.StringArray(scratch, [&](const std::string& place) {
-              record.also.push_back(place);
-              return true;
-          }) &&
-          record.also.size() + 1 == record.count)) {
+    if (record.hasDuplicates && !(json.Literal(",\"count\":") && json.Number(record.count) &&
+                                  record.count > 0 && json.Literal(",\"also\":") &&
+                                  json.StringArray(scratch,
+                                                   [&](const std::string& place) {
+                                                       record.also.push_back(place);
+                                                       return true;
+                                                   }) &&
+                                  record.also.size() + 1 == record.count)) {
         return false;
     }
     return json.Literal("}") && json.AtEnd();

@@ -190,22 +190,33 @@ StateLineFields ParseBlockFields(const BlockRecordView& record, const StateLineR
     return fields;
 }
 
+std::string_view FlagNameOf(std::uint8_t flag) {
+    switch (flag) {
+        case kFlagNoZip:
+            return "no_zip";
+        case kFlagZipStateMismatch:
+            return "zip_state_mismatch";
+        case kFlagCapitals:
+            return "capitals";
+        case kFlagWide:
+            return "wide";
+        default:
+            return {};
+    }
+}
+
 void AppendFlagNames(std::string& out, std::uint8_t flags, std::string_view separator,
                      std::string_view before, std::string_view after) {
     bool first = true;
-    auto add = [&](std::uint8_t flag, std::string_view name) {
+    for (const std::uint8_t flag : {kFlagNoZip, kFlagZipStateMismatch, kFlagCapitals, kFlagWide}) {
         if ((flags & flag) != 0) {
             if (!first) {
                 out.append(separator);
             }
-            out.append(before).append(name).append(after);
+            out.append(before).append(FlagNameOf(flag)).append(after);
             first = false;
         }
-    };
-    add(kFlagNoZip, "no_zip");
-    add(kFlagZipStateMismatch, "zip_state_mismatch");
-    add(kFlagCapitals, "capitals");
-    add(kFlagWide, "wide");
+    }
 }
 
 std::string FlagNames(std::uint8_t flags, std::string_view separator) {

@@ -43,6 +43,8 @@ StateLineFields ParseBlockFields(const BlockRecordView& record, const StateLineR
 // The flags' names ("no_zip", "zip_state_mismatch", "capitals", "wide") in that order, joined by
 // separator.
 std::string FlagNames(std::uint8_t flags, std::string_view separator);
+// The name of one flag ("no_zip" for kFlagNoZip), empty for anything else.
+std::string_view FlagNameOf(std::uint8_t flag);
 // The same appended to out, each name between before and after.
 void AppendFlagNames(std::string& out, std::uint8_t flags, std::string_view separator,
                      std::string_view before, std::string_view after);

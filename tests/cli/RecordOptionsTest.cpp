@@ -234,8 +234,19 @@ TEST(RecordOptionsTest, RecordsThatOutgrowAWorkerStreamInOrder) {
 }
 
 TEST(RecordOptionsTest, UsageErrors) {
-    const std::vector<std::vector<std::string>> cases = {
-        {"--format", "xml", "x"}, {"-0", "x"}, {"--files-from", "-", "-"}, {"--files-from"}};
+    const std::vector<std::vector<std::string>> cases = {{"--format", "xml", "x"},
+                                                         {"-0", "x"},
+                                                         {"--files-from", "-", "-"},
+                                                         {"--files-from"},
+                                                         {"--shard", "0/4", "x"},
+                                                         {"--shard", "5/4", "x"},
+                                                         {"--shard", "a/b", "x"},
+                                                         {"--shard", "1/0", "x"},
+                                                         {"--shard=1", "x"},
+                                                         {"--shard", "1/4x", "x"},
+                                                         {"merge"},
+                                                         {"merge", "--format", "text", "a.jsonl"},
+                                                         {"merge", "--no-such", "a.jsonl"}};
     for (const auto& args : cases) {
         SCOPED_TRACE(testing::PrintToString(args));
         EXPECT_EQ(RunCommand(args).status, 2);
