@@ -9,4 +9,8 @@ namespace tallistro {
 
 void PrintError(std::FILE* err, std::string_view message);
 
+struct WorkbookReport;
+// What a written workbook tells the user: rows longer than a cell, continued in the next.
+void PrintWorkbookNotes(std::FILE* err, const WorkbookReport& report);
+
 }  // namespace tallistro

@@ -97,12 +97,7 @@ bool WriteKeptRows(const ExtractPlan& plan, const ResultRows& kept, std::FILE* e
         PrintError(err, writeError);
         written = false;
     }
-    if (report.splitCells > 0) {
-        std::fprintf(err,
-                     "tallistro-extract: %zu row(s) longer than a spreadsheet cell continue in the "
-                     "next column\n",
-                     report.splitCells);
-    }
+    PrintWorkbookNotes(err, report);
     return written;
 }
 

@@ -5,6 +5,7 @@
 
 #include "CheckedOutput.h"
 #include "CommandMessages.h"
+#include "MergedWorkbook.h"
 #include "PrintableText.h"
 #include "RecordFormats.h"
 #include "RecordOutput.h"
@@ -23,6 +24,7 @@ struct MergePlan {
     bool unique = false;
     bool strict = false;
     RecordFormat format = RecordFormat::Jsonl;
+    std::optional<std::string> workbook;  // --xlsx
     std::vector<std::string> shards;
 };
 
@@ -42,6 +44,17 @@ std::optional<MergePlan> ParseMergeArguments(const std::vector<std::string>& arg
             plan.unique = true;
         } else if (arg == "--strict") {
             plan.strict = true;
+        } else if (arg == "--xlsx" || arg.starts_with("--xlsx=")) {
+            const bool separate = arg == "--xlsx";
+            if (separate && i + 1 >= args.size()) {
+                error = "--xlsx needs a value";
+                return std::nullopt;
+            }
+            plan.workbook = separate ? args[++i] : arg.substr(7);
+            if (plan.workbook->empty()) {
+                error = "--xlsx needs a file name";
+                return std::nullopt;
+            }
         } else if (arg == "--format" || arg.starts_with("--format=")) {
             const bool separate = arg == "--format";
             if (separate && i + 1 >= args.size()) {
@@ -101,7 +114,8 @@ bool ReadShard(const std::string& path, std::string& error, Use&& use) {
 // The records of the shards, in order, filtered and with duplicates merged as the plan says.
 class ShardMerge {
 public:
-    ShardMerge(const MergePlan& plan, CheckedOutput& output) : m_plan(plan), m_output(output) {
+    ShardMerge(const MergePlan& plan, CheckedOutput& output, MergedWorkbook* workbook)
+        : m_plan(plan), m_output(output), m_workbook(workbook) {
         if (m_plan.format == RecordFormat::Csv) {
             AppendCsvHeader(m_text, m_plan.unique);
         }
@@ -118,6 +132,7 @@ public:
         const StateLineFields fields{record.city, record.state, record.zip, record.zip4,
                                      record.flags};
         if (!m_plan.unique) {
+            Keep(record);
             AppendRecord(m_text, fields, nullptr);
             Flush(false);
             return;
@@ -126,6 +141,7 @@ public:
         AppendUniqueBlockKey(m_key, m_view.lines);
         const UniqueBlocks::Seen seen = m_seen.Add(m_key, UniqueKeyHash(m_key));
         if (seen.first) {
+            Keep(record);
             AppendFields(m_held, fields);
             m_heldEnds.push_back(m_held.size());
             m_places.push_back({record.count, record.also});
@@ -154,6 +170,11 @@ public:
     }
 
 private:
+    void Keep(const ShardRecord& record) {
+        if (m_workbook != nullptr) {
+            m_workbook->Add(record);
+        }
+    }
     void AppendFields(std::string& out, const StateLineFields& fields) {
         if (m_plan.format == RecordFormat::Csv) {
             AppendCsvFields(out, m_view, fields);
@@ -178,7 +199,8 @@ private:
 
     const MergePlan& m_plan;
     CheckedOutput& m_output;
-    std::string m_text;  // written in chunks
+    MergedWorkbook* m_workbook;  // null without --xlsx
+    std::string m_text;          // written in chunks
     BlockRecordView m_view;
     std::string m_key;
     UniqueBlocks m_seen;
@@ -218,7 +240,8 @@ int RunMergeCommand(const std::vector<std::string>& args, std::FILE* out, std::F
         }
     }
     CheckedOutput output(out);
-    ShardMerge merge(*plan, output);
+    MergedWorkbook workbook;
+    ShardMerge merge(*plan, output, plan->workbook ? &workbook : nullptr);
     for (const std::string& shard : plan->shards) {
         if (!ReadShard(shard, error, [&](const ShardRecord& record) { merge.Add(record); })) {
             PrintError(err, error);  // under --unique, or a shard changed since it was checked
@@ -229,12 +252,18 @@ int RunMergeCommand(const std::vector<std::string>& args, std::FILE* out, std::F
         PrintError(err, output.FailureMessage());
         return 1;
     }
+    WorkbookReport report;
+    if (plan->workbook && !workbook.Write(*plan->workbook, report, error)) {
+        PrintError(err, error);
+        return 1;
+    }
+    PrintWorkbookNotes(err, report);
     return 0;
 }
 
 std::string MergeUsage() {
-    return "Usage: tallistro-extract merge [--unique] [--strict] [--format csv|jsonl] "
-           "SHARD.jsonl...\n"
+    return "Usage: tallistro-extract merge [--unique] [--strict] [--format csv|jsonl]\n"
+           "                               [--xlsx FILE] SHARD.jsonl...\n"
            "Merges the jsonl outputs of shards (tallistro-extract --shard K/N --format jsonl,\n"
            "with or without --unique) into the result one run over all inputs gives:\n"
            "records in shard order, then in each shard's order.\n"
@@ -243,6 +272,8 @@ std::string MergeUsage() {
            "          also (the file:line of the other copies) summed over the shards\n"
            "--strict  only records whose ZIP matches their state\n"
            "--format csv|jsonl  what is written (default jsonl), as tallistro-extract writes it\n"
+           "--xlsx FILE  also write the merged records to FILE as a workbook, as\n"
+           "          tallistro-extract --xlsx does (sheets \"Results\" and \"Records\")\n"
            "--help    show this text\n"
            "\n"
            "Every shard is checked first: a line that is not a record, or a last line cut\n"

@@ -7,6 +7,8 @@
 #include <archive_entry.h>
 
 #include <algorithm>
+#include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -192,6 +194,68 @@ TEST(RecordWorkbookTest, WiderFormsInEveryOutput) {
         Row(4, {file, "4", "3", "Orem", "UT", "84059", "", "wide", "Orem, UT\n84059"});
     EXPECT_NE(std::search(cells.begin(), cells.end(), orem.begin(), orem.end()), cells.end())
         << "the workbook's records read the wide block's fields as the printed ones do";
+}
+
+// merge --xlsx writes the workbook one run's --xlsx writes: the same rows and records, in
+// the order of the merged output (shard order). page0.txt falls in shard 1, so under --unique
+// the first copy of the repeated block is the same one in both.
+TEST(RecordWorkbookTest, MergedShardsGiveTheWorkbookOfOneRun) {
+    test::TempDir dir;
+    std::vector<std::string> files;
+    for (int k = 0; k < 6; ++k) {
+        files.push_back(dir.Write("page" + std::to_string(k) + ".txt",
+                                  "Jane Doe\r\nConcord, NH 03301\r\n\r\nBo " + std::to_string(k) +
+                                      "\r\nErie PA 16501\r\n"));
+    }
+    auto sheetRows = [](const std::string& workbook, const char* sheet) {
+        // The rows' cells without their row numbers, as a set: shard order differs from
+        // the order of the inputs.
+        std::map<std::string, std::string> rows;
+        for (const std::string& cell : Cells(ZipMember(workbook, sheet))) {
+            const std::size_t digits = cell.find_first_of("0123456789");
+            const std::size_t equals = cell.find('=');
+            rows[cell.substr(digits, equals - digits)] +=
+                cell.substr(0, digits) + cell.substr(equals) + "|";
+        }
+        std::multiset<std::string> texts;
+        for (const auto& [row, text] : rows) {
+            texts.insert(text);
+        }
+        return texts;
+    };
+    for (const bool unique : {false, true}) {
+        SCOPED_TRACE(unique ? "--unique" : "every block");
+        const std::string single = (dir.path() / "single.xlsx").string();
+        std::vector<std::string> args = {"--mode", "2", "--xlsx", single};
+        if (unique) {
+            args.push_back("--unique");
+        }
+        args.insert(args.end(), files.begin(), files.end());
+        ASSERT_EQ(test::RunCommand(args).status, 0);
+
+        std::vector<std::string> mergeArgs = {"merge", "--xlsx",
+                                              (dir.path() / "merged.xlsx").string()};
+        if (unique) {
+            mergeArgs.push_back("--unique");
+        }
+        for (int shard = 1; shard <= 2; ++shard) {
+            std::vector<std::string> shardArgs = {
+                "--mode", "2", "--format", "jsonl", "--shard", std::to_string(shard) + "/2"};
+            if (unique) {
+                shardArgs.push_back("--unique");
+            }
+            shardArgs.insert(shardArgs.end(), files.begin(), files.end());
+            const test::CommandOutcome outcome = test::RunCommand(shardArgs);
+            ASSERT_EQ(outcome.status, 0);
+            mergeArgs.push_back(dir.Write("shard" + std::to_string(shard) + ".jsonl", outcome.out));
+        }
+        const test::CommandOutcome merged = test::RunCommand(mergeArgs);
+        ASSERT_EQ(merged.status, 0) << merged.err;
+        for (const char* sheet : {"xl/worksheets/sheet1.xml", "xl/worksheets/sheet2.xml"}) {
+            SCOPED_TRACE(sheet);
+            EXPECT_EQ(sheetRows(mergeArgs[2], sheet), sheetRows(single, sheet));
+        }
+    }
 }
 
 }  // namespace

@@ -67,11 +67,12 @@ TEST(ShardMergeTest, MergeSumsTheShardsCountsAndPlaces) {
         "\n");
     const test::CommandOutcome merged = RunCommand({"merge", "--unique", first, second});
     EXPECT_EQ(merged.status, 0) << merged.err;
-    EXPECT_EQ(merged.out,
-              R"({"file":"a.txt","line":2,"block":1,"city":"Concord","state":"NH","zip":"03301","zip4":null,"flags":[],"lines":["Jane","Concord, NH 03301"],"count":3,"also":["b.txt:2","c.txt:7"]})"
-              "\n"
-              R"({"file":"a.txt","line":5,"block":2,"city":"Boston","state":"MA","zip":"90210","zip4":null,"flags":["zip_state_mismatch"],"lines":["Boston MA 90210"],"count":1,"also":[]})"
-              "\n");
+    EXPECT_EQ(
+        merged.out,
+        R"({"file":"a.txt","line":2,"block":1,"city":"Concord","state":"NH","zip":"03301","zip4":null,"flags":[],"lines":["Jane","Concord, NH 03301"],"count":3,"also":["b.txt:2","c.txt:7"]})"
+        "\n"
+        R"({"file":"a.txt","line":5,"block":2,"city":"Boston","state":"MA","zip":"90210","zip4":null,"flags":["zip_state_mismatch"],"lines":["Boston MA 90210"],"count":1,"also":[]})"
+        "\n");
     const test::CommandOutcome strictCsv =
         RunCommand({"merge", "--strict", "--format", "csv", first, second});
     EXPECT_EQ(strictCsv.status, 0) << strictCsv.err;
