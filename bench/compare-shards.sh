@@ -52,8 +52,12 @@ printf 'sharded / single:        %.2fx (goal: at most 1.10x)\n' "$(echo "$t_shar
 # What each process pays before it reads anything, part of the difference above.
 startup=()
 for ((i = 0; i < runs; i++)); do startup+=("$(cpu_of /dev/null "$extract" --version)"); done
+t_start=$(printf '%s\n' "${startup[@]}" | median)
 printf 'one start of the command: %.4f s of processor time (5 starts above, 1 in the single run)\n' \
-  "$(printf '%s\n' "${startup[@]}" | median)"
+  "$t_start"
+printf 'sharded / single, less the 4 extra starts: %.2fx (a corpus this small is where\n' \
+  "$(echo "($t_sharded - 4 * $t_start) / $t_single" | bc -l)"
+echo '  the starts weigh most: each shard here is 64 MB)'
 
 # A million records and more: the plain shards, each given several times.
 for k in 1 2 3 4; do
