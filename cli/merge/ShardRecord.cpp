@@ -8,6 +8,7 @@
 #endif
 
 #include "StateLineFields.h"
+#include "Utf8Append.h"
 
 namespace tallistro {
 
@@ -193,26 +194,8 @@ private:
         } else if (value >= 0xDC00 && value <= 0xDFFF) {
             return false;
         }
-        AppendCodePoint(out, c);
+        AppendUtf8(out, c);
         return true;
-    }
-
-    static void AppendCodePoint(std::string& out, char32_t c) {
-        if (c < 0x80) {
-            out.push_back(static_cast<char>(c));
-        } else if (c < 0x800) {
-            out.push_back(static_cast<char>(0xC0 | (c >> 6)));
-            out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-        } else if (c < 0x10000) {
-            out.push_back(static_cast<char>(0xE0 | (c >> 12)));
-            out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-            out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-        } else {
-            out.push_back(static_cast<char>(0xF0 | (c >> 18)));
-            out.push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
-            out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-            out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-        }
     }
 
     std::string_view m_text;

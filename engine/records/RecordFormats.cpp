@@ -3,6 +3,8 @@
 #include <charconv>
 #include <cstring>
 
+#include "Utf8Append.h"
+
 #if defined(__SSE2__) && !defined(TALLISTRO_NO_JSON_SSE2)
 #define TALLISTRO_JSON_SSE2 1
 #include <emmintrin.h>
@@ -59,24 +61,6 @@ char32_t NextCodePoint(const char*& p, const char* end) {
     }
     p += length;
     return value;
-}
-
-void AppendUtf8(std::string& out, char32_t c) {
-    if (c < 0x80) {
-        out.push_back(static_cast<char>(c));
-    } else if (c < 0x800) {
-        out.push_back(static_cast<char>(0xC0 | (c >> 6)));
-        out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-    } else if (c < 0x10000) {
-        out.push_back(static_cast<char>(0xE0 | (c >> 12)));
-        out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-    } else {
-        out.push_back(static_cast<char>(0xF0 | (c >> 18)));
-        out.push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-    }
 }
 
 bool NeedsFormulaGuard(std::string_view text) {
