@@ -8,7 +8,7 @@
 namespace tallistro {
 
 std::string MergedWorkbook::Records::HeaderText(int column) const {
-    static constexpr const char* kHeaders[kColumns] = {"file", "line",  "block", "city", "state",
+    static constexpr const char* kHeaders[kColumns] = {"file", "line", "block", "city", "state",
                                                        "zip",  "zip4", "flags", "text"};
     return kHeaders[column];
 }
@@ -36,8 +36,7 @@ void MergedWorkbook::Add(const ShardRecord& record) {
     m_cells.AppendRow(m_scratch);
 }
 
-bool MergedWorkbook::Write(const std::string& path, WorkbookReport& report,
-                           std::string& error) {
+bool MergedWorkbook::Write(const std::string& path, WorkbookReport& report, std::string& error) {
     ResultRows rows;
     rows.Append(std::move(m_rows));
     const RowsListSource results(rows, contract::kResultsTitle);
