@@ -197,8 +197,8 @@ TEST(RecordWorkbookTest, WiderFormsInEveryOutput) {
 }
 
 // merge --xlsx writes the workbook one run's --xlsx writes: the same rows and records, in
-// the order of the merged output (shard order). page0.txt falls in shard 1, so under --unique
-// the first copy of the repeated block is the same one in both.
+// the order of the merged output (shard order). Under --unique which copy is first follows
+// shard order, so there a record's place (file, line, block) is left out of the comparison.
 TEST(RecordWorkbookTest, MergedShardsGiveTheWorkbookOfOneRun) {
     test::TempDir dir;
     std::vector<std::string> files;
@@ -207,13 +207,17 @@ TEST(RecordWorkbookTest, MergedShardsGiveTheWorkbookOfOneRun) {
                                   "Jane Doe\r\nConcord, NH 03301\r\n\r\nBo " + std::to_string(k) +
                                       "\r\nErie PA 16501\r\n"));
     }
-    auto sheetRows = [](const std::string& workbook, const char* sheet) {
+    auto sheetRows = [](const std::string& workbook, const char* sheet, bool withPlaces) {
         // The rows' cells without their row numbers, as a set: shard order differs from
         // the order of the inputs.
         std::map<std::string, std::string> rows;
         for (const std::string& cell : Cells(ZipMember(workbook, sheet))) {
             const std::size_t digits = cell.find_first_of("0123456789");
             const std::size_t equals = cell.find('=');
+            if (!withPlaces && std::string_view("ABC").find(cell[0]) != std::string::npos &&
+                digits == 1) {
+                continue;
+            }
             rows[cell.substr(digits, equals - digits)] +=
                 cell.substr(0, digits) + cell.substr(equals) + "|";
         }
@@ -253,7 +257,7 @@ TEST(RecordWorkbookTest, MergedShardsGiveTheWorkbookOfOneRun) {
         ASSERT_EQ(merged.status, 0) << merged.err;
         for (const char* sheet : {"xl/worksheets/sheet1.xml", "xl/worksheets/sheet2.xml"}) {
             SCOPED_TRACE(sheet);
-            EXPECT_EQ(sheetRows(mergeArgs[2], sheet), sheetRows(single, sheet));
+            EXPECT_EQ(sheetRows(mergeArgs[2], sheet, !unique), sheetRows(single, sheet, !unique));
         }
     }
 }
