@@ -1,5 +1,6 @@
 #include "RecordFormats.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstring>
 
@@ -64,6 +65,7 @@ char32_t NextCodePoint(const char*& p, const char* end) {
 }
 
 bool NeedsFormulaGuard(std::string_view text) {
+    text.remove_prefix(std::min(text.find_first_not_of('\0'), text.size()));  // NULs are dropped
     if (text.empty()) {
         return false;
     }
@@ -224,7 +226,9 @@ void AppendCsvPieces(std::string& out, const std::string_view* pieces, std::size
         const char* const end = p + pieces[i].size();
         while (p < end) {
             const char c = *p;
-            if (static_cast<unsigned char>(c) < 0x80) {
+            if (c == '\0') {
+                ++p;  // a spreadsheet's import would end the cell or the file there
+            } else if (static_cast<unsigned char>(c) < 0x80) {
                 quote = quote || c == ',' || c == '"' || c == '\r' || c == '\n';
                 if (c == '"') {
                     cell.push_back('"');

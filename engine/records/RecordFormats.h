@@ -48,7 +48,7 @@ void AppendJsonlPlace(std::string& out, std::string_view fileJson, std::uint64_t
 void AppendJsonlPlacesClose(std::string& out);
 
 // A cell's text as written: the apostrophe before a formula-like start, invalid UTF-8
-// replaced, quoted when it holds a comma, quote, CR or LF.
+// replaced, NUL bytes dropped, quoted when it holds a comma, quote, CR or LF.
 void AppendCsvCell(std::string& out, std::string_view text);
 // A JSON string with its quotes.
 void AppendJsonString(std::string& out, std::string_view text);

@@ -205,6 +205,8 @@ TEST(RecordFormatsTest, CsvQuotesOnlyWhatNeedsItAndGuardsFormulas) {
         {"", ""},
         {"Caf\xC3\xA9", "Caf\xC3\xA9"},
         {"bad \xFF byte", "bad \xEF\xBF\xBD byte"},
+        {std::string("a\0b NH", 7), "ab NH"},
+        {std::string("\0\0=cmd", 6), "'=cmd"},
     };
     for (const auto& [text, cell] : cells) {
         SCOPED_TRACE(text);
