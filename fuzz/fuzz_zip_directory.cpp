@@ -1,5 +1,7 @@
 // Any bytes read as a zip's directory give records or nothing, and inflating each record
-// gives its content or a refusal; never a crash or a read outside the input.
+// gives its content or a refusal; never a crash, a read outside the input, or room made for
+// more than the entry's data can hold (whatever size a record claims, which is why no record
+// is left out here for its size).
 #include <cstdint>
 #include <string>
 
@@ -13,7 +15,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         tallistro::ZipInflater inflater;
         std::string content;
         for (const tallistro::ZipRecord& record : *records) {
-            if (record.regular && record.size < (std::uint64_t{1} << 24)) {
+            if (record.regular) {
                 inflater.Inflate(archive, record, content);
             }
         }

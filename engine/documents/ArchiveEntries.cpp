@@ -61,6 +61,9 @@ std::string EntryName(archive_entry* entry) {
     return "?";
 }
 
+// How much of an entry's stated size is reserved before its data arrives.
+constexpr std::uint64_t kTrustedEntryBytes = std::uint64_t{16} << 20;
+
 // Reads the current entry's data whole, charging it to the budget as it grows.
 std::string ReadEntryData(archive* a, archive_entry* entry, const std::string& label,
                           ArchiveBudget& budget, const LoadControl& control) {
@@ -70,7 +73,9 @@ std::string ReadEntryData(archive* a, archive_entry* entry, const std::string& l
         if (stated > budget.BytesLeft()) {
             budget.ChargeBytes(stated);  // throws for the archive whose budget it breaks
         }
-        data.reserve(static_cast<std::size_t>(stated));
+        // The header's size is a claim: room for it is made only as far as a usual entry
+        // goes, and the rest grows as the data arrives.
+        data.reserve(static_cast<std::size_t>(std::min<std::uint64_t>(stated, kTrustedEntryBytes)));
     }
     for (;;) {
         if (control.Cancelled()) {

@@ -340,6 +340,11 @@ bool ZipInflater::Inflate(const ArchiveBytes& bytes, const ZipRecord& record, st
         }
         packed = *rest;
     }
+    // A size the data cannot have is a lie told to make us allocate: deflate never expands
+    // a byte to more than 1032, so such an entry is damaged, and nothing is zero-filled for it.
+    if (record.method != 0 && record.size > std::uint64_t{packed.size()} * 1032 + 1024) {
+        return false;
+    }
     out.resize(static_cast<std::size_t>(record.size));
     if (record.method == 0) {
         if (packed.size() != out.size()) {
