@@ -108,31 +108,47 @@ std::string ReadEntryData(archive* a, archive_entry* entry, const std::string& l
     }
 }
 
+// An open libarchive walk that goes on where it stopped: the fallback for a damaged zip's
+// entries, which come in record order, reads the archive once instead of opening it again
+// and walking from its first record for each entry (the cost grew with the square of the
+// entries).
+struct LibarchiveWalk {
+    ArchivePtr archive;
+    std::size_t nextRecord = 0;  // the record the next header read gives
+};
+
 // The libarchive walk over the records [firstRecord, endRecord): the others are neither
-// charged nor visited.
+// charged nor visited. The walk goes on from where `walk` stopped when that is not past
+// firstRecord.
 void VisitWithLibarchive(const ArchiveInput& input, const std::string& label, ArchiveBudget& budget,
                          const LoadControl& control, const ArchiveEntryVisitor& visit,
                          const std::function<void(const std::string& message)>& unreadable,
-                         std::size_t firstRecord, std::size_t endRecord) {
-    ArchivePtr a = OpenArchive(input, label);
+                         std::size_t firstRecord, std::size_t endRecord, LibarchiveWalk& walk) {
+    if (!walk.archive || walk.nextRecord > firstRecord) {
+        walk.archive = OpenArchive(input, label);
+        walk.nextRecord = 0;
+    }
+    archive* const a = walk.archive.get();
     archive_entry* entry = nullptr;
-    bool first = true;
-    for (std::size_t record = 0; record < endRecord; ++record) {
+    for (; walk.nextRecord < endRecord;) {
         if (control.Cancelled()) {
             throw LoadCancelled(label + ": stopped");
         }
-        const int status = archive_read_next_header(a.get(), &entry);
+        const std::size_t record = walk.nextRecord;
+        const int status = archive_read_next_header(a, &entry);
         if (status == ARCHIVE_EOF) {
             return;
         }
         if (status < ARCHIVE_WARN) {
             // The first header decides whether this is an archive at all.
-            throw LoadError(
-                label +
-                (first ? ": not an archive that can be read (" : ": the archive breaks off (") +
-                ReasonOf(a.get()) + ")");
+            const std::string message = label +
+                                        (record == 0 ? ": not an archive that can be read ("
+                                                     : ": the archive breaks off (") +
+                                        ReasonOf(a) + ")";
+            walk.archive.reset();  // a walk that broke off is not gone on with
+            throw LoadError(message);
         }
-        first = false;
+        ++walk.nextRecord;
         if (record < firstRecord) {
             continue;
         }
@@ -146,9 +162,10 @@ void VisitWithLibarchive(const ArchiveInput& input, const std::string& label, Ar
         }
         std::string data;
         try {
-            data = ReadEntryData(a.get(), entry, std::string(label).append("!/").append(name),
-                                 budget, control);
+            data = ReadEntryData(a, entry, std::string(label).append("!/").append(name), budget,
+                                 control);
         } catch (const ArchiveBroken& broken) {
+            walk.archive.reset();
             throw LoadError(label + ": the archive breaks off at " + broken.what());
         } catch (const ArchiveOverLimit&) {
             throw;
@@ -227,13 +244,15 @@ void VisitArchiveEntries(const ArchiveInput& input, const std::string& label, Ar
                          const LoadControl& control, const ArchiveEntryVisitor& visit,
                          const std::function<void(const std::string& message)>& unreadable,
                          const EntryPreparer* preparer) {
+    LibarchiveWalk walk;
     const bool plainZip = VisitPlainZipEntries(
         input, label, budget, control, visit, preparer, [&](std::size_t record) {
             VisitWithLibarchive(input, label, budget, control, visit, unreadable, record,
-                                record + 1);
+                                record + 1, walk);
         });
     if (!plainZip) {
-        VisitWithLibarchive(input, label, budget, control, visit, unreadable, 0, SIZE_MAX);
+        walk = {};
+        VisitWithLibarchive(input, label, budget, control, visit, unreadable, 0, SIZE_MAX, walk);
     }
 }
 

@@ -12,12 +12,30 @@ trap 'rm -rf "$work"' EXIT
 printf 'x\r\nErie PA 16501\r\n' > "$work/next.txt"
 failures=0
 
+# The big ones are made here: 8,000 entries with wrong CRCs (1 MB), each of which falls back
+# to libarchive; the fallback once walked the archive from its start for every entry.
+python3 - "$work/bad-crcs.zip" <<'PY'
+import io, struct, sys, zipfile
+buf = io.BytesIO()
+with zipfile.ZipFile(buf, "w", zipfile.ZIP_DEFLATED) as z:
+    for k in range(8000):
+        z.writestr(f"e{k:05}.txt", f"entry {k}\r\nConcord NH 03301\r\n")
+data = bytearray(buf.getvalue())
+for signature, offset in ((b"PK\x01\x02", 16), (b"PK\x03\x04", 14)):
+    at = data.find(signature)
+    while at != -1:
+        struct.pack_into("<I", data, at + offset, struct.unpack_from("<I", data, at + offset)[0] ^ 0xFFFFFFFF)
+        at = data.find(signature, at + 4)
+open(sys.argv[1], "wb").write(data)
+PY
+cp "$fixtures"/*.zip "$work/"
+
 # name | the note's text after "tallistro-extract: FILE"
 while IFS='|' read -r name note; do
-  timeout 60 prlimit --as=2500000000 "$extract" --mode 1 "$fixtures/$name" "$work/next.txt" \
+  timeout 60 prlimit --as=2500000000 "$extract" --mode 1 "$work/$name" "$work/next.txt" \
     > "$work/out" 2> "$work/err"
   status=$?
-  if [ "$status" != 1 ] || ! grep -qF "tallistro-extract: $fixtures/$name$note" "$work/err" ||
+  if [ "$status" != 1 ] || ! grep -qF "tallistro-extract: $work/$name$note" "$work/err" ||
      ! grep -qx 'Erie PA 16501' "$work/out"; then
     echo "FAIL $name: status $status"; cat "$work/err"
     failures=$((failures + 1))
@@ -26,5 +44,6 @@ while IFS='|' read -r name note; do
   fi
 done <<'CASES'
 claims-4gib.zip|!/claims-4gib.txt: ZIP uncompressed data is wrong size
+bad-crcs.zip|!/e07999.txt: ZIP bad CRC
 CASES
 [ "$failures" = 0 ]
