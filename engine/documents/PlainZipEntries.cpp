@@ -112,7 +112,17 @@ bool VisitPlainZipEntries(const ArchiveInput& input, const std::string& label,
         }
         const ZipRecord& record = (*records)[k];
         InflatedEntry entry = k < reachable ? ahead.Take() : InflatedEntry{};
-        if (wanted[k] && k < reachable && !entry.ok) {
+        if (wanted[k] && k >= reachable) {
+            // Beyond what was read ahead (the damaged entries before it were charged only
+            // what they held): a size past the budget stops the archive before anything is
+            // made room for, and damaged data goes the way of the entries read ahead.
+            if (record.size > budget.BytesLeft()) {
+                budget.ChargeEntry();
+                budget.ChargeBytes(record.size);  // throws for the archive whose budget it breaks
+            }
+            entry.ok = ThreadInflater().Inflate(bytes, record, entry.data);
+        }
+        if (wanted[k] && !entry.ok) {
             readWithLibarchive(k);
             continue;
         }
@@ -121,10 +131,6 @@ bool VisitPlainZipEntries(const ArchiveInput& input, const std::string& label,
             continue;
         }
         budget.ChargeBytes(record.size);  // throws for the archive whose budget it breaks
-        if (k >= reachable && !ThreadInflater().Inflate(bytes, record, entry.data)) {
-            // Not reached: a record beyond `reachable` breaks the budget above.
-            throw LoadError(label + "!/" + record.name + ": the entry's data is damaged");
-        }
         if (entry.step) {
             entry.step();
         } else {

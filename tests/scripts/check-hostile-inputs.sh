@@ -45,5 +45,6 @@ while IFS='|' read -r name note; do
 done <<'CASES'
 claims-4gib.zip|!/claims-4gib.txt: ZIP uncompressed data is wrong size
 bad-crcs.zip|!/e07999.txt: ZIP bad CRC
+eight-claim-1gib.zip|!/e7.txt: ZIP uncompressed data is wrong size
 CASES
 [ "$failures" = 0 ]
