@@ -82,7 +82,16 @@ void ExtractionRun::Stop() {
         return;
     }
     m_stopRequested = true;
-    CancelJobsAfter(m_current);  // the file in hand is read to its end
+    if (m_awaitedFile != 0) {
+        // The file in hand is still being read on a worker (a hung converter, a huge page):
+        // it is cancelled too, and the run ends now with the files before it. What its
+        // reading still returns is dropped (FileArrived finds nothing awaited).
+        const int inHand = std::exchange(m_awaitedFile, 0);
+        m_resume = nullptr;
+        Then([this, inHand] { FinishStopped(inHand - 1); });
+        return;
+    }
+    CancelJobsAfter(m_current);  // the file in hand is here already: its rows are kept
 }
 
 bool ExtractionRun::HasWorkInFlight() const {

@@ -69,7 +69,9 @@ public:
 
     // Starts a run unless one is in progress.
     void Start();
-    // Ends the run after the file in hand; nothing when no run is in progress.
+    // Ends the run: after the file in hand when its result is here already, or at once,
+    // before it, when a worker is still reading it (the reading is cancelled, a converter
+    // killed, and whatever it returns dropped). Nothing when no run is in progress.
     void Stop();
     // The window closes: files being read are cancelled and the run takes no further step
     // (no message follows).

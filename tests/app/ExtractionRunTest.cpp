@@ -460,6 +460,37 @@ TEST_F(ExtractionRunTest, StopEndsTheRunAfterTheFileInHand) {
     EXPECT_EQ(m_messages.Informed(), QStringList{QStringLiteral("Done.")});
 }
 
+// A file whose reading hangs (a converter that never ends) does not hold Stop up: the run
+// ends at once with the files before it, the converter is killed, and no error is shown.
+TEST_F(ExtractionRunTest, StopDoesNotWaitForAFileStillBeingRead) {
+    test::FakePdfConverter fake(test::FakePdfConverter::kWaitsForEver);
+    AddFile("first.txt", "above\r\nConcord NH 03301\r\n");
+    m_inputs.Append(QString::fromStdString(fake.Pdf()));
+    AddFile("last.txt", "below\r\nDover DE 19901\r\n");
+    QSignalSpy finished(&Run(), &ExtractionRun::Finished);
+    Run().Start();
+    pid_t child = 0;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return (child = fake.ReadPid()) != 0; }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            return m_progress.texts.contains(
+                QStringLiteral("Please wait patiently.. Processing file 2 of 3"));
+        },
+        10000));
+    Run().Stop();
+    QCoreApplication::processEvents();  // the loop's next turn, no waiting for the worker
+    ASSERT_EQ(finished.size(), 1);
+    EXPECT_EQ(m_messages.Informed(), QStringList{QStringLiteral("Stopped after file 1 of 3.")});
+    EXPECT_TRUE(m_messages.Errors().isEmpty());
+    EXPECT_EQ(Rows(), (std::vector<std::string>{"above", "Concord NH 03301", ""}));
+    EXPECT_FALSE(m_busy.IsOn());
+    // The reading notices its cancel within 50 ms and kills the converter.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return test::ProcessGone(child); }, 5000));
+    QTest::qWait(200);  // the cancelled reading comes back, and is dropped
+    EXPECT_EQ(finished.size(), 1);
+    EXPECT_EQ(m_results.Count(), 3u);
+}
+
 // End to end through the window: the button, the list views and the progress bar.
 TEST(ExtractionRunWindowTest, StartExtractingFillsTheResultList) {
     test::MainWindowHarness h;
