@@ -11,9 +11,8 @@
 #include "FileRows.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    static constexpr const char* kNames[] = {"a.zip", "a.tar",  "a.tar.gz", "a.tgz",
-                                             "a.7z",  "a.tar.xz", "a.docx", "a.odt",
-                                             "a.html", "a.txt"};
+    static constexpr const char* kNames[] = {"a.zip",    "a.tar",  "a.tar.gz", "a.tgz",  "a.7z",
+                                             "a.tar.xz", "a.docx", "a.odt",    "a.html", "a.txt"};
     if (size < 1) {
         return 0;
     }

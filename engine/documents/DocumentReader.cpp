@@ -44,8 +44,11 @@ struct OfficeFormat {
     const char* name;  // as a refusal says it: "not a Word text document"
     std::string (*xmlToText)(std::string xml);
 };
-constexpr OfficeFormat kWordFormat{"word/document.xml", "Word", WordXmlToText};
-constexpr OfficeFormat kOpenDocumentFormat{"content.xml", "OpenDocument", OpenDocumentXmlToText};
+constexpr OfficeFormat kWordFormat{"word/document.xml", "Word",
+                                   [](std::string xml) { return WordXmlToText(std::move(xml)); }};
+constexpr OfficeFormat kOpenDocumentFormat{"content.xml", "OpenDocument", [](std::string xml) {
+                                               return OpenDocumentXmlToText(std::move(xml));
+                                           }};
 
 // The body text of a DOCX or ODT from its zip container.
 std::string OfficeText(const OfficeFormat& format, const ArchiveInput& input, std::uint64_t size,

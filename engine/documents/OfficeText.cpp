@@ -2,6 +2,7 @@
 
 #include <pugixml.hpp>
 
+#include <algorithm>
 #include <cstring>
 #include <string_view>
 #include <vector>
@@ -19,7 +20,16 @@ constexpr char kOfficeNamespace[] = "urn:oasis:names:tc:opendocument:xmlns:offic
 constexpr char kTextNamespace[] = "urn:oasis:names:tc:opendocument:xmlns:text:1.0";
 constexpr char kTableNamespace[] = "urn:oasis:names:tc:opendocument:xmlns:table:1.0";
 
-pugi::xml_document Parse(std::string& xml) {
+constexpr std::uint64_t kBytesPerElement = 64;  // pugixml's node on a 64-bit machine
+
+pugi::xml_document Parse(std::string& xml, std::uint64_t memoryBudget) {
+    // Every element starts with '<' (so do comments and the like, counted too: a bound).
+    const auto elements = static_cast<std::uint64_t>(std::count(xml.begin(), xml.end(), '<'));
+    if (elements * kBytesPerElement + xml.size() > memoryBudget) {
+        throw LoadError("the document's XML holds " + std::to_string(elements) +
+                        " elements, more than can be read within " +
+                        std::to_string(memoryBudget >> 20) + " MB");
+    }
     pugi::xml_document document;
     const unsigned options =
         pugi::parse_escapes | pugi::parse_ws_pcdata | pugi::parse_cdata | pugi::parse_eol;
@@ -245,8 +255,8 @@ private:
 
 }  // namespace
 
-std::string WordXmlToText(std::string xml) {
-    pugi::xml_document document = Parse(xml);
+std::string WordXmlToText(std::string xml, std::uint64_t memoryBudget) {
+    pugi::xml_document document = Parse(xml, memoryBudget);
     const pugi::xml_node root = document.document_element();
     const std::string w = PrefixOf(root, kWordNamespace);
     const std::string mc = PrefixOf(root, kCompatibilityNamespace);
@@ -308,8 +318,8 @@ std::string WordXmlToText(std::string xml) {
     return std::move(lines.out());
 }
 
-std::string OpenDocumentXmlToText(std::string xml) {
-    pugi::xml_document document = Parse(xml);
+std::string OpenDocumentXmlToText(std::string xml, std::uint64_t memoryBudget) {
+    pugi::xml_document document = Parse(xml, memoryBudget);
     const pugi::xml_node root = document.document_element();
     OpenDocumentLines lines(root);
     const pugi::xml_node start = lines.Body(root);

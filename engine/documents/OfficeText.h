@@ -10,13 +10,20 @@
 // Output is UTF-8 with LF line ends; the parser expands no entities from a DTD, so a
 // document cannot make it fetch or grow anything.
 
+#include <cstdint>
 #include <string>
 
 namespace tallistro {
 
+// What a parsed part may take: the XML itself (parsed in place) and a node of about 64 bytes
+// for each element. A part of many tiny elements (a few hundred kilobytes zipped can hold
+// hundreds of millions of "<w:p/>") would take gigabytes as a tree, so it is refused before
+// the tree is built.
+inline constexpr std::uint64_t kXmlMemoryBudget = std::uint64_t{2} << 30;
+
 // The XML is parsed in place, so it is taken by value. Throws LoadError (without a file
-// name) when the XML is not well formed.
-std::string WordXmlToText(std::string xml);
-std::string OpenDocumentXmlToText(std::string xml);
+// name) when the XML is not well formed, or when its tree would take more than memoryBudget.
+std::string WordXmlToText(std::string xml, std::uint64_t memoryBudget = kXmlMemoryBudget);
+std::string OpenDocumentXmlToText(std::string xml, std::uint64_t memoryBudget = kXmlMemoryBudget);
 
 }  // namespace tallistro

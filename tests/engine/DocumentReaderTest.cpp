@@ -571,6 +571,22 @@ TEST(OfficeTextTest, WordBodyRules) {
         EXPECT_EQ(WordXmlToText(w + c.body + "</w:body></w:document>"), c.text);
     }
     EXPECT_THROW(WordXmlToText(w + "<w:p>"), LoadError);
+    // A part of many tiny elements is refused before its tree is built.
+    std::string many = w;
+    for (int k = 0; k < 20000; ++k) {
+        many += "<w:p/>";
+    }
+    many += "</w:body></w:document>";
+    EXPECT_EQ(WordXmlToText(many), std::string(20000, '\n')) << "within the budget it is read";
+    const auto elements = std::count(many.begin(), many.end(), '<');
+    try {
+        WordXmlToText(many, std::uint64_t{1} << 20);
+        ADD_FAILURE() << "a tree past the budget was built";
+    } catch (const LoadError& refused) {
+        EXPECT_EQ(std::string(refused.what()), "the document's XML holds " +
+                                                   std::to_string(elements) +
+                                                   " elements, more than can be read within 1 MB");
+    }
 }
 
 TEST(OfficeTextTest, OpenDocumentBodyRules) {

@@ -28,6 +28,16 @@ for signature, offset in ((b"PK\x01\x02", 16), (b"PK\x03\x04", 14)):
         at = data.find(signature, at + 4)
 open(sys.argv[1], "wb").write(data)
 PY
+# A Word file whose 200 MB body is 33 million empty paragraphs (a few hundred kilobytes
+# zipped): as a tree it would take about 2.3 GB.
+python3 - "$work/many-paragraphs.docx" <<'PY'
+import sys, zipfile
+w = "http://schemas.openxmlformats.org/wordprocessingml/2006/main"
+with zipfile.ZipFile(sys.argv[1], "w", zipfile.ZIP_DEFLATED) as z:
+    z.writestr("[Content_Types].xml", '<?xml version="1.0"?><Types xmlns="http://schemas.openxmlformats.org/package/2006/content-types"/>')
+    body = f'<w:document xmlns:w="{w}"><w:body>' + "<w:p/>" * 33_000_000 + "</w:body></w:document>"
+    z.writestr("word/document.xml", body)
+PY
 cp "$fixtures"/*.zip "$work/"
 
 # name | the note's text after "tallistro-extract: FILE"
@@ -46,5 +56,6 @@ done <<'CASES'
 claims-4gib.zip|!/claims-4gib.txt: ZIP uncompressed data is wrong size
 bad-crcs.zip|!/e07999.txt: ZIP bad CRC
 eight-claim-1gib.zip|!/e7.txt: ZIP uncompressed data is wrong size
+many-paragraphs.docx|: the document's XML holds 33000004 elements, more than can be read within 2048 MB
 CASES
 [ "$failures" = 0 ]
