@@ -77,6 +77,7 @@ std::string ReadEntryData(archive* a, archive_entry* entry, const std::string& l
         // goes, and the rest grows as the data arrives.
         data.reserve(static_cast<std::size_t>(std::min<std::uint64_t>(stated, kTrustedEntryBytes)));
     }
+    std::uint64_t reached = 0;  // the entry's bytes so far, its holes included
     for (;;) {
         if (control.Cancelled()) {
             throw LoadCancelled(label + ": stopped");
@@ -97,14 +98,14 @@ std::string ReadEntryData(archive* a, archive_entry* entry, const std::string& l
             // comes as a warning after the damaged data).
             throw LoadError(label + ": " + ReasonOf(a));
         }
-        // A sparse entry skips ahead: the hole reads as zeros.
+        // A sparse entry skips ahead. Its hole would read as zeros, which hold no text: the
+        // hole is charged to the budget as if read, but never made in memory (a 10 KB tar
+        // can hold a hole of gigabytes).
         const auto at = static_cast<std::uint64_t>(std::max<la_int64_t>(offset, 0));
-        const std::uint64_t grow = (at > data.size() ? at - data.size() : 0) + size;
-        budget.ChargeBytes(grow);
-        if (at > data.size()) {
-            data.append(static_cast<std::size_t>(at - data.size()), '\0');
-        }
+        const std::uint64_t hole = at > reached ? at - reached : 0;
+        budget.ChargeBytes(hole + size);
         data.append(static_cast<const char*>(block), size);
+        reached = std::max(reached, at) + size;
     }
 }
 

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Small hostile files read by the command under a 2.5 GB address-space limit and a 60 s
-# timeout: each must end with a note naming it, and the next file of the run must still be
-# read. A reader that trusted a size a header claims would fail here for want of memory.
+# timeout: each must end with a note naming it (or, where nothing of it is lost, read whole
+# without one), and the next file of the run must still be read. A reader that trusted a
+# size a header claims, or made a sparse hole in memory, would fail here for want of memory.
 #
 # Usage: tests/scripts/check-hostile-inputs.sh TALLISTRO_EXTRACT FIXTURES_DIR
 set -uo pipefail
@@ -38,24 +39,36 @@ with zipfile.ZipFile(sys.argv[1], "w", zipfile.ZIP_DEFLATED) as z:
     body = f'<w:document xmlns:w="{w}"><w:body>' + "<w:p/>" * 33_000_000 + "</w:body></w:document>"
     z.writestr("word/document.xml", body)
 PY
+# A 10 KB tar whose one entry is sparse: a 3 GiB hole between two addresses. The hole holds
+# no text and is never made in memory; the entry reads whole, with no note.
+mkdir "$work/sparse"
+printf 'Jane\r\nConcord NH 03301\r\n' > "$work/sparse/holes.txt"
+truncate -s 3G "$work/sparse/holes.txt"
+printf 'x\r\nDover DE 19901\r\n' >> "$work/sparse/holes.txt"
+tar --sparse -C "$work/sparse" -cf "$work/sparse.tar" holes.txt
+rm -rf "$work/sparse"
 cp "$fixtures"/*.zip "$work/"
 
-# name | the note's text after "tallistro-extract: FILE"
-while IFS='|' read -r name note; do
+# name | exit status | the note's text after "tallistro-extract: FILE" (none for status 0) |
+# a row of the file's own that must come out (or none)
+while IFS='|' read -r name expected note row; do
   timeout 60 prlimit --as=2500000000 "$extract" --mode 1 "$work/$name" "$work/next.txt" \
     > "$work/out" 2> "$work/err"
   status=$?
-  if [ "$status" != 1 ] || ! grep -qF "tallistro-extract: $work/$name$note" "$work/err" ||
-     ! grep -qx 'Erie PA 16501' "$work/out"; then
+  if [ "$status" != "$expected" ] || ! grep -qx 'Erie PA 16501' "$work/out" ||
+     { [ -n "$note" ] && ! grep -qF "tallistro-extract: $work/$name$note" "$work/err"; } ||
+     { [ -z "$note" ] && [ -s "$work/err" ]; } ||
+     { [ -n "$row" ] && ! grep -qxF "$row" "$work/out"; }; then
     echo "FAIL $name: status $status"; cat "$work/err"
     failures=$((failures + 1))
   else
     echo "ok $name"
   fi
 done <<'CASES'
-claims-4gib.zip|!/claims-4gib.txt: ZIP uncompressed data is wrong size
-bad-crcs.zip|!/e07999.txt: ZIP bad CRC
-eight-claim-1gib.zip|!/e7.txt: ZIP uncompressed data is wrong size
-many-paragraphs.docx|: the document's XML holds 33000004 elements, more than can be read within 2048 MB
+claims-4gib.zip|1|!/claims-4gib.txt: ZIP uncompressed data is wrong size
+bad-crcs.zip|1|!/e07999.txt: ZIP bad CRC
+eight-claim-1gib.zip|1|!/e7.txt: ZIP uncompressed data is wrong size
+many-paragraphs.docx|1|: the document's XML holds 33000004 elements, more than can be read within 2048 MB
+sparse.tar|0||Dover DE 19901
 CASES
 [ "$failures" = 0 ]
