@@ -37,14 +37,9 @@ private:
             std::abort();  // merge would refuse a record the command wrote
         }
         BlockRecordView again;
-        again.file = m_read.file;
-        again.line = m_read.line;
-        again.block = m_read.block;
-        again.lines.assign(m_read.lines.begin(), m_read.lines.end());
-        const StateLineFields readFields{m_read.city, m_read.state, m_read.zip, m_read.zip4,
-                                         m_read.flags};
+        ViewShardRecord(m_read, again);
         std::string rewritten;
-        AppendJsonlRecord(rewritten, again, readFields, nullptr);
+        AppendJsonlRecord(rewritten, again, FieldsOfShardRecord(m_read), nullptr);
         rewritten.pop_back();
         if (rewritten != json) {
             std::abort();  // merge would change the record

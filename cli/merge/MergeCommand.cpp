@@ -125,12 +125,8 @@ public:
         if (m_plan.strict && (record.zip.empty() || (record.flags & kFlagZipStateMismatch) != 0)) {
             return;
         }
-        m_view.file = record.file;
-        m_view.line = record.line;
-        m_view.block = record.block;
-        m_view.lines.assign(record.lines.begin(), record.lines.end());
-        const StateLineFields fields{record.city, record.state, record.zip, record.zip4,
-                                     record.flags};
+        ViewShardRecord(record, m_view);
+        const StateLineFields fields = FieldsOfShardRecord(record);
         if (!m_plan.unique) {
             Keep(record);
             AppendRecord(m_text, fields, nullptr);

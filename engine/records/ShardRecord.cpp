@@ -271,4 +271,16 @@ bool ParseShardRecord(std::string_view text, ShardRecord& record) {
     return json.Literal("}") && json.AtEnd();
 }
 
+void ViewShardRecord(const ShardRecord& record, BlockRecordView& view) {
+    view.file = record.file;
+    view.line = record.line;
+    view.block = record.block;
+    view.lines.assign(record.lines.begin(), record.lines.end());
+    view.stateIndex = 0;  // not in the record; its fields are
+}
+
+StateLineFields FieldsOfShardRecord(const ShardRecord& record) {
+    return StateLineFields{record.city, record.state, record.zip, record.zip4, record.flags};
+}
+
 }  // namespace tallistro

@@ -14,6 +14,9 @@
 #include <string_view>
 #include <vector>
 
+#include "BlockRecordView.h"
+#include "StateLineFields.h"
+
 namespace tallistro {
 
 struct ShardRecord {
@@ -35,5 +38,10 @@ struct ShardRecord {
 // Reads one line (without its LF) into record, reusing its storage. False when the line is
 // not a record.
 bool ParseShardRecord(std::string_view text, ShardRecord& record);
+
+// The record as the writers take it (views into it, valid while it is unchanged): its block
+// into view (reusing view's storage) and its fields.
+void ViewShardRecord(const ShardRecord& record, BlockRecordView& view);
+StateLineFields FieldsOfShardRecord(const ShardRecord& record);
 
 }  // namespace tallistro

@@ -73,6 +73,19 @@ protected:
         return path;
     }
 
+    // Starts a run and waits until the converter of file `file` (of `count`) has started and
+    // the bar asks for patience; its process id, or 0 when that did not come.
+    pid_t StartUntilTheConverterHangs(const test::FakePdfConverter& fake, int file, int count) {
+        Run().Start();
+        pid_t child = 0;
+        const QString patience =
+            QStringLiteral("Please wait patiently.. Processing file %1 of %2").arg(file).arg(count);
+        const bool hung =
+            QTest::qWaitFor([&] { return (child = fake.ReadPid()) != 0; }, 10000) &&
+            QTest::qWaitFor([&] { return m_progress.texts.contains(patience); }, 10000);
+        return hung ? child : 0;
+    }
+
     std::vector<std::string> Rows() const {
         std::vector<std::string> rows;
         for (std::size_t r = 0; r < m_results.Count(); ++r) {
@@ -387,15 +400,8 @@ TEST_F(ExtractionRunTest, SlowConversionsAskForPatienceAndAClosingWindowKillsThe
     test::FakePdfConverter fake(test::FakePdfConverter::kWaitsForEver);
     m_inputs.Append(QString::fromStdString(fake.Pdf()));
     QSignalSpy patience(&Run(), &ExtractionRun::Finished);  // not expected to fire
-    Run().Start();
-    pid_t child = 0;
-    ASSERT_TRUE(QTest::qWaitFor([&] { return (child = fake.ReadPid()) != 0; }, 10000));
-    ASSERT_TRUE(QTest::qWaitFor(
-        [&] {
-            return m_progress.texts.contains(
-                QStringLiteral("Please wait patiently.. Processing file 1 of 1"));
-        },
-        10000));
+    const pid_t child = StartUntilTheConverterHangs(fake, 1, 1);
+    ASSERT_NE(child, 0);
     m_run.reset();  // the window closes mid-run
     EXPECT_TRUE(test::ProcessGone(child));
     EXPECT_TRUE(patience.isEmpty());
@@ -468,15 +474,8 @@ TEST_F(ExtractionRunTest, StopDoesNotWaitForAFileStillBeingRead) {
     m_inputs.Append(QString::fromStdString(fake.Pdf()));
     AddFile("last.txt", "below\r\nDover DE 19901\r\n");
     QSignalSpy finished(&Run(), &ExtractionRun::Finished);
-    Run().Start();
-    pid_t child = 0;
-    ASSERT_TRUE(QTest::qWaitFor([&] { return (child = fake.ReadPid()) != 0; }, 10000));
-    ASSERT_TRUE(QTest::qWaitFor(
-        [&] {
-            return m_progress.texts.contains(
-                QStringLiteral("Please wait patiently.. Processing file 2 of 3"));
-        },
-        10000));
+    const pid_t child = StartUntilTheConverterHangs(fake, 2, 3);
+    ASSERT_NE(child, 0);
     Run().Stop();
     QCoreApplication::processEvents();  // the loop's next turn, no waiting for the worker
     ASSERT_EQ(finished.size(), 1);
