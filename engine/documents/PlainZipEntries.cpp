@@ -52,6 +52,19 @@ std::size_t ReachableRecords(const std::vector<ZipRecord>& records, const std::v
     return reachable;
 }
 
+// An entry beyond what was read ahead (the damaged entries before it were charged only what
+// they held), inflated in its turn: a size past the budget stops the archive before anything
+// is made room for. False when its data is damaged, which goes the way of the entries read
+// ahead.
+bool InflateInTurn(const ArchiveBytes& bytes, const ZipRecord& record, ArchiveBudget& budget,
+                   std::string& data) {
+    if (record.size > budget.BytesLeft()) {
+        budget.ChargeEntry();
+        budget.ChargeBytes(record.size);  // throws for the archive whose budget it breaks
+    }
+    return ThreadInflater().Inflate(bytes, record, data);
+}
+
 }  // namespace
 
 bool VisitPlainZipEntries(const ArchiveInput& input, const std::string& label,
@@ -113,14 +126,7 @@ bool VisitPlainZipEntries(const ArchiveInput& input, const std::string& label,
         const ZipRecord& record = (*records)[k];
         InflatedEntry entry = k < reachable ? ahead.Take() : InflatedEntry{};
         if (wanted[k] && k >= reachable) {
-            // Beyond what was read ahead (the damaged entries before it were charged only
-            // what they held): a size past the budget stops the archive before anything is
-            // made room for, and damaged data goes the way of the entries read ahead.
-            if (record.size > budget.BytesLeft()) {
-                budget.ChargeEntry();
-                budget.ChargeBytes(record.size);  // throws for the archive whose budget it breaks
-            }
-            entry.ok = ThreadInflater().Inflate(bytes, record, entry.data);
+            entry.ok = InflateInTurn(bytes, record, budget, entry.data);
         }
         if (wanted[k] && !entry.ok) {
             readWithLibarchive(k);
