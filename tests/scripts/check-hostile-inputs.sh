@@ -4,10 +4,16 @@
 # without one), and the next file of the run must still be read. A reader that trusted a
 # size a header claims, or made a sparse hole in memory, would fail here for want of memory.
 #
-# Usage: tests/scripts/check-hostile-inputs.sh TALLISTRO_EXTRACT FIXTURES_DIR
+# Usage: tests/scripts/check-hostile-inputs.sh TALLISTRO_EXTRACT FIXTURES_DIR [LIMIT_BYTES]
+# (LIMIT_BYTES 0: no address-space limit, for a sanitizer build, whose shadow memory alone
+# reserves terabytes of it)
 set -uo pipefail
-extract="$(realpath "${1:?usage: check-hostile-inputs.sh TALLISTRO_EXTRACT FIXTURES_DIR}")"
-fixtures="$(realpath "${2:?usage: check-hostile-inputs.sh TALLISTRO_EXTRACT FIXTURES_DIR}")"
+usage="usage: check-hostile-inputs.sh TALLISTRO_EXTRACT FIXTURES_DIR [LIMIT_BYTES]"
+extract="$(realpath "${1:?$usage}")"
+fixtures="$(realpath "${2:?$usage}")"
+limit="${3:-2500000000}"
+limited=(prlimit --as="$limit")
+[ "$limit" = 0 ] && limited=()
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 printf 'x\r\nErie PA 16501\r\n' > "$work/next.txt"
@@ -52,7 +58,7 @@ cp "$fixtures"/*.zip "$work/"
 # name | exit status | the note's text after "tallistro-extract: FILE" (none for status 0) |
 # a row of the file's own that must come out (or none)
 while IFS='|' read -r name expected note row; do
-  timeout 60 prlimit --as=2500000000 "$extract" --mode 1 "$work/$name" "$work/next.txt" \
+  timeout 60 "${limited[@]}" "$extract" --mode 1 "$work/$name" "$work/next.txt" \
     > "$work/out" 2> "$work/err"
   status=$?
   if [ "$status" != "$expected" ] || ! grep -qx 'Erie PA 16501' "$work/out" ||
