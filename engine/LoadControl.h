@@ -20,11 +20,15 @@ struct ChildLimits {
 };
 
 // An archive is stopped when its entries (at every level inside it) expand beyond
-// max(ratio x its size, floorBytes) or number more than maxEntries.
+// max(ratio x its size, floorBytes) or number more than maxEntries, or when reading it takes
+// longer than time plus timePerMegabyte for each MB of its size (a damaged archive whose
+// every entry fails must not hold a run for hours).
 struct ArchiveLimits {
     std::uint64_t ratio = 100;
     std::uint64_t floorBytes = std::uint64_t{4} << 30;
     std::uint64_t maxEntries = 100000;
+    std::chrono::milliseconds time{std::chrono::minutes(10)};
+    std::chrono::milliseconds timePerMegabyte{std::chrono::seconds(1)};
     int maxDepth = 3;  // archives inside archives are opened this many levels deep
 };
 

@@ -192,12 +192,35 @@ ArchiveBudget::ArchiveBudget(std::string label, std::uint64_t size, const Archiv
                                : size * limits.ratio,
                            limits.floorBytes)),
       m_entryLimit(limits.maxEntries),
-      m_outer(outer) {}
+      m_outer(outer) {
+    const std::chrono::milliseconds limit =
+        limits.time + limits.timePerMegabyte *
+                          static_cast<std::int64_t>(std::min<std::uint64_t>(size >> 20, 1u << 30));
+    m_deadline = std::chrono::steady_clock::now() + limit;
+    m_timeLimit = std::chrono::duration_cast<std::chrono::seconds>(limit);
+}
+
+void ArchiveBudget::CheckTime() const {
+    const auto now = std::chrono::steady_clock::now();
+    const ArchiveBudget* late = nullptr;
+    for (const ArchiveBudget* b = this; b != nullptr; b = b->m_outer) {
+        if (now >= b->m_deadline) {
+            late = b;
+        }
+    }
+    if (late != nullptr) {
+        throw ArchiveOverLimit(late->m_label + ": stopped reading this archive: reading it took " +
+                                   "longer than " + std::to_string(late->m_timeLimit.count()) +
+                                   " s",
+                               late);
+    }
+}
 
 // The innermost archive that cannot take the charge is the one stopped: a bomb inside an
 // archive stops itself, and the archive around it goes on with its next entry. Nothing is
 // charged when the charge is refused.
 void ArchiveBudget::ChargeEntry() {
+    CheckTime();
     for (ArchiveBudget* b = this; b != nullptr; b = b->m_outer) {
         if (b->m_entries >= b->m_entryLimit) {
             throw ArchiveOverLimit(b->m_label +
@@ -212,6 +235,7 @@ void ArchiveBudget::ChargeEntry() {
 }
 
 void ArchiveBudget::ChargeBytes(std::uint64_t bytes) {
+    CheckTime();
     for (ArchiveBudget* b = this; b != nullptr; b = b->m_outer) {
         if (bytes > b->m_byteLimit - b->m_bytes) {  // m_bytes never exceeds m_byteLimit
             throw ArchiveOverLimit(

@@ -4,6 +4,7 @@
 // has a budget of expanded bytes and entries, charged also to every archive around it, and
 // reading stops at the first archive whose budget runs out.
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -36,7 +37,12 @@ private:
     std::uint64_t m_entryLimit;
     std::uint64_t m_bytes = 0;
     std::uint64_t m_entries = 0;
+    std::chrono::steady_clock::time_point m_deadline;
+    std::chrono::seconds m_timeLimit;  // as the note says it
     ArchiveBudget* m_outer;
+
+    // Throws ArchiveOverLimit for the outermost archive whose time is up.
+    void CheckTime() const;
 };
 
 // An archive's budget is spent; what() names that archive and says why.

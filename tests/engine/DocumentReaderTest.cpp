@@ -227,6 +227,23 @@ TEST(DocumentReaderTest, ArchiveBombsAreStoppedNamingTheArchive) {
     }
 }
 
+TEST(DocumentReaderTest, AnArchiveThatTakesTooLongIsStoppedWithANote) {
+    EXPECT_EQ(ArchiveLimits{}.time, std::chrono::minutes(10));
+    EXPECT_EQ(ArchiveLimits{}.timePerMegabyte, std::chrono::seconds(1));
+    LoadControl control;
+    control.archive.time = std::chrono::milliseconds(0);  // its time is up at once
+    control.archive.timePerMegabyte = std::chrono::milliseconds(0);
+    test::TempDir dir;
+    const std::string path =
+        dir.Write("slow.zip", test::MakeArchive({{"a.txt", "Concord NH 03301"}}));
+    RecordingSink sink;
+    ReadDocument(path, sink, control);
+    EXPECT_TRUE(sink.texts.empty());
+    ASSERT_EQ(sink.notes.size(), 1u);
+    EXPECT_EQ(sink.notes[0].message,
+              path + ": stopped reading this archive: reading it took longer than 0 s");
+}
+
 TEST(DocumentReaderTest, TheEntryLimitStopsAnArchiveWithMoreEntries) {
     // The limit is 100,000 entries; the same rule over a limit of 1,000 keeps the test quick.
     EXPECT_EQ(ArchiveLimits{}.maxEntries, 100000u);
