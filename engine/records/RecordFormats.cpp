@@ -448,17 +448,14 @@ void AppendJsonlFields(std::string& out, const BlockRecordView& record,
     }
     p = WriteText(p, ",\"flags\":[");
     bool firstFlag = true;
-    for (const auto& [flag, name] :
-         {std::pair<std::uint8_t, std::string_view>{kFlagNoZip, "\"no_zip\""},
-          std::pair<std::uint8_t, std::string_view>{kFlagZipStateMismatch,
-                                                    "\"zip_state_mismatch\""},
-          std::pair<std::uint8_t, std::string_view>{kFlagCapitals, "\"capitals\""},
-          std::pair<std::uint8_t, std::string_view>{kFlagWide, "\"wide\""}}) {
+    for (const std::uint8_t flag : kRecordFlags) {
         if ((fields.flags & flag) != 0) {
             if (!firstFlag) {
                 *p++ = ',';
             }
-            p = WriteText(p, name);
+            *p++ = '"';  // flag names never need escaping
+            p = WriteText(p, FlagNameOf(flag));
+            *p++ = '"';
             firstFlag = false;
         }
     }

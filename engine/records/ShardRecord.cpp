@@ -204,17 +204,9 @@ private:
 
 // The flag of a name the writer uses, or 0.
 std::uint8_t FlagNamed(std::string_view name) {
-    struct Named {
-        std::uint8_t flag;
-        std::string_view name;
-    };
-    static const Named kNamed[] = {{kFlagNoZip, FlagNameOf(kFlagNoZip)},
-                                   {kFlagZipStateMismatch, FlagNameOf(kFlagZipStateMismatch)},
-                                   {kFlagCapitals, FlagNameOf(kFlagCapitals)},
-                                   {kFlagWide, FlagNameOf(kFlagWide)}};
-    for (const Named& named : kNamed) {
-        if (named.name == name) {
-            return named.flag;
+    for (const std::uint8_t flag : kRecordFlags) {
+        if (FlagNameOf(flag) == name) {
+            return flag;
         }
     }
     return 0;

@@ -208,7 +208,7 @@ std::string_view FlagNameOf(std::uint8_t flag) {
 void AppendFlagNames(std::string& out, std::uint8_t flags, std::string_view separator,
                      std::string_view before, std::string_view after) {
     bool first = true;
-    for (const std::uint8_t flag : {kFlagNoZip, kFlagZipStateMismatch, kFlagCapitals, kFlagWide}) {
+    for (const std::uint8_t flag : kRecordFlags) {
         if ((flags & flag) != 0) {
             if (!first) {
                 out.append(separator);

@@ -5,6 +5,7 @@
 // The fields are views into the line. The chosen code is the last one followed by a ZIP,
 // else the first one, so "Portland OR ME 04101" picks ME and "YES OR NO" picks OR.
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -21,6 +22,11 @@ enum RecordFlag : std::uint8_t {
     kFlagCapitals = 4,          // no ZIP and mostly words in capitals: likely prose
     kFlagWide = 8,              // the fields were read by the wider rule (WideAddresses.h)
 };
+
+// Every flag, in the order the formats list them; the one list the writers and the reader
+// of records go by.
+inline constexpr std::array<RecordFlag, 4> kRecordFlags = {kFlagNoZip, kFlagZipStateMismatch,
+                                                           kFlagCapitals, kFlagWide};
 
 struct StateLineFields {
     std::string_view city;
