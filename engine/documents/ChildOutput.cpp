@@ -243,6 +243,26 @@ std::string FindProgramInPath(std::string_view name) {
     }
 }
 
+std::string FindCompanionProgram(std::string_view name) {
+    char self[4096];
+    const ssize_t length = ::readlink("/proc/self/exe", self, sizeof self - 1);
+    if (length <= 0) {
+        return {};
+    }
+    const std::string exe(self, static_cast<std::size_t>(length));
+    const std::string folder = exe.substr(0, exe.rfind('/'));
+    for (const std::string& candidate :
+         {folder + "/" + std::string(name),
+          folder + "/" TALLISTRO_COMPANION_FROM_BIN "/" + std::string(name)}) {
+        struct stat info {};
+        if (::stat(candidate.c_str(), &info) == 0 && S_ISREG(info.st_mode) &&
+            ::access(candidate.c_str(), X_OK) == 0) {
+            return candidate;
+        }
+    }
+    return {};
+}
+
 std::string RunChildForOutput(const std::string& program, const std::vector<std::string>& args,
                               int stdinFd, const ChildLimits& limits, const LoadControl& control,
                               const std::string& label) {

@@ -15,6 +15,13 @@ namespace tallistro {
 // The full path of an executable `name` in $PATH, or empty when there is none.
 std::string FindProgramInPath(std::string_view name);
 
+// The full path of `name`, one of the converter programs built with this project, or empty
+// when it is missing. They are installed in the window program's folder, and the build tree
+// holds every program in one folder: they are looked for beside the running executable,
+// then in the installed folder seen from an installed command (bin/../libexec/tallistro).
+// Never looked up in $PATH: what runs on every archive is ours.
+std::string FindCompanionProgram(std::string_view name);
+
 // Runs `program` (a full path) with `args` (argv[1] on), its standard input read from
 // stdinFd (or /dev/null when stdinFd < 0), and returns its standard output whole.
 // Throws LoadError("LABEL: reason") when the child runs out of time, dies on a signal or
