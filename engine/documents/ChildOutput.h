@@ -1,9 +1,9 @@
 #pragma once
-// Runs a converter as a child process and collects what it writes. A child keeps a
-// malformed input from taking this process down, and can be stopped: it gets a time limit
-// and an address-space limit (RLIMIT_AS), and is killed when the load is cancelled.
-// Programs run from an argument list, never through a shell.
+// Runs a converter as a child process (ChildProcess.h) for one input and collects what it
+// writes. A child keeps a malformed input from taking this process down, and can be stopped:
+// it gets a time limit and an address-space limit, and is killed when the load is cancelled.
 
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -30,5 +30,15 @@ std::string FindCompanionProgram(std::string_view name);
 std::string RunChildForOutput(const std::string& program, const std::vector<std::string>& args,
                               int stdinFd, const ChildLimits& limits, const LoadControl& control,
                               const std::string& label);
+
+// As RunChildForOutput, but hands the child's standard output to `output` as it comes, and
+// calls `check` (when given) at least every 50 ms while the child runs, so a limit of the
+// caller's own (an archive's time) ends the child by throwing. The child reads stdinFd, or
+// /dev/null when stdinFd < 0.
+void RunChildStreaming(const std::string& program, const std::vector<std::string>& args,
+                       int stdinFd, const ChildLimits& limits, const LoadControl& control,
+                       const std::string& label,
+                       const std::function<void(std::string_view)>& output,
+                       const std::function<void()>& check);
 
 }  // namespace tallistro
