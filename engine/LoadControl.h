@@ -30,6 +30,15 @@ struct ArchiveLimits {
     std::chrono::milliseconds time{std::chrono::minutes(10)};
     std::chrono::milliseconds timePerMegabyte{std::chrono::seconds(1)};
     int maxDepth = 3;  // archives inside archives are opened this many levels deep
+    // The largest entry read: an entry is read whole, and costs up to three times its size
+    // while it is read (its bytes, its text, the work between), which keeps one input within
+    // the 2 GB it may take. A larger entry is noted and passed over.
+    std::uint64_t entryBytes = std::uint64_t{640} << 20;
+    // The address space of the child process that reads archives other than plain zips.
+    std::uint64_t readerMemoryBytes = std::uint64_t{2} << 30;
+    // Reads those archives in this process instead: for the fuzz targets, which must see
+    // the reader's code, and bound their memory themselves.
+    bool readerInProcess = false;
 };
 
 struct LoadControl {

@@ -3,7 +3,8 @@
 // text): documents or a refusal with a reason, never a crash, and never more text than the
 // archive budget allows. The budget is small here so an input that would expand far beyond
 // it is stopped, as it must be, instead of taking the fuzzer's memory; the PDF child is left
-// out (it is a process of its own, limited by the operating system).
+// out (it is a process of its own, limited by the operating system). The archives the
+// program reads in a child process are read here in this one, by the same walk.
 #include <cstdint>
 #include <cstdlib>
 #include <string>
@@ -20,6 +21,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::string bytes(reinterpret_cast<const char*>(data + 1), size - 1);
     tallistro::LoadControl control;
     control.workers = nullptr;  // entries inflated on this thread: the fuzzer sees one stack
+    control.archive.readerInProcess =
+        true;  // libarchive's readers here, where the fuzzer sees them
     control.archive.floorBytes = std::uint64_t{64} << 20;
     control.archive.maxEntries = 1000;
     std::uint64_t textBytes = 0;

@@ -1,181 +1,173 @@
 #include "ArchiveEntries.h"
 
-#include <archive.h>
-#include <archive_entry.h>
-
 #include <algorithm>
 #include <memory>
 
+#include "ArchiveRecords.h"
+#include "ArchiveStream.h"
+#include "ChildOutput.h"
 #include "PlainZipEntries.h"
 
 namespace tallistro {
 
 namespace {
 
-constexpr std::size_t kReadChunk = 1 << 16;
-
-// The archive cannot be read past this point.
-class ArchiveBroken : public LoadError {
-public:
-    using LoadError::LoadError;
-};
-
-struct ArchiveFree {
-    void operator()(archive* a) const { archive_read_free(a); }
-};
-using ArchivePtr = std::unique_ptr<archive, ArchiveFree>;
-
-std::string ReasonOf(archive* a) {
-    const char* text = archive_error_string(a);
-    std::string reason = text != nullptr ? text : "";
-    while (!reason.empty() && (reason.back() == '\n' || reason.back() == ' ')) {
-        reason.pop_back();  // some of libarchive's messages end in a line break
-    }
-    return reason.empty() ? "the archive is damaged" : reason;
-}
-
-ArchivePtr OpenArchive(const ArchiveInput& input, const std::string& label) {
-    ArchivePtr a(archive_read_new());
-    if (!a) {
-        throw std::bad_alloc();
-    }
-    archive_read_support_filter_all(a.get());
-    archive_read_support_format_all(a.get());
-    const int opened =
-        input.bytes != nullptr
-            ? archive_read_open_memory(a.get(), input.bytes->data(), input.bytes->size())
-            : archive_read_open_fd(a.get(), input.fd, kReadChunk);
-    if (opened != ARCHIVE_OK) {
-        throw LoadError(label + ": not an archive that can be read (" + ReasonOf(a.get()) + ")");
-    }
-    return a;
-}
-
-std::string EntryName(archive_entry* entry) {
-    if (const char* utf8 = archive_entry_pathname_utf8(entry)) {
-        return utf8;
-    }
-    if (const char* raw = archive_entry_pathname(entry)) {
-        return raw;
-    }
-    return "?";
-}
-
 // How much of an entry's stated size is reserved before its data arrives.
 constexpr std::uint64_t kTrustedEntryBytes = std::uint64_t{16} << 20;
 
-// Reads the current entry's data whole, charging it to the budget as it grows.
-std::string ReadEntryData(archive* a, archive_entry* entry, const std::string& label,
-                          ArchiveBudget& budget, const LoadControl& control) {
-    std::string data;
-    if (archive_entry_size_is_set(entry) && archive_entry_size(entry) > 0) {
-        const auto stated = static_cast<std::uint64_t>(archive_entry_size(entry));
-        if (stated > budget.BytesLeft()) {
-            budget.ChargeBytes(stated);  // throws for the archive whose budget it breaks
-        }
-        // The header's size is a claim: room for it is made only as far as a usual entry
-        // goes, and the rest grows as the data arrives.
-        data.reserve(static_cast<std::size_t>(std::min<std::uint64_t>(stated, kTrustedEntryBytes)));
-    }
-    std::uint64_t reached = 0;  // the entry's bytes so far, its holes included
-    for (;;) {
-        if (control.Cancelled()) {
-            throw LoadCancelled(label + ": stopped");
-        }
-        // Blocks come straight from libarchive's buffer: no zero-filled chunk per entry.
-        const void* block = nullptr;
-        std::size_t size = 0;
-        la_int64_t offset = 0;
-        const int status = archive_read_data_block(a, &block, &size, &offset);
-        if (status == ARCHIVE_EOF) {
-            return data;
-        }
-        if (status < ARCHIVE_OK) {
-            if (status == ARCHIVE_FATAL) {
-                throw ArchiveBroken(label + ": " + ReasonOf(a));
-            }
-            // This entry only: encrypted, say, or damaged (a zip's "bad CRC" or "wrong size"
-            // comes as a warning after the damaged data).
-            throw LoadError(label + ": " + ReasonOf(a));
-        }
-        // A sparse entry skips ahead. Its hole would read as zeros, which hold no text: the
-        // hole is charged to the budget as if read, but never made in memory (a 10 KB tar
-        // can hold a hole of gigabytes).
-        const auto at = static_cast<std::uint64_t>(std::max<la_int64_t>(offset, 0));
-        const std::uint64_t hole = at > reached ? at - reached : 0;
-        budget.ChargeBytes(hole + size);
-        data.append(static_cast<const char*>(block), size);
-        reached = std::max(reached, at) + size;
-    }
-}
+// Makes the entries of a libarchive walk, in this process or replayed from the child: each
+// record charged to the budget, each wanted entry's data gathered as it grows and charged
+// as it comes (a sparse entry's holes too, never made in memory), then visited.
+class EntryCollector : public ArchiveRecordEvents {
+public:
+    using Wants = std::function<bool(const std::string& name)>;
 
-// An open libarchive walk that goes on where it stopped: the fallback for a damaged zip's
-// entries, which come in record order, reads the archive once instead of opening it again
-// and walking from its first record for each entry (the cost grew with the square of the
-// entries).
-struct LibarchiveWalk {
-    ArchivePtr archive;
-    std::size_t nextRecord = 0;  // the record the next header read gives
+    EntryCollector(const std::string& label, ArchiveBudget& budget, const LoadControl& control,
+                   const ArchiveEntryVisitor& visit,
+                   const std::function<void(const std::string& message)>& unreadable, Wants wants,
+                   bool firstOnly = false)
+        : m_label(label),
+          m_budget(budget),
+          m_control(control),
+          m_visit(visit),
+          m_unreadable(unreadable),
+          m_wants(std::move(wants)),
+          m_firstOnly(firstOnly) {}
+
+    void Record() override { m_budget.ChargeEntry(); }
+    bool WantsEntry(const std::string& name) override { return m_wants(name); }
+    void EntryStarts(const std::string& name, std::int64_t statedSize) override {
+        m_name = name;
+        m_data = std::string();
+        m_reached = 0;
+        m_passedOver = false;
+        // A claimed size past the limit is only a claim (a header may lie either way): the
+        // data passes the limit, or not, as it comes.
+        if (statedSize > 0) {
+            const auto stated = static_cast<std::uint64_t>(statedSize);
+            if (stated > m_budget.BytesLeft()) {
+                m_budget.ChargeBytes(stated);  // throws for the archive whose budget it breaks
+            }
+            // The header's size is a claim: room for it is made only as far as a usual entry
+            // goes, and the rest grows as the data arrives.
+            m_data.reserve(
+                static_cast<std::size_t>(std::min<std::uint64_t>(stated, kTrustedEntryBytes)));
+        }
+    }
+    void EntryBlock(std::uint64_t offset, std::string_view bytes) override {
+        // A hole reads as zeros, which hold no text: it is charged as if read, not made. What
+        // an entry passed over still expands to is charged too, so a bomb stops as ever.
+        const std::uint64_t hole = offset > m_reached ? offset - m_reached : 0;
+        m_budget.ChargeBytes(hole + bytes.size());
+        m_reached = std::max(m_reached, offset) + bytes.size();
+        if (!m_passedOver && m_data.size() + bytes.size() > EntryLimit()) {
+            PassOver();
+        }
+        if (!m_passedOver) {
+            m_data.append(bytes);
+        }
+    }
+    void EntryEnds() override {
+        if (!m_passedOver) {
+            m_visit(m_name, std::move(m_data));
+            m_done = m_firstOnly;
+        }
+    }
+    void EntryUnreadable(const std::string& reason) override {
+        if (!m_passedOver) {
+            m_unreadable(EntryLabel() + ": " + reason);
+        }
+    }
+    bool Done() override {
+        if (m_control.Cancelled()) {
+            throw LoadCancelled(m_label + ": stopped");
+        }
+        return m_done;
+    }
+
+    // Throws the LoadError that says how a walk that did not complete ended.
+    void ThrowIfIncomplete(const ArchiveWalkEnd& end) const {
+        switch (end.kind) {
+            case ArchiveWalkEnd::Kind::kComplete:
+                return;
+            case ArchiveWalkEnd::Kind::kNotAnArchive:
+                throw LoadError(m_label + ": not an archive that can be read (" + end.reason + ")");
+            case ArchiveWalkEnd::Kind::kBreaksOff:
+                throw LoadError(m_label + ": the archive breaks off (" + end.reason + ")");
+            case ArchiveWalkEnd::Kind::kBreaksOffInEntry:
+                throw LoadError(m_label + ": the archive breaks off at " + EntryLabel() + ": " +
+                                end.reason);
+        }
+    }
+
+private:
+    std::string EntryLabel() const { return std::string(m_label).append("!/").append(m_name); }
+    std::uint64_t EntryLimit() const { return m_control.archive.entryBytes; }
+
+    // An entry larger than one may be is noted and its data let go; the rest of it is
+    // passed over as it comes.
+    void PassOver() {
+        m_passedOver = true;
+        m_data = std::string();
+        m_unreadable(EntryLabel() + ": not read: it expands to more than " +
+                     std::to_string(EntryLimit() >> 20) + " MB, the most one entry may take");
+    }
+
+    const std::string& m_label;
+    ArchiveBudget& m_budget;
+    const LoadControl& m_control;
+    const ArchiveEntryVisitor& m_visit;
+    const std::function<void(const std::string& message)>& m_unreadable;
+    Wants m_wants;
+    bool m_firstOnly;  // done once one entry is visited
+    std::string m_name;
+    std::string m_data;
+    std::uint64_t m_reached = 0;  // the entry's bytes so far, its holes included
+    bool m_passedOver = false;
+    bool m_done = false;
 };
 
-// The libarchive walk over the records [firstRecord, endRecord): the others are neither
-// charged nor visited. The walk goes on from where `walk` stopped when that is not past
-// firstRecord.
-void VisitWithLibarchive(const ArchiveInput& input, const std::string& label, ArchiveBudget& budget,
-                         const LoadControl& control, const ArchiveEntryVisitor& visit,
-                         const std::function<void(const std::string& message)>& unreadable,
-                         std::size_t firstRecord, std::size_t endRecord, LibarchiveWalk& walk) {
-    if (!walk.archive || walk.nextRecord > firstRecord) {
-        walk.archive = OpenArchive(input, label);
-        walk.nextRecord = 0;
+bool IsWantedEntry(const std::string& name) {
+    return !IsResourceCopy(name);
+}
+
+// The libarchive walk over the records [firstRecord, endRecord) in this process: the others
+// are neither charged nor visited. The walk goes on from where `walk` stopped when that is
+// not past firstRecord.
+void VisitWithLibarchive(const ArchiveInput& input, EntryCollector& collector,
+                         std::size_t firstRecord, std::size_t endRecord, ArchiveRecordWalk& walk) {
+    if (!walk.reader || walk.nextRecord > firstRecord) {
+        collector.ThrowIfIncomplete(
+            OpenArchiveRecords(walk, input.fd, input.bytes, ArchiveFormats::kAll));
     }
-    archive* const a = walk.archive.get();
-    archive_entry* entry = nullptr;
-    for (; walk.nextRecord < endRecord;) {
-        if (control.Cancelled()) {
-            throw LoadCancelled(label + ": stopped");
-        }
-        const std::size_t record = walk.nextRecord;
-        const int status = archive_read_next_header(a, &entry);
-        if (status == ARCHIVE_EOF) {
-            return;
-        }
-        if (status < ARCHIVE_WARN) {
-            // The first header decides whether this is an archive at all.
-            const std::string message = label +
-                                        (record == 0 ? ": not an archive that can be read ("
-                                                     : ": the archive breaks off (") +
-                                        ReasonOf(a) + ")";
-            walk.archive.reset();  // a walk that broke off is not gone on with
-            throw LoadError(message);
-        }
-        ++walk.nextRecord;
-        if (record < firstRecord) {
-            continue;
-        }
-        budget.ChargeEntry();
-        if (archive_entry_filetype(entry) != AE_IFREG) {
-            continue;
-        }
-        const std::string name = EntryName(entry);
-        if (IsResourceCopy(name)) {
-            continue;
-        }
-        std::string data;
-        try {
-            data = ReadEntryData(a, entry, std::string(label).append("!/").append(name), budget,
-                                 control);
-        } catch (const ArchiveBroken& broken) {
-            walk.archive.reset();
-            throw LoadError(label + ": the archive breaks off at " + broken.what());
-        } catch (const ArchiveOverLimit&) {
-            throw;
-        } catch (const LoadError& failure) {
-            unreadable(failure.what());
-            continue;
-        }
-        visit(name, std::move(data));
+    collector.ThrowIfIncomplete(WalkArchiveRecords(walk, firstRecord, endRecord, collector));
+}
+
+// The same walk over the whole archive, in the child program: its events are replayed into
+// the collector as they come, and the archive's time limit reaches the child too.
+void VisitInChild(const ArchiveInput& input, const std::string& label, ArchiveBudget& budget,
+                  const LoadControl& control, EntryCollector& collector) {
+    const std::string program = FindCompanionProgram(kArchiveReaderProgram);
+    if (program.empty()) {
+        throw ToolMissing(kArchiveReaderMissing);
     }
+    MemoryFile copy;
+    const int fd = input.bytes != nullptr ? copy.Write(*input.bytes, label) : input.fd;
+    ArchiveStreamReader answer(collector);
+    // The archive's own time limit is the child's: budget.CheckTime() ends it.
+    const ChildLimits limits{std::chrono::hours(24 * 365), control.archive.readerMemoryBytes};
+    RunChildStreaming(
+        program, {}, fd, limits, control, label,
+        [&](std::string_view bytes) { answer.Feed(bytes); }, [&] { budget.CheckTime(); });
+    const ArchiveWalkEnd end = answer.Finish();
+    // libarchive says a refused allocation in its own words ("Couldn't allocate memory"):
+    // in the child that is the limit reached, which is what the user should hear.
+    if (end.kind != ArchiveWalkEnd::Kind::kComplete &&
+        end.reason.find("allocate") != std::string::npos) {
+        throw LoadError(label + ": stopped reading this archive: reading it needs more memory " +
+                        "than the " + std::to_string(limits.memoryBytes >> 20) + " MB allowed");
+    }
+    collector.ThrowIfIncomplete(end);
 }
 
 }  // namespace
@@ -269,40 +261,43 @@ void VisitArchiveEntries(const ArchiveInput& input, const std::string& label, Ar
                          const LoadControl& control, const ArchiveEntryVisitor& visit,
                          const std::function<void(const std::string& message)>& unreadable,
                          const EntryPreparer* preparer) {
-    LibarchiveWalk walk;
+    EntryCollector collector(label, budget, control, visit, unreadable, IsWantedEntry);
+    ArchiveRecordWalk walk;
     const bool plainZip = VisitPlainZipEntries(
         input, label, budget, control, visit, preparer, [&](std::size_t record) {
-            VisitWithLibarchive(input, label, budget, control, visit, unreadable, record,
-                                record + 1, walk);
+            VisitWithLibarchive(input, collector, record, record + 1, walk);
         });
-    if (!plainZip) {
+    if (plainZip) {
+        return;
+    }
+    if (control.archive.readerInProcess) {
         walk = {};
-        VisitWithLibarchive(input, label, budget, control, visit, unreadable, 0, SIZE_MAX, walk);
+        VisitWithLibarchive(input, collector, 0, SIZE_MAX, walk);
+    } else {
+        VisitInChild(input, label, budget, control, collector);
     }
 }
 
 bool ReadArchiveMember(const ArchiveInput& input, const std::string& label,
                        const std::string& member, ArchiveBudget& budget, const LoadControl& control,
                        std::string& bytes) {
-    ArchivePtr a = OpenArchive(input, label);
-    archive_entry* entry = nullptr;
-    for (;;) {
-        if (control.Cancelled()) {
-            throw LoadCancelled(label + ": stopped");
-        }
-        const int status = archive_read_next_header(a.get(), &entry);
-        if (status == ARCHIVE_EOF) {
-            return false;
-        }
-        if (status < ARCHIVE_WARN) {
-            throw LoadError(label + ": " + ReasonOf(a.get()));
-        }
-        budget.ChargeEntry();
-        if (archive_entry_filetype(entry) == AE_IFREG && EntryName(entry) == member) {
-            bytes = ReadEntryData(a.get(), entry, label, budget, control);
-            return true;
-        }
-    }
+    bool found = false;
+    const ArchiveEntryVisitor keep = [&](const std::string&, std::string data) {
+        bytes = std::move(data);
+        found = true;
+    };
+    const std::function<void(const std::string&)> fail = [](const std::string& message) {
+        throw LoadError(message);
+    };
+    EntryCollector collector(
+        label, budget, control, keep, fail,
+        [&member](const std::string& name) { return name == member; }, true);
+    // Word and OpenDocument files are zips: no other reader of libarchive's is let near them.
+    ArchiveRecordWalk walk;
+    collector.ThrowIfIncomplete(
+        OpenArchiveRecords(walk, input.fd, input.bytes, ArchiveFormats::kZipOnly));
+    collector.ThrowIfIncomplete(WalkArchiveRecords(walk, 0, SIZE_MAX, collector));
+    return found;
 }
 
 }  // namespace tallistro

@@ -28,6 +28,9 @@ public:
     // Entries this archive may still hold (the least over the archives around it too).
     std::uint64_t EntriesLeft() const;
 
+    // Throws ArchiveOverLimit for the outermost archive whose time is up.
+    void CheckTime() const;
+
     const std::string& label() const { return m_label; }
     std::uint64_t byteLimit() const { return m_byteLimit; }
 
@@ -40,9 +43,6 @@ private:
     std::chrono::steady_clock::time_point m_deadline;
     std::chrono::seconds m_timeLimit;  // as the note says it
     ArchiveBudget* m_outer;
-
-    // Throws ArchiveOverLimit for the outermost archive whose time is up.
-    void CheckTime() const;
 };
 
 // An archive's budget is spent; what() names that archive and says why.
@@ -80,11 +80,21 @@ struct EntryPreparer {
         prepare;
 };
 
+// The child program that reads archives other than plain zips, and what is said without it.
+inline constexpr char kArchiveReaderProgram[] = "tallistro-unpack";
+inline constexpr char kArchiveReaderMissing[] =
+    "archives other than zip cannot be read: the program tallistro-unpack is missing beside "
+    "this one (reinstall Tallistro)";
+
 // True for the "__MACOSX/" resource copies that archives made on macOS hold beside each file.
 bool IsResourceCopy(const std::string& name);
 
 // Visits the regular files of the archive in order (folders, links and the "__MACOSX/"
-// resource copies of macOS are left out). An entry whose data cannot be read (encrypted,
+// resource copies of macOS are left out). A plain zip is read in this process; any other
+// archive is read by libarchive in a child process (converters/unpack) under
+// control.archive.readerMemoryBytes of address space, its entries streamed back, so a format
+// reader that cannot be bounded here cannot take the program's memory (ToolMissing when the
+// child program is not installed). An entry whose data cannot be read (encrypted,
 // say) goes to `unreadable` with a message naming "LABEL!/ENTRY", and the walk goes on. Throws
 // LoadError("LABEL: reason") when the input is no archive libarchive knows, ArchiveOverLimit,
 // LoadCancelled. An archive that breaks off after some entries ends the walk with a LoadError too;
@@ -96,8 +106,8 @@ void VisitArchiveEntries(const ArchiveInput& input, const std::string& label, Ar
                          const std::function<void(const std::string& message)>& unreadable,
                          const EntryPreparer* preparer = nullptr);
 
-// The content of one named entry (such as "word/document.xml"), or nothing when the archive
-// has no such entry. Same errors.
+// The content of one named entry (such as "word/document.xml") of a zip, or nothing when the
+// archive has no such entry. Same errors.
 bool ReadArchiveMember(const ArchiveInput& input, const std::string& label,
                        const std::string& member, ArchiveBudget& budget, const LoadControl& control,
                        std::string& bytes);

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -118,6 +119,36 @@ std::string FindCompanionProgram(std::string_view name) {
         }
     }
     return {};
+}
+
+MemoryFile::~MemoryFile() {
+    if (m_fd >= 0) {
+        ::close(m_fd);
+    }
+}
+
+int MemoryFile::Write(std::string_view bytes, const std::string& label) {
+    if (m_fd < 0) {
+        m_fd = ::memfd_create("tallistro-input", MFD_CLOEXEC);
+        if (m_fd < 0) {
+            throw LoadError(label + ": " + std::strerror(errno));
+        }
+    }
+    std::size_t written = 0;
+    while (written < bytes.size()) {
+        const ssize_t got = ::write(m_fd, bytes.data() + written, bytes.size() - written);
+        if (got < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            throw LoadError(label + ": " + std::strerror(errno));
+        }
+        written += static_cast<std::size_t>(got);
+    }
+    if (::lseek(m_fd, 0, SEEK_SET) != 0) {
+        throw LoadError(label + ": " + std::strerror(errno));
+    }
+    return m_fd;
 }
 
 void RunChildStreaming(const std::string& program, const std::vector<std::string>& args,

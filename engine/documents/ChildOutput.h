@@ -22,6 +22,22 @@ std::string FindProgramInPath(std::string_view name);
 // Never looked up in $PATH: what runs on every archive is ours.
 std::string FindCompanionProgram(std::string_view name);
 
+// An in-memory file (memfd) holding bytes for a child's standard input: no temporary file
+// to clean up, nothing left behind by a killed child. Closed with the object.
+class MemoryFile {
+public:
+    MemoryFile() = default;
+    ~MemoryFile();
+    MemoryFile(const MemoryFile&) = delete;
+    MemoryFile& operator=(const MemoryFile&) = delete;
+    // Writes the bytes and returns the file, positioned at its start. Throws LoadError
+    // naming label.
+    int Write(std::string_view bytes, const std::string& label);
+
+private:
+    int m_fd = -1;
+};
+
 // Runs `program` (a full path) with `args` (argv[1] on), its standard input read from
 // stdinFd (or /dev/null when stdinFd < 0), and returns its standard output whole.
 // Throws LoadError("LABEL: reason") when the child runs out of time, dies on a signal or

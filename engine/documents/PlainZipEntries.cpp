@@ -100,8 +100,8 @@ bool VisitPlainZipEntries(const ArchiveInput& input, const std::string& label,
     workControl.abandon = &abandoned;
     const auto inflate = [&](std::size_t k, bool) {
         InflatedEntry entry;
-        if (!wanted[k]) {
-            return entry;
+        if (!wanted[k] || (*records)[k].size > control.archive.entryBytes) {
+            return entry;  // one too large is left to the libarchive walk, which notes it
         }
         entry.ok = ThreadInflater().Inflate(bytes, (*records)[k], entry.data);
         if (entry.ok && prepare != nullptr) {
@@ -125,7 +125,7 @@ bool VisitPlainZipEntries(const ArchiveInput& input, const std::string& label,
         }
         const ZipRecord& record = (*records)[k];
         InflatedEntry entry = k < reachable ? ahead.Take() : InflatedEntry{};
-        if (wanted[k] && k >= reachable) {
+        if (wanted[k] && k >= reachable && record.size <= control.archive.entryBytes) {
             entry.ok = InflateInTurn(bytes, record, budget, entry.data);
         }
         if (wanted[k] && !entry.ok) {

@@ -4,7 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <atomic>
+#include <chrono>
+#include <future>
 #include <new>
 #include <stdexcept>
 #include <string>
@@ -12,7 +16,10 @@
 #include <vector>
 
 #include "ArchiveEntries.h"
+#include "ArchiveRecords.h"
+#include "ArchiveStream.h"
 #include "ArchiveWriter.h"
+#include "ChildOutput.h"
 #include "DocumentReader.h"
 #include "FileKind.h"
 #include "FileRows.h"
@@ -480,6 +487,136 @@ TEST(DocumentReaderTest, ZipsInflatedAheadReadAsTheSameEntriesInATarGz) {
         EXPECT_EQ(fromZip.notes.size(), c.notes);
         EXPECT_TRUE(fromZip == ReadArchiveFile(tgz, c.control));
     }
+}
+
+// Archives other than plain zips are read by libarchive in a child process and streamed
+// back: their entries, notes and limits must be exactly those of the same walk in this
+// process, however the archive ends.
+TEST(ArchiveChildTest, ArchivesReadInTheChildReadAsInThisProcess) {
+    std::vector<std::pair<std::string, std::string>> mixed = TextEntries(6);
+    mixed.insert(mixed.begin() + 2, {"__MACOSX/list/._e101.txt", "resource fork"});
+    mixed.insert(mixed.begin() + 3, {"empty.txt", ""});
+    mixed.insert(mixed.begin() + 4, {"big.txt", std::string(3 << 20, 'x') + "\nDover DE 19901\n"});
+    const std::string tgz = test::MakeArchive(mixed, test::ArchiveFormat::TarGz);
+    LoadControl smallBudget;
+    smallBudget.archive.ratio = 1;
+    smallBudget.archive.floorBytes = 1 << 20;
+    struct Case {
+        const char* name;
+        std::string bytes;
+        LoadControl control;
+        std::size_t texts;
+        std::size_t notes;
+    };
+    const std::vector<Case> cases = {
+        {"a tar.gz", tgz, {}, 8, 0},
+        {"a 7z", test::MakeArchive(mixed, test::ArchiveFormat::SevenZip), {}, 8, 0},
+        {"a tar.gz cut short in an entry", tgz.substr(0, tgz.size() / 2), {}, 3, 1},
+        {"the budget runs out", tgz, smallBudget, 3, 1},
+    };
+    test::TempDir dir;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = dir.Write(c.bytes[0] == '7' ? "list.7z" : "list.tgz", c.bytes);
+        LoadControl inProcess = c.control;
+        inProcess.archive.readerInProcess = true;
+        const ArchiveReading inChild = ReadArchiveFile(path, c.control);
+        EXPECT_EQ(inChild.texts.size(), c.texts);
+        EXPECT_EQ(inChild.notes.size(), c.notes);
+        EXPECT_TRUE(inChild == ReadArchiveFile(path, inProcess));
+    }
+}
+
+// An entry is read whole in memory: one that expands past the most an entry may take is
+// noted and passed over, whatever its header claims and whoever reads it, and the rest read.
+TEST(ArchiveChildTest, AnEntryLargerThanOneMayTakeIsNotedAndTheRestRead) {
+    const std::vector<std::pair<std::string, std::string>> entries = {
+        {"a.txt", "Ann\nConcord NH 03301\n"},
+        {"big.txt", std::string(3 << 20, 'x')},
+        {"b.txt", "Bo\nDover DE 19901\n"}};
+    LoadControl control;
+    control.archive.entryBytes = 1 << 20;
+    test::TempDir dir;
+    for (const auto& [name, format] : {std::pair{"list.zip", test::ArchiveFormat::Zip},
+                                       std::pair{"list.tgz", test::ArchiveFormat::TarGz},
+                                       std::pair{"list.7z", test::ArchiveFormat::SevenZip}}) {
+        SCOPED_TRACE(name);
+        const std::string path = dir.Write(name, test::MakeArchive(entries, format));
+        const ArchiveReading reading = ReadArchiveFile(path, control);
+        EXPECT_EQ(reading.names, (std::vector<std::string>{"!/a.txt", "!/b.txt"}));
+        EXPECT_EQ(reading.notes,
+                  std::vector<std::string>{"!/big.txt: not read: it expands to more than 1 MB, the "
+                                           "most one entry may take"});
+    }
+}
+
+// The child's answer replayed: whole, it gives the events the walk gave; cut anywhere, or
+// with a frame longer than any the child writes, or anything after its end, it is no answer.
+TEST(ArchiveChildTest, AnAnswerCutShortOrDamagedIsNoAnswer) {
+    struct Recorder : ArchiveRecordEvents {
+        std::string said;
+        void Record() override { said += "R"; }
+        bool WantsEntry(const std::string&) override { return true; }
+        void EntryStarts(const std::string& name, std::int64_t size) override {
+            said += "<" + name + ":" + std::to_string(size);
+        }
+        void EntryBlock(std::uint64_t offset, std::string_view bytes) override {
+            said += "@" + std::to_string(offset) + "+" + std::to_string(bytes.size());
+        }
+        void EntryEnds() override { said += ">"; }
+        void EntryUnreadable(const std::string& reason) override { said += "!" + reason; }
+        bool Done() override { return false; }
+    };
+    const std::string tgz =
+        test::MakeArchive({{"a.txt", "Concord NH 03301"}, {"b.txt", std::string(1 << 21, 'b')}},
+                          test::ArchiveFormat::TarGz);
+    MemoryFile input;
+    MemoryFile output;
+    const int answerFd = output.Write("", "answer");
+    ASSERT_EQ(StreamArchiveRecords(input.Write(tgz, "tgz"), answerFd), 0);
+    const std::string answer = test::ReadAll("/proc/self/fd/" + std::to_string(answerFd));
+
+    Recorder whole;
+    ArchiveStreamReader reader(whole);
+    for (std::size_t at = 0; at < answer.size(); at += 4096) {  // fed as a pipe gives it
+        reader.Feed(std::string_view(answer).substr(at, 4096));
+    }
+    EXPECT_EQ(reader.Finish().kind, ArchiveWalkEnd::Kind::kComplete);
+    EXPECT_EQ(whole.said.substr(0, 31), "R<a.txt:16@0+16>R<b.txt:2097152");
+    EXPECT_EQ(whole.said.back(), '>');
+
+    std::string tooLong = answer;
+    tooLong[1] = tooLong[2] = tooLong[3] = '\xff';
+    for (const std::string& damaged :
+         {answer.substr(0, answer.size() - 1), answer.substr(0, answer.size() / 2),
+          std::string("R"), tooLong, answer + "R\0\0\0\0"}) {
+        Recorder events;
+        ArchiveStreamReader cut(events);
+        cut.Feed(damaged);
+        EXPECT_EQ(cut.Finish().kind, ArchiveWalkEnd::Kind::kBreaksOff);
+        EXPECT_EQ(cut.Finish().reason, "the archive reader's answer is cut short");
+    }
+}
+
+// A child held up (here, by input that never comes) is killed as soon as the load stops.
+TEST(ArchiveChildTest, StoppingTheLoadEndsTheChildAtOnce) {
+    int ends[2];
+    ASSERT_EQ(::pipe(ends), 0);
+    std::atomic<bool> cancel{false};
+    LoadControl control;
+    control.cancel = &cancel;
+    ArchiveBudget budget("held.tar", 0, control.archive, nullptr);
+    auto load = std::async(std::launch::async, [&] {
+        VisitArchiveEntries(
+            ArchiveInput{ends[0], nullptr}, "held.tar", budget, control,
+            [](const std::string&, std::string) {}, [](const std::string&) {});
+    });
+    EXPECT_EQ(load.wait_for(std::chrono::milliseconds(200)), std::future_status::timeout);
+    cancel = true;
+    ASSERT_EQ(load.wait_for(std::chrono::seconds(5)), std::future_status::ready);
+    EXPECT_THROW(load.get(), LoadCancelled);
+    ::close(ends[0]);
+    ::close(ends[1]);
 }
 
 // An entry whose data or local header is not what the zip's directory says is read by

@@ -26,9 +26,20 @@ if(NOT exec STREQUAL expected)
 endif()
 
 foreach(path bin/tallistro bin/tallistro-extract libexec/tallistro/Samples
+             libexec/tallistro/tallistro-unpack
              share/icons/hicolor/128x128/apps/tallistro.png)
   if(NOT EXISTS "${prefix}/${path}")
     message(FATAL_ERROR "not installed, or a link that leads nowhere: ${prefix}/${path}")
   endif()
 endforeach()
+
+# The installed command finds the archive reader it runs as a child, beside the window program.
+file(WRITE "${WORK_DIR}/letter.txt" "Ann\r\nConcord NH 03301\r\n")
+file(ARCHIVE_CREATE OUTPUT "${WORK_DIR}/letters.tar.gz" PATHS "${WORK_DIR}/letter.txt"
+     FORMAT gnutar COMPRESSION GZip)
+execute_process(COMMAND "${prefix}/bin/tallistro-extract" --mode 1 "${WORK_DIR}/letters.tar.gz"
+                RESULT_VARIABLE status OUTPUT_VARIABLE rows ERROR_VARIABLE errors)
+if(NOT status EQUAL 0 OR NOT rows MATCHES "Concord NH 03301")
+  message(FATAL_ERROR "the installed command did not read a tar.gz: ${status}\n${errors}")
+endif()
 file(REMOVE_RECURSE "${WORK_DIR}")

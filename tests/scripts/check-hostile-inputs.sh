@@ -53,6 +53,25 @@ truncate -s 3G "$work/sparse/holes.txt"
 printf 'x\r\nDover DE 19901\r\n' >> "$work/sparse/holes.txt"
 tar --sparse -C "$work/sparse" -cf "$work/sparse.tar" holes.txt
 rm -rf "$work/sparse"
+# A 7z of 2 KB whose LZMA-packed header claims 99,999,999 empty files: libarchive's reader
+# sets up every one of them (5 GB) before the first entry, beyond any limit this process
+# could set on itself; it runs in a child under the limit, which says so.
+python3 - "$work/many-files.7z" <<'PY'
+import lzma, struct, sys, zlib
+def number(n):
+    return b"\xff" + struct.pack("<Q", n)
+files = 99_999_999
+bits = (files + 7) // 8
+plain = b"\x01\x05" + number(files) + b"\x0e" + number(bits) + b"\xff" * bits + b"\x00\x00"
+packed = lzma.compress(plain, format=lzma.FORMAT_RAW,
+                       filters=[{"id": lzma.FILTER_LZMA1, "dict_size": 1 << 20}])
+header = (b"\x17\x06" + number(0) + b"\x01\x09" + number(len(packed)) + b"\x00"
+          b"\x07\x0b\x01\x00\x01\x23\x03\x01\x01\x05\x5d" + struct.pack("<I", 1 << 20)
+          + b"\x0c" + number(len(plain)) + b"\x00\x00")
+start = struct.pack("<QQI", len(packed), len(header), zlib.crc32(header))
+open(sys.argv[1], "wb").write(b"7z\xbc\xaf\x27\x1c\x00\x04" + struct.pack("<I", zlib.crc32(start))
+                              + start + packed + header)
+PY
 cp "$fixtures"/*.zip "$work/"
 
 # name | exit status | the note's text after "tallistro-extract: FILE" (none for status 0) |
@@ -76,5 +95,6 @@ bad-crcs.zip|1|!/e07999.txt: ZIP bad CRC
 eight-claim-1gib.zip|1|!/e7.txt: ZIP uncompressed data is wrong size
 many-paragraphs.docx|1|: the document's XML holds 33000004 elements, more than can be read within 2048 MB
 sparse.tar|0||Dover DE 19901
+many-files.7z|1|: stopped reading this archive: reading it needs more memory than the 2048 MB allowed
 CASES
 [ "$failures" = 0 ]

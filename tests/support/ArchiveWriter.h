@@ -11,7 +11,7 @@
 
 namespace tallistro::test {
 
-enum class ArchiveFormat { Zip, TarGz };
+enum class ArchiveFormat { Zip, TarGz, SevenZip };
 
 // members: (name, content) in order. A content given as {size, byte} repeats one byte.
 inline std::string MakeArchive(const std::vector<std::pair<std::string, std::string>>& members,
@@ -19,6 +19,8 @@ inline std::string MakeArchive(const std::vector<std::pair<std::string, std::str
     archive* a = archive_write_new();
     if (format == ArchiveFormat::Zip) {
         archive_write_set_format_zip(a);
+    } else if (format == ArchiveFormat::SevenZip) {
+        archive_write_set_format_7zip(a);
     } else {
         archive_write_set_format_pax_restricted(a);
         archive_write_add_filter_gzip(a);
