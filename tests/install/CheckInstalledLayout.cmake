@@ -1,33 +1,35 @@
-#Installs the build under a prefix that is not the configured one(with a space, as a user's
-#folder may have) and checks what a desktop needs : the entry passes desktop - file - validate, its
-#Exec names the installed program, and that program and its Samples are where the link says.
-#Run as : cmake - DBUILD_DIR = ... - DWORK_DIR = ... - P CheckInstalledLayout.cmake
+# Installs the build under a prefix that is not the configured one (with a space, as a user's
+# folder may have) and checks what a desktop needs: the entry passes desktop-file-validate, its
+# Exec names the installed program, and that program and its Samples are where the link says.
+# Run as: cmake -DBUILD_DIR=... -DWORK_DIR=... -P CheckInstalledLayout.cmake
 
-find_program(DESKTOP_FILE_VALIDATE desktop - file - validate REQUIRED)
-    set(prefix "${WORK_DIR}/opt/tallistro test") file(REMOVE_RECURSE "${WORK_DIR}") execute_process(
-        COMMAND "${CMAKE_COMMAND}" --install "${BUILD_DIR}" --prefix
-        "${prefix}" RESULT_VARIABLE status
-            OUTPUT_QUIET) if (NOT status
-                                  EQUAL 0) message(FATAL_ERROR
-                                                   "cmake --install failed: ${status}") endif()
+find_program(DESKTOP_FILE_VALIDATE desktop-file-validate REQUIRED)
+set(prefix "${WORK_DIR}/opt/tallistro test")
+file(REMOVE_RECURSE "${WORK_DIR}")
+execute_process(COMMAND "${CMAKE_COMMAND}" --install "${BUILD_DIR}" --prefix "${prefix}"
+                RESULT_VARIABLE status OUTPUT_QUIET)
+if(NOT status EQUAL 0)
+  message(FATAL_ERROR "cmake --install failed: ${status}")
+endif()
 
-        set(entry "${prefix}/share/applications/tallistro.desktop") execute_process(
-            COMMAND
-            "${DESKTOP_FILE_VALIDATE}"
-            "${entry}" RESULT_VARIABLE status OUTPUT_VARIABLE report ERROR_VARIABLE
-                report) if (NOT status EQUAL 0 OR NOT report STREQUAL "")
-            message(FATAL_ERROR "desktop-file-validate ${entry}: ${status}\n${report}") endif()
+set(entry "${prefix}/share/applications/tallistro.desktop")
+execute_process(COMMAND "${DESKTOP_FILE_VALIDATE}" "${entry}" RESULT_VARIABLE status
+                OUTPUT_VARIABLE report ERROR_VARIABLE report)
+if(NOT status EQUAL 0 OR NOT report STREQUAL "")
+  message(FATAL_ERROR "desktop-file-validate ${entry}: ${status}\n${report}")
+endif()
 
-                file(STRINGS "${entry}" exec REGEX "^Exec=") set(
-                    expected "Exec=\"${prefix}/bin/tallistro\"") if (NOT exec STREQUAL expected)
-                    message(FATAL_ERROR "the entry says '${exec}', expected '${expected}'") endif()
+file(STRINGS "${entry}" exec REGEX "^Exec=")
+set(expected "Exec=\"${prefix}/bin/tallistro\"")
+if(NOT exec STREQUAL expected)
+  message(FATAL_ERROR "the entry says '${exec}', expected '${expected}'")
+endif()
 
-                        foreach (path bin / tallistro bin / tallistro -
-                                 extract libexec / tallistro / Samples libexec / tallistro /
-                                     tallistro -
-                                 pdf share / icons / hicolor / 128x128 / apps /
-                                     tallistro.png) if (NOT EXISTS "${prefix}/${path}")
-                            message(
-                                FATAL_ERROR
-                                "not installed, or a link that leads nowhere: ${prefix}/${path}")
-                                endif() endforeach() file(REMOVE_RECURSE "${WORK_DIR}")
+foreach(path bin/tallistro bin/tallistro-extract libexec/tallistro/Samples
+             libexec/tallistro/tallistro-pdf
+             share/icons/hicolor/128x128/apps/tallistro.png)
+  if(NOT EXISTS "${prefix}/${path}")
+    message(FATAL_ERROR "not installed, or a link that leads nowhere: ${prefix}/${path}")
+  endif()
+endforeach()
+file(REMOVE_RECURSE "${WORK_DIR}")
