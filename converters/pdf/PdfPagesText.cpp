@@ -15,8 +15,12 @@ namespace {
 // at a time: the converter has a single thread.
 std::string g_lastComplaint;
 
+// Poppler's messages read "error: WHAT" or "error (OFFSET): WHAT"; WHAT is kept.
 void KeepComplaint(const std::string& message, void* /*closure*/) {
-    g_lastComplaint = message;
+    const std::size_t colon = message.find(": ");
+    g_lastComplaint = message.rfind("error", 0) == 0 && colon != std::string::npos
+                          ? message.substr(colon + 2)
+                          : message;
 }
 
 std::string Because(const std::string& what) {
