@@ -1,6 +1,9 @@
 #!/usr/bin/env bash
 # Times document reading in one session: tallistro-extract over 200 PDFs against running
-# pdftotext on the same files one after another; tallistro-extract over 200 DOCX files, as
+# pdftotext on the same files one after another, in wall time and in processor time per PDF
+# (ours counts the converter processes, which tallistro-extract reaps before it exits), read
+# against the machine's own speed-up for two copies of a pure processor loop side by side;
+# tallistro-extract over 200 DOCX files, as
 # megabytes of document XML per second; and tallistro-extract over the 2,000-file corpus
 # zipped against the same files unpacked. Runs alternate so both sides see the same load;
 # prints the medians and their ratios. The documents are generated on first use (made from
@@ -42,8 +45,13 @@ pdftotext_each() {
   local f
   for f in "$docs"/pdf/*.pdf; do pdftotext -enc UTF-8 -eol unix "$f" - >/dev/null; done
 }
+# A pure processor loop (no memory traffic, no input or output) of about a second, twice:
+# one after the other, and side by side.
+spin() { awk 'BEGIN { for (i = 0; i < 15000000; i++) s += i % 7; print s }' >/dev/null; }
+spin_serial() { spin; spin; }
+spin_parallel() { spin & spin & wait; }
 
-pdf_ours=(); pdf_theirs=(); docx=(); zipped=(); unpacked=()
+pdf_ours=(); pdf_theirs=(); docx=(); zipped=(); unpacked=(); serial=(); parallel=()
 load_before=$(load)
 for ((i = 0; i < runs; i++)); do
   pdf_ours+=("$(measure "$extract" --mode 8 "$docs/pdf")")
@@ -51,6 +59,8 @@ for ((i = 0; i < runs; i++)); do
   docx+=("$(measure "$extract" --mode 8 "$docs/docx")")
   zipped+=("$(measure "$extract" --mode 8 "$docs/corpus.zip")")
   unpacked+=("$(measure "$extract" --mode 8 "$corpus")")
+  serial+=("$(measure spin_serial)")
+  parallel+=("$(measure spin_parallel)")
 done
 load_after=$(load)
 walls() { local m; for m in "$@"; do wall <<<"$m"; done; }
@@ -64,6 +74,9 @@ c_pdf=$(cpus "${pdf_ours[@]}" | median)
 c_pdftotext=$(cpus "${pdf_theirs[@]}" | median)
 c_zip=$(cpus "${zipped[@]}" | median)
 c_unpacked=$(cpus "${unpacked[@]}" | median)
+t_serial=$(walls "${serial[@]}" | median)
+t_parallel=$(walls "${parallel[@]}" | median)
+pdf_count=$(find "$docs/pdf" -name '*.pdf' | wc -l)
 xml_mb=$(echo "$(cat "$docs/docx-xml-bytes") / 1048576" | bc -l)
 zip_mb=$(echo "$(stat -c %s "$docs/corpus.zip") / 1048576" | bc -l)
 
@@ -74,7 +87,11 @@ cmp -s <("$extract" --mode 8 "$docs/corpus.zip") <("$extract" --mode 8 "$corpus"
 printf 'cores: %s   load average before: %s   after: %s\n' "$(nproc)" "$load_before" "$load_after"
 printf 'PDFs (200):     tallistro-extract %.3f s   pdftotext one after another %.3f s   ratio: %.2fx (goal >= 1.7x)\n' \
   "$t_pdf" "$t_pdftotext" "$(echo "$t_pdftotext / $t_pdf" | bc -l)"
-printf '                processor seconds: tallistro-extract %.3f   pdftotext %.3f\n' "$c_pdf" "$c_pdftotext"
+printf '                processor seconds: tallistro-extract %.3f   pdftotext %.3f   per PDF: %.1f ms against %.1f ms: %.2fx (goal <= 0.6x)\n' \
+  "$c_pdf" "$c_pdftotext" "$(echo "1000 * $c_pdf / $pdf_count" | bc -l)" \
+  "$(echo "1000 * $c_pdftotext / $pdf_count" | bc -l)" "$(echo "$c_pdf / $c_pdftotext" | bc -l)"
+printf 'this machine:   a processor loop twice, one after the other %.3f s, side by side %.3f s: %.2fx (2x on two free cores)\n' \
+  "$t_serial" "$t_parallel" "$(echo "$t_serial / $t_parallel" | bc -l)"
 printf 'DOCX (200):     %.3f s for %.1f MB of document XML: %.0f MB/s\n' "$t_docx" "$xml_mb" "$(echo "$xml_mb / $t_docx" | bc -l)"
 printf 'corpus (2000):  zipped (%.0f MB) %.3f s   unpacked %.3f s   ratio (unpacked time / zipped time): %.2fx (goal >= 0.8x)\n' \
   "$zip_mb" "$t_zip" "$t_unpacked" "$(echo "$t_unpacked / $t_zip" | bc -l)"

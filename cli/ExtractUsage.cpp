@@ -17,7 +17,7 @@ std::string ExtractUsage() {
         "         case-insensitively; symbolic links to folders are not followed; hidden\n"
         "         files and names starting with ~ are skipped; system folders such as /proc\n"
         "         and /sys are not entered). Only regular files are read. Files ending in\n"
-        "         .pdf are converted by pdftotext (package poppler-utils); .docx and .odt give\n"
+        "         .pdf are converted by tallistro-pdf (on Poppler's library); .docx and .odt give\n"
         "         their body text; archives (.zip .tar .tgz .tar.gz .tar.xz .tar.bz2 .tar.zst\n"
         "         .7z) are read entry by entry, each by its own name, as ARCHIVE!/ENTRY. Other\n"
         "         files whose extension holds \"htm\" are read as HTML pages, all others as\n"

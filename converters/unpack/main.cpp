@@ -3,4 +3,6 @@
 // child under a memory limit, never by hand.
 #include "ArchiveStream.h"
 
-int main() { return tallistro::StreamArchiveRecords(0, 1); }
+int main() {
+    return tallistro::StreamArchiveRecords(0, 1);
+}

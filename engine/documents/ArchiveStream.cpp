@@ -174,9 +174,9 @@ bool ArchiveStreamReader::Replay(char type, std::string_view payload) {
             }
             return true;
         case kWalkEnd:
-            if (payload.empty() || static_cast<unsigned char>(payload[0]) >
-                                       static_cast<unsigned char>(
-                                           ArchiveWalkEnd::Kind::kBreaksOffInEntry)) {
+            if (payload.empty() ||
+                static_cast<unsigned char>(payload[0]) >
+                    static_cast<unsigned char>(ArchiveWalkEnd::Kind::kBreaksOffInEntry)) {
                 return false;
             }
             m_end = {static_cast<ArchiveWalkEnd::Kind>(payload[0]), std::string(payload.substr(1))};

@@ -40,7 +40,7 @@ private:
     bool Replay(char type, std::string_view payload);
 
     ArchiveRecordEvents& m_events;
-    std::string m_pending;  // the start of a frame not yet whole
+    std::string m_pending;    // the start of a frame not yet whole
     bool m_skipping = false;  // within an entry the receiver does not want
     bool m_ended = false;
     bool m_damaged = false;

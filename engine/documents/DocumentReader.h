@@ -39,7 +39,7 @@ void ReadDocument(const std::string& path, DocumentSink& sink, const LoadControl
 void ReadDocumentBytes(const std::string& name, std::string bytes, DocumentSink& sink,
                        const LoadControl& control);
 
-// The text that a word-processor XML part (or pdftotext) gives, in the engine's form:
+// The text that a word-processor XML part (or the PDF converter) gives, in the engine's form:
 // invalid UTF-8 replaced, lines ending in CR LF.
 std::string Utf8LinesToText(const std::string& lines);
 

@@ -1,14 +1,13 @@
 #include "PdfText.h"
 
-#include <sys/mman.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
-#include <cstring>
 
-#include "ChildOutput.h"
 #include "FileBytes.h"
+#include "PdfConverter.h"
 #include "TextDecoder.h"
 
 namespace tallistro {
@@ -16,25 +15,12 @@ namespace tallistro {
 namespace {
 
 std::string Converter() {
-    std::string program = FindProgramInPath("pdftotext");
+    std::string program = PdfConverterProgram();
     if (program.empty()) {
         throw ToolMissing(kPdfToolMissing);
     }
     return program;
 }
-
-// The child reads the PDF from its standard input, a seekable file: no path of ours ever
-// becomes an argument. Reading order, UTF-8, LF line ends, text to standard output.
-std::string ConvertOpenFile(int fd, const LoadControl& control, const std::string& label) {
-    const std::string program = Converter();
-    const std::vector<std::string> args = {"-enc", "UTF-8", "-eol", "unix", "-", "-"};
-    return PdfOutputToText(RunChildForOutput(program, args, fd, control.pdf, control, label));
-}
-
-struct Closer {
-    int fd;
-    ~Closer() { ::close(fd); }
-};
 
 }  // namespace
 
@@ -69,36 +55,24 @@ bool IsBlankText(const std::string& text) {
 }
 
 std::string PdfFileText(const std::string& path, const LoadControl& control) {
-    Converter();  // a missing tool is said before the file is looked at
+    const std::string program = Converter();  // a missing converter is said before the file
     const int fd = OpenRegularFile(path);
-    const Closer closer{fd};
-    return ConvertOpenFile(fd, control, path);
+    const struct Closer {
+        int fd;
+        ~Closer() { ::close(fd); }
+    } closer{fd};
+    struct stat info {};
+    if (::fstat(fd, &info) != 0) {
+        throw LoadError(DescribeSystemError(path, errno));
+    }
+    return PdfOutputToText(ThisThreadsPdfConverter().ConvertFile(
+        program, fd, static_cast<std::uint64_t>(info.st_size), control, path));
 }
 
 std::string PdfBytesText(const std::string& bytes, const LoadControl& control,
                          const std::string& label) {
-    Converter();
-    // An in-memory file: no temporary file to clean up, nothing left behind by a killed child.
-    const int fd = ::memfd_create("tallistro-pdf", MFD_CLOEXEC);
-    if (fd < 0) {
-        throw LoadError(label + ": " + std::strerror(errno));
-    }
-    const Closer closer{fd};
-    std::size_t written = 0;
-    while (written < bytes.size()) {
-        const ssize_t got = ::write(fd, bytes.data() + written, bytes.size() - written);
-        if (got < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            throw LoadError(label + ": " + std::strerror(errno));
-        }
-        written += static_cast<std::size_t>(got);
-    }
-    if (::lseek(fd, 0, SEEK_SET) != 0) {
-        throw LoadError(label + ": " + std::strerror(errno));
-    }
-    return ConvertOpenFile(fd, control, label);
+    const std::string program = Converter();
+    return PdfOutputToText(ThisThreadsPdfConverter().ConvertBytes(program, bytes, control, label));
 }
 
 }  // namespace tallistro

@@ -1,7 +1,7 @@
 #pragma once
-// The text of a PDF in reading order, one line per text line, as Poppler's pdftotext gives
-// it (not its -layout mode, which would put side-by-side mailing labels on one line). The
-// conversion runs in a child process (see ChildOutput.h).
+// The text of a PDF in reading order, one line per text line, as Poppler's text output gives
+// it (not its layout mode, which would put side-by-side mailing labels on one line). The
+// conversion runs in the calling thread's converter process (PdfConverter.h).
 
 #include <string>
 
@@ -10,7 +10,8 @@
 namespace tallistro {
 
 inline constexpr char kPdfToolMissing[] =
-    "PDF files cannot be read: pdftotext is not installed (install the package poppler-utils)";
+    "PDF files cannot be read: the converter tallistro-pdf is missing from the program's "
+    "folder (install the program again)";
 
 // What the converter wrote, as the engine's text: page breaks (form feeds) dropped, invalid
 // UTF-8 replaced, lines ending in CR LF.

@@ -388,12 +388,12 @@ TEST_F(ExtractionRunTest, ManyNotesShowTheirCountAndTheFirstFewAndAMissingConver
     m_inputs.Append(Fixture("letters.zip"));  // its PDF entry needs the converter too
     RunToEnd();
     EXPECT_TRUE(m_messages.Errors().isEmpty());
-    EXPECT_EQ(
-        m_messages.Informed(),
-        (QStringList{
-            QStringLiteral("1 note on the files read:\nPDF files cannot be read: pdftotext is not "
-                           "installed (install the package poppler-utils)"),
-            QStringLiteral("Done.")}));
+    EXPECT_EQ(m_messages.Informed(),
+              (QStringList{QStringLiteral(
+                               "1 note on the files read:\nPDF files cannot be read: the converter "
+                               "tallistro-pdf is missing from the program's folder (install the "
+                               "program again)"),
+                           QStringLiteral("Done.")}));
 }
 
 TEST_F(ExtractionRunTest, SlowConversionsAskForPatienceAndAClosingWindowKillsTheConverter) {

@@ -111,18 +111,16 @@ TEST(ExtractCommandTest, ReadsDocumentsAndArchivesAndSaysWhatItCouldNotRead) {
     EXPECT_EQ(archive.err,
               "tallistro-extract: " + scanned + ": no text in this PDF (a scanned image?)\n");
 
-    // Without pdftotext, every PDF is skipped and that is said once.
-    test::TempDir dir;
-    const char* path = std::getenv("PATH");
-    const std::string oldPath = path != nullptr ? path : "";
-    ::setenv("PATH", dir.path().c_str(), 1);
-    const Outcome missing = RunCommand({fixtures + "/labels.pdf", zip, fixtures + "/note.txt"});
-    ::setenv("PATH", oldPath.c_str(), 1);
+    // Without the converter, every PDF is skipped and that is said once.
+    Outcome missing;
+    {
+        const test::FakePdfConverter none("");
+        missing = RunCommand({fixtures + "/labels.pdf", zip, fixtures + "/note.txt"});
+    }
     EXPECT_EQ(missing.status, 1);
     EXPECT_EQ(missing.err,
-              "tallistro-extract: PDF files cannot be read: pdftotext is not installed (install "
-              "the package "
-              "poppler-utils)\n");
+              "tallistro-extract: PDF files cannot be read: the converter tallistro-pdf is missing "
+              "from the program's folder (install the program again)\n");
     EXPECT_NE(missing.out.find("Boise ID 83702"), std::string::npos);  // the rest is still read
 }
 

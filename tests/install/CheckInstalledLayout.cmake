@@ -26,7 +26,7 @@ if(NOT exec STREQUAL expected)
 endif()
 
 foreach(path bin/tallistro bin/tallistro-extract libexec/tallistro/Samples
-             libexec/tallistro/tallistro-unpack
+             libexec/tallistro/tallistro-pdf libexec/tallistro/tallistro-unpack
              share/icons/hicolor/128x128/apps/tallistro.png)
   if(NOT EXISTS "${prefix}/${path}")
     message(FATAL_ERROR "not installed, or a link that leads nowhere: ${prefix}/${path}")

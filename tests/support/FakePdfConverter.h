@@ -1,7 +1,10 @@
 #pragma once
-// Puts a shell script named pdftotext first in PATH for an object's lifetime, to play a
-// slow, failing or limited converter; or, with an empty script, an empty PATH (no
-// converter at all).
+// Stands in for the PDF converter for an object's lifetime (UsePdfConverterProgram): a shell
+// script that speaks the converter's frames and runs, for each PDF, a script of the test's
+// own with the PDF's bytes on its standard input and its standard output taken as the text,
+// to play a slow, failing or limited converter. The script runs in the converter's own
+// process: its $$ is the converter's process id, its `exit` ends the converter, its `exec`
+// replaces it. With an empty script, no converter at all.
 
 #include <signal.h>
 #include <sys/stat.h>
@@ -12,6 +15,7 @@
 #include <fstream>
 #include <string>
 
+#include "PdfConverter.h"
 #include "TempDir.h"
 
 namespace tallistro::test {
@@ -19,23 +23,20 @@ namespace tallistro::test {
 class FakePdfConverter {
 public:
     explicit FakePdfConverter(const std::string& script) {
-        const char* old = std::getenv("PATH");
-        m_oldPath = old != nullptr ? old : "";
-        const std::string bin = MakeFolderPath();
+        const std::string program = MakeFolderPath() + "/tallistro-pdf";
         if (!script.empty()) {
-            const std::string path = m_dir.Write("bin/pdftotext", "#!/bin/sh\n" + script + "\n");
-            ::chmod(path.c_str(), 0755);
-            ::setenv("PATH", (bin + ":" + m_oldPath).c_str(), 1);
-        } else {
-            ::setenv("PATH", bin.c_str(), 1);
+            m_dir.Write("bin/tallistro-pdf", FramedScript(script));
+            ::chmod(program.c_str(), 0755);
         }
+        UsePdfConverterProgram(program);
     }
-    ~FakePdfConverter() { ::setenv("PATH", m_oldPath.c_str(), 1); }
+    ~FakePdfConverter() { UsePdfConverterProgram({}); }
     FakePdfConverter(const FakePdfConverter&) = delete;
     FakePdfConverter& operator=(const FakePdfConverter&) = delete;
 
     // Where a script may write what it wants the test to see: "$(dirname "$0")/NAME".
     std::string Bin() const { return (m_dir.path() / "bin").string(); }
+    std::string Program() const { return Bin() + "/tallistro-pdf"; }
     std::string Pdf(const std::string& name = "letter.pdf") const {
         return m_dir.Write(name, "%PDF-1.4\n");
     }
@@ -54,10 +55,26 @@ public:
         "exec sleep 30";
 
 private:
+    // The converter's loop around the test's script: a request's bytes are read exactly
+    // (head -c stops at the count), and the script's output goes back framed. The frames
+    // come and go on descriptors 4 and 3, which a script's `exec` keeps open as the real
+    // converter's process would.
+    static std::string FramedScript(const std::string& script) {
+        return "#!/bin/sh\n"
+               "exec 3>&1 4<&0\n"
+               "while read -r kind size <&4; do\n"
+               "  [ \"$kind\" = PDF ] || exit 2\n"
+               "  head -c \"$size\" <&4 > \"$(dirname \"$0\")/request.$$\"\n"
+               "  {\n" +
+               script +
+               "\n  } < \"$(dirname \"$0\")/request.$$\" > \"$(dirname \"$0\")/answer.$$\"\n"
+               "  { printf 'TEXT %d\\n' \"$(wc -c < \"$(dirname \"$0\")/answer.$$\")\"\n"
+               "    cat \"$(dirname \"$0\")/answer.$$\"; printf 'END\\n'; } >&3\n"
+               "done\n";
+    }
     std::string MakeFolderPath() { return m_dir.MakeFolder("bin"); }
 
     TempDir m_dir;
-    std::string m_oldPath;
 };
 
 inline bool ProcessGone(pid_t pid) {
