@@ -24,6 +24,7 @@ namespace {
 constexpr int kCancelPollMs = 50;  // how long a cancel may wait to be noticed
 constexpr std::size_t kChunkBytes = std::size_t{1} << 16;
 constexpr std::size_t kErrorTextKept = 16384;  // the end of the converter's error output
+constexpr std::uint64_t kTrustedAnswerBytes = std::uint64_t{64} << 20;
 
 std::mutex g_programLock;
 std::string g_testProgram;  // guarded by g_programLock
@@ -55,7 +56,10 @@ public:
             }
             m_read = kind == pdf_frames::kText;
             m_bodyStart = newline + 1;
-            m_bytes.reserve(m_bodyStart + m_size + pdf_frames::kEnd.size());
+            // A size said in a header is a claim, even our converter's: room is made for a
+            // usual text ahead, and the rest grows as it comes.
+            m_bytes.reserve(m_bodyStart + std::min<std::uint64_t>(m_size, kTrustedAnswerBytes) +
+                            pdf_frames::kEnd.size());
         }
         const std::size_t whole = m_bodyStart + m_size + pdf_frames::kEnd.size();
         return m_bytes.size() < whole ||
