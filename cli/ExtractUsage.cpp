@@ -19,7 +19,9 @@ std::string ExtractUsage() {
         "         and /sys are not entered). Only regular files are read. Files ending in\n"
         "         .pdf are converted by tallistro-pdf (on Poppler's library); .docx and .odt give\n"
         "         their body text; archives (.zip .tar .tgz .tar.gz .tar.xz .tar.bz2 .tar.zst\n"
-        "         .7z) are read entry by entry, each by its own name, as ARCHIVE!/ENTRY. Other\n"
+        "         .7z) are read entry by entry, each by its own name, as ARCHIVE!/ENTRY; mail\n"
+        "         (.eml, and mailboxes .mbox .mbx) gives each message's body decoded, as\n"
+        "         MAILBOX!/MESSAGE-N, and its attachments by their names. Other\n"
         "         files whose extension holds \"htm\" are read as HTML pages, all others as\n"
         "         text. A PATH of - reads standard input as one text file.\n"
         "--mode N the extraction mode, 0 to 9 (default 0):\n";

@@ -7,6 +7,7 @@
 #include "FileBytes.h"
 #include "FileKind.h"
 #include "HtmlText.h"
+#include "MailMessages.h"
 #include "MemoryBudget.h"
 #include "OfficeText.h"
 #include "PdfText.h"
@@ -194,6 +195,14 @@ private:
                 return {nullptr, [](Reader& reader, const Document& document) {
                             reader.ArchiveDocument(document);
                         }};
+            case DocumentKind::MailMessage:
+                return {nullptr, [](Reader& reader, const Document& document) {
+                            reader.MailDocument(document, false);
+                        }};
+            case DocumentKind::Mailbox:
+                return {nullptr, [](Reader& reader, const Document& document) {
+                            reader.MailDocument(document, true);
+                        }};
             case DocumentKind::Text:
                 break;
         }
@@ -244,7 +253,7 @@ private:
                            const LoadControl& control) {
                 return PrepareEntry(label + "!/" + name, KindOfDocument(name), bytes, control);
             }};
-        try {
+        WithinBudget(budget, depth, [&] {
             VisitArchiveEntries(
                 input, label, budget, m_control,
                 [&](const std::string& name, std::string bytes) {
@@ -258,14 +267,69 @@ private:
                     m_sink.Note(LoadNote{message, true, false});
                 },
                 &preparer);
+        });
+    }
+
+    // A mail message or a mailbox, read as an archive of its messages: each message's text
+    // and pages are one document ("MAILBOX!/MESSAGE-N", or the message's own name), and its
+    // attachments documents of their names ("MAILBOX!/MESSAGE-N/NAME", "MESSAGE!/NAME"), all
+    // within the budget of an archive of its size. Its attachments are its entries; its
+    // messages are not, since a mailbox holds as many as its size says.
+    void MailDocument(const Document& document, bool mailbox) {
+        WithContainer(document, [&](const ArchiveInput& input, std::uint64_t size) {
+            const std::string& label = document.label;
+            ArchiveBudget budget(label, size, m_control.archive, document.budget);
+            WithinBudget(budget, document.depth, [&] {
+                VisitMailMessages(input, mailbox, label, m_control, [&](MailMessage message) {
+                    const std::string body =
+                        mailbox ? label + "!/MESSAGE-" + std::to_string(message.number) : label;
+                    MailBody(body, message, budget);
+                    for (MailAttachment& attachment : message.attachments) {
+                        budget.ChargeEntry();
+                        budget.ChargeBytes(attachment.bytes.size());
+                        const std::string name =
+                            (mailbox ? body + "/" : label + "!/") + attachment.name;
+                        Entry(name, [&] {
+                            Read(KindOfDocument(attachment.name),
+                                 Document{name, &attachment.bytes, &budget, document.depth + 1});
+                        });
+                    }
+                });
+            });
+        });
+    }
+
+    void MailBody(const std::string& body, MailMessage& message, ArchiveBudget& budget) {
+        Entry(body, [&] {
+            std::string text;
+            for (const MailBodyPart& part : message.body) {
+                budget.ChargeBytes(part.utf8.size());
+                if (!text.empty() && text.back() != '\n') {
+                    text += "\r\n";  // each part starts a line
+                }
+                text += part.page ? PageText(part.utf8, body) : Utf8LinesToText(part.utf8);
+            }
+            if (!IsBlankText(text)) {
+                m_sink.Text(body, std::move(text));
+            }
+        });
+    }
+
+    // Runs the walk of an archive (or a mailbox) whose budget is `budget`: a spent budget of
+    // its own, or a failure after some of its entries, is a note; one of an archive around it
+    // stops that archive as a whole, and a failure before any entry is the file's own.
+    template <typename Walk>
+    void WithinBudget(const ArchiveBudget& budget, int depth, const Walk& walk) {
+        try {
+            walk();
         } catch (const ArchiveOverLimit& over) {
             if (over.budget() != &budget) {
-                throw;  // an archive around this one is spent: it stops as a whole
+                throw;
             }
             m_sink.Note(LoadNote{over.what(), true, false});
         } catch (const LoadError& error) {
             if (depth == 0 && !m_anyEntry) {
-                throw;  // nothing read: the file itself is the failure
+                throw;
             }
             m_sink.Note(LoadNote{error.what(), true, false});
         }

@@ -53,6 +53,12 @@ DocumentKind KindOfDocument(std::string_view path) {
     if (EndsWith(end, ".odt")) {
         return DocumentKind::OpenDocumentText;
     }
+    if (EndsWith(end, ".eml")) {
+        return DocumentKind::MailMessage;
+    }
+    if (EndsWith(end, ".mbox") || EndsWith(end, ".mbx")) {
+        return DocumentKind::Mailbox;
+    }
     for (std::string_view ending : kArchiveEndings) {
         if (EndsWith(end, ending)) {
             return DocumentKind::Archive;

@@ -20,6 +20,8 @@ enum class DocumentKind {
     WordDocument,      // .docx
     OpenDocumentText,  // .odt
     Archive,           // .zip .tar .tgz .tar.gz .tar.xz .tar.bz2 .tar.zst .7z
+    MailMessage,       // .eml
+    Mailbox,           // .mbox .mbx
 };
 
 // The kind of a file or an archive entry by the end of its name, in any letter case. The

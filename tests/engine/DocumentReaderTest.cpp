@@ -89,6 +89,9 @@ TEST(DocumentKindTest, KindIsChosenByTheEndOfTheName) {
         {"/a/list.tar.bz2", DocumentKind::Archive},
         {"/a/list.tar.zst", DocumentKind::Archive},
         {"/a/list.7z", DocumentKind::Archive},
+        {"/a/Note.EML", DocumentKind::MailMessage},
+        {"/a/inbox.mbox", DocumentKind::Mailbox},
+        {"/a/sent.mbx", DocumentKind::Mailbox},
         {"/a/list.gz", DocumentKind::Text},
         {"/a/page.html", DocumentKind::Html},
         {"/a/page.html.zip", DocumentKind::Archive},
@@ -783,6 +786,76 @@ TEST(PdfTextTest, PageBreaksAndLineEnds) {
     EXPECT_EQ(PdfOutputToText("a\fb"), "a\r\nb");
     EXPECT_TRUE(IsBlankText("\r\n \f\t"));
     EXPECT_FALSE(IsBlankText("\f.\f"));
+}
+
+// Mail is read as a person reads it: bodies decoded from their transfer encodings and
+// charsets (no "=2C" left, no line split by a soft break), one body of an alternative, pages
+// as pages, forwarded messages within, and attachments as documents of their own names.
+TEST(MailTest, MessagesAndMailboxesGiveTheirBodiesAndAttachments) {
+    const std::string message =
+        "From: a@example.com\r\nSubject: Visit\r\nMIME-Version: 1.0\r\n"
+        "Content-Type: multipart/mixed; boundary=\"outer\"\r\n\r\n"
+        "--outer\r\nContent-Type: multipart/alternative; boundary=\"alt\"\r\n\r\n"
+        "--alt\r\nContent-Type: text/plain; charset=iso-8859-1\r\n"
+        "Content-Transfer-Encoding: quoted-printable\r\n\r\n"
+        "Jos=E9 Roe\r\n12 Main St. Suite=\r\n 4\r\nNewtown=2C PA 18940-3204\r\n"
+        "--alt\r\nContent-Type: text/html\r\n\r\n<p>not this one</p>\r\n--alt--\r\n"
+        "--outer\r\nContent-Type: text/html; charset=utf-8\r\n\r\n"
+        "<html><body><p>Ann<br>Concord NH 03301</p><script>x</script></body></html>\r\n"
+        "--outer\r\nContent-Type: message/rfc822\r\n\r\n"
+        "Subject: Fwd\r\nContent-Type: text/plain\r\nContent-Transfer-Encoding: base64\r\n\r\n"
+        "Qm8NCkRvdmVyIERFIDE5OTAxDQo=\r\n"
+        "--outer\r\nContent-Type: text/plain; name=\"card.txt\"\r\n"
+        "Content-Disposition: attachment; filename=\"card.txt\"\r\n"
+        "Content-Transfer-Encoding: base64\r\n\r\nQ2F5DQpFcmllIFBBIDE2NTAxDQo=\r\n"
+        "--outer--\r\n";
+    test::TempDir dir;
+    const std::string eml = dir.Write("visit.eml", message);
+    RecordingSink one;
+    ReadDocument(eml, one, {});
+    EXPECT_TRUE(one.notes.empty());
+    ASSERT_EQ(one.names, (std::vector<std::string>{eml, eml + "!/card.txt"}));
+    EXPECT_EQ(one.texts[0],
+              "Jos\xC3\xA9 Roe\r\n12 Main St. Suite 4\r\nNewtown, PA 18940-3204\r\n"
+              "Ann\r\nConcord NH 03301\r\nBo\r\nDover DE 19901\r\n");
+    EXPECT_EQ(one.texts[1], "Cay\r\nErie PA 16501\r\n");
+
+    const std::string mbox =
+        dir.Write("box.mbox", "From a@example.com Mon Dec 14 00:00:00 2026\n" + message +
+                                  "\nFrom b@example.com Mon Dec 14 00:00:01 2026\n"
+                                  "Subject: two\n\nBo\nDover DE 19901\n");
+    RecordingSink box;
+    ReadDocument(mbox, box, {});
+    EXPECT_EQ(box.names,
+              (std::vector<std::string>{mbox + "!/MESSAGE-1", mbox + "!/MESSAGE-1/card.txt",
+                                        mbox + "!/MESSAGE-2"}));
+    EXPECT_EQ(box.texts[0], one.texts[0]);
+    EXPECT_EQ(box.texts[2], "Bo\r\nDover DE 19901\r\n");
+
+    const std::string empty = dir.Write("empty.mbox", "");
+    RecordingSink none;
+    EXPECT_THROW(ReadDocument(empty, none, {}), LoadError);
+}
+
+// A mailbox is an archive of its messages: what they expand to is held to its budget, which
+// stops it with a note, and the messages before stand.
+TEST(MailTest, AMailboxIsHeldToTheArchiveBudget) {
+    std::string mbox;
+    for (int k = 0; k < 30; ++k) {
+        mbox += "From x@example.com Mon Dec 14 00:00:00 2026\nSubject: " + std::to_string(k) +
+                "\n\n" + std::string(100, 'x') + "\nErie PA 16501\n\n";
+    }
+    test::TempDir dir;
+    const std::string path = dir.Write("many.mbox", mbox);
+    LoadControl control;
+    control.archive.ratio = 0;  // the floor alone: 1,200 bytes, ten bodies of 115
+    control.archive.floorBytes = 1200;
+    RecordingSink sink;
+    ReadDocument(path, sink, control);
+    EXPECT_EQ(sink.texts.size(), 10u);
+    ASSERT_EQ(sink.notes.size(), 1u);
+    EXPECT_EQ(sink.notes[0].message,
+              path + ": stopped reading this archive: its entries expand to more than 0 MB");
 }
 
 }  // namespace
