@@ -4,7 +4,8 @@
 # (ours counts the converter processes, which tallistro-extract reaps before it exits), read
 # against the machine's own speed-up for two copies of a pure processor loop side by side;
 # tallistro-extract over 200 DOCX files, as
-# megabytes of document XML per second; and tallistro-extract over the 2,000-file corpus
+# megabytes of document XML per second; a mailbox of 10,000 messages (some in base64, some
+# with a PDF attached) in messages and MB per second; and tallistro-extract over the 2,000-file corpus
 # zipped against the same files unpacked. Runs alternate so both sides see the same load;
 # prints the medians and their ratios. The documents are generated on first use (made from
 # corpus-like text by bench/make-documents.py; nothing beyond Python is needed).
@@ -22,11 +23,11 @@ command -v pdftotext >/dev/null || { echo "pdftotext is needed: apt-get install 
 [ -x "$extract" ] || { echo "build first: $extract is missing" >&2; exit 1; }
 ensure_corpus
 docs="${TALLISTRO_DOCUMENTS:-${TMPDIR:-/tmp}/tallistro-documents}"
-if [ ! -f "$docs/corpus.zip" ]; then
+if [ ! -f "$docs/corpus.zip" ] || [ ! -f "$docs/mail.mbox" ]; then
   echo "generating the documents in $docs ..." >&2
   python3 "$here/make-documents.py" "$docs" 200 "$corpus"
 fi
-cat "$docs"/pdf/* "$docs"/docx/* "$docs/corpus.zip" >/dev/null
+cat "$docs"/pdf/* "$docs"/docx/* "$docs/corpus.zip" "$docs/mail.mbox" >/dev/null
 
 # "WALL CPU": the seconds a command takes and the processor seconds it and its children use
 # (user + system), its output discarded. On a shared machine the wall ratios of parallel work
@@ -51,12 +52,13 @@ spin() { awk 'BEGIN { for (i = 0; i < 15000000; i++) s += i % 7; print s }' >/de
 spin_serial() { spin; spin; }
 spin_parallel() { spin & spin & wait; }
 
-pdf_ours=(); pdf_theirs=(); docx=(); zipped=(); unpacked=(); serial=(); parallel=()
+pdf_ours=(); pdf_theirs=(); docx=(); mail=(); zipped=(); unpacked=(); serial=(); parallel=()
 load_before=$(load)
 for ((i = 0; i < runs; i++)); do
   pdf_ours+=("$(measure "$extract" --mode 8 "$docs/pdf")")
   pdf_theirs+=("$(measure pdftotext_each)")
   docx+=("$(measure "$extract" --mode 8 "$docs/docx")")
+  mail+=("$(measure "$extract" --mode 8 "$docs/mail.mbox")")
   zipped+=("$(measure "$extract" --mode 8 "$docs/corpus.zip")")
   unpacked+=("$(measure "$extract" --mode 8 "$corpus")")
   serial+=("$(measure spin_serial)")
@@ -68,6 +70,8 @@ cpus() { local m; for m in "$@"; do cpu <<<"$m"; done; }
 t_pdf=$(walls "${pdf_ours[@]}" | median)
 t_pdftotext=$(walls "${pdf_theirs[@]}" | median)
 t_docx=$(walls "${docx[@]}" | median)
+t_mail=$(walls "${mail[@]}" | median)
+mail_mb=$(echo "$(stat -c %s "$docs/mail.mbox") / 1048576" | bc -l)
 t_zip=$(walls "${zipped[@]}" | median)
 t_unpacked=$(walls "${unpacked[@]}" | median)
 c_pdf=$(cpus "${pdf_ours[@]}" | median)
@@ -93,6 +97,8 @@ printf '                processor seconds: tallistro-extract %.3f   pdftotext %.
 printf 'this machine:   a processor loop twice, one after the other %.3f s, side by side %.3f s: %.2fx (2x on two free cores)\n' \
   "$t_serial" "$t_parallel" "$(echo "$t_serial / $t_parallel" | bc -l)"
 printf 'DOCX (200):     %.3f s for %.1f MB of document XML: %.0f MB/s\n' "$t_docx" "$xml_mb" "$(echo "$xml_mb / $t_docx" | bc -l)"
+printf 'mail (10,000):  %.3f s for a %.1f MB mailbox: %.0f messages/s, %.1f MB/s (report only)\n' \
+  "$t_mail" "$mail_mb" "$(echo "10000 / $t_mail" | bc -l)" "$(echo "$mail_mb / $t_mail" | bc -l)"
 printf 'corpus (2000):  zipped (%.0f MB) %.3f s   unpacked %.3f s   ratio (unpacked time / zipped time): %.2fx (goal >= 0.8x)\n' \
   "$zip_mb" "$t_zip" "$t_unpacked" "$(echo "$t_unpacked / $t_zip" | bc -l)"
 printf '                processor seconds: zipped %.3f   unpacked %.3f\n' "$c_zip" "$c_unpacked"

@@ -1,11 +1,13 @@
 #!/usr/bin/env python3
 """Writes the document benchmark's inputs into DIR: COUNT PDFs and COUNT DOCX files made
-from text like the corpus's (address blocks among prose), and, when a corpus folder is
+from text like the corpus's (address blocks among prose), a mailbox of 10,000 such
+messages (some in base64, some with a PDF attached), and, when a corpus folder is
 given, CORPUS.zip holding its files. Deterministic; standard library only (the PDFs come
 from the fixture writer in tests/fixtures/documents).
 
 Usage: make-documents.py DIR [COUNT] [CORPUS_DIR]   (--help for more)"""
 import argparse
+import base64
 import importlib.util
 import os
 import random
@@ -44,10 +46,35 @@ def docx_from_lines(lines):
     return fixtures.zip_bytes([("word/document.xml", document)]), len(document.encode())
 
 
+def mailbox_from(rng, count):
+    """COUNT messages in the mbox format: prose with address blocks, every third body in
+    base64, every twentieth with a small PDF attached."""
+    out = []
+    for k in range(count):
+        text = "\r\n".join(text_lines(rng, 2 * 1024))
+        head = (f"From sender{k}@example.com Mon Dec 14 00:00:00 2026\r\n"
+                f"From: sender{k}@example.com\r\nSubject: note {k}\r\nMIME-Version: 1.0\r\n")
+        if k % 3 == 0:
+            body = base64.encodebytes(text.encode()).decode().replace("\n", "\r\n")
+            part = ("Content-Type: text/plain; charset=utf-8\r\n"
+                    f"Content-Transfer-Encoding: base64\r\n\r\n{body}")
+        else:
+            part = f"Content-Type: text/plain; charset=utf-8\r\n\r\n{text}\r\n"
+        if k % 20 == 0:
+            pdf = base64.encodebytes(pdf_from_lines(text_lines(rng, 2 * 1024))).decode()
+            part = (f'Content-Type: multipart/mixed; boundary="b{k}"\r\n\r\n--b{k}\r\n{part}'
+                    f'--b{k}\r\nContent-Type: application/pdf\r\n'
+                    f'Content-Disposition: attachment; filename="card{k}.pdf"\r\n'
+                    f'Content-Transfer-Encoding: base64\r\n\r\n{pdf}--b{k}--\r\n')
+        out.append(head + part + "\r\n")
+    return "".join(out).encode()
+
+
 def main():
     parser = argparse.ArgumentParser(
         description="Writes COUNT PDFs and COUNT DOCX files made from corpus-like text into DIR/pdf "
-                    "and DIR/docx, and, given a corpus folder, DIR/corpus.zip holding its files.")
+                    "and DIR/docx, a mailbox of 10,000 messages as DIR/mail.mbox, and, given a "
+                    "corpus folder, DIR/corpus.zip holding its files.")
     parser.add_argument("folder", metavar="DIR", help="the folder to fill (made if missing)")
     parser.add_argument("count", metavar="COUNT", type=int, nargs="?", default=200)
     parser.add_argument("corpus", metavar="CORPUS_DIR", nargs="?", help="the text corpus to zip")
@@ -70,6 +97,8 @@ def main():
             out.write(data)
     with open(os.path.join(folder, "docx-xml-bytes"), "w") as out:
         out.write(f"{xml_bytes}\n")
+    with open(os.path.join(folder, "mail.mbox"), "wb") as out:
+        out.write(mailbox_from(rng, 10000))
     if args.corpus:
         with zipfile.ZipFile(os.path.join(folder, "corpus.zip"), "w", zipfile.ZIP_DEFLATED) as archive:
             for name in sorted(os.listdir(args.corpus)):
