@@ -386,6 +386,18 @@ std::optional<TextEncoding> DetectUnmarkedUtf16(std::string_view bytes) noexcept
     return std::nullopt;
 }
 
+bool IsBinaryData(std::string_view bytes) noexcept {
+    const std::size_t sample = std::min(bytes.size(), kBinarySampleBytes);
+    if (std::memchr(bytes.data(), '\0', sample) == nullptr) {
+        return false;
+    }
+    const ByteOrderMark mark = DetectByteOrderMark(bytes);
+    if (mark.length != 0) {
+        return mark.encoding == TextEncoding::Utf8;  // a UTF-8 mark vouches for no NUL
+    }
+    return !DetectUnmarkedUtf16(bytes).has_value();
+}
+
 std::string DecodeText(std::string bytes) {
     const ByteOrderMark mark = DetectByteOrderMark(bytes);
     std::optional<TextEncoding> known;

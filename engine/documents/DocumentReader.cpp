@@ -3,6 +3,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <optional>
+
 #include "ArchiveEntries.h"
 #include "FileBytes.h"
 #include "FileKind.h"
@@ -108,18 +110,35 @@ struct Document {
     int depth = 0;                    // how many archives hold it
 };
 
-// A text file's text.
-std::string PlainText(const Document& document, const LoadControl& /*control*/) {
-    return DecodeText(document.bytes != nullptr ? std::move(*document.bytes)
-                                                : ReadFileBytes(document.label));
+// What a kind's reader makes of a document: its text, or a note said in its place.
+struct DocumentText {
+    std::string text;
+    std::optional<LoadNote> note;  // set when the document gives no text
+};
+
+std::string BinaryNote(const std::string& name) {
+    return name + ": binary file, not read";
+}
+
+// A text file's text. A binary file (an image, a program) is said, not read: its bytes would
+// only give junk state lines. Nothing a user wants is lost with it, so the note does not
+// count as content lost.
+DocumentText PlainText(const Document& document, const LoadControl& /*control*/) {
+    std::string bytes =
+        document.bytes != nullptr ? std::move(*document.bytes) : ReadFileBytes(document.label);
+    if (IsBinaryData(bytes)) {
+        ReuseForNextRead(std::move(bytes));
+        return {{}, LoadNote{BinaryNote(document.label), false, false}};
+    }
+    return {DecodeText(std::move(bytes)), {}};
 }
 
 // A page's text. A page on disk has its memory set aside before it is read, so one too big
 // is refused unread (what is not a regular file is refused by the read itself), and its
 // bytes go to the thread's next read.
-std::string PageDocumentText(const Document& document, const LoadControl& /*control*/) {
+DocumentText PageDocumentText(const Document& document, const LoadControl& /*control*/) {
     if (document.bytes != nullptr) {
-        return PageText(*document.bytes, document.label);
+        return {PageText(*document.bytes, document.label), {}};
     }
     MemoryBudget::Reservation held;
     struct stat info {};
@@ -129,13 +148,19 @@ std::string PageDocumentText(const Document& document, const LoadControl& /*cont
     std::string bytes = ReadFileBytes(document.label);
     std::string text = PageText(bytes, document.label, std::move(held));
     ReuseForNextRead(std::move(bytes));
-    return text;
+    return {std::move(text), {}};
 }
 
-// A PDF's text; a PDF on disk is converted straight from its file.
-std::string PdfDocumentText(const Document& document, const LoadControl& control) {
-    return document.bytes != nullptr ? PdfBytesText(*document.bytes, control, document.label)
-                                     : PdfFileText(document.label, control);
+// A PDF's text; a PDF on disk is converted straight from its file. Blank text is a PDF of
+// scanned images, said in a note.
+DocumentText PdfDocumentText(const Document& document, const LoadControl& control) {
+    std::string text = document.bytes != nullptr
+                           ? PdfBytesText(*document.bytes, control, document.label)
+                           : PdfFileText(document.label, control);
+    if (IsBlankText(text)) {
+        return {{}, LoadNote{ScannedNote(document.label), false, false}};
+    }
+    return {std::move(text), {}};
 }
 
 // Hands read(input, size) the container a document is: its bytes, or the file opened once.
@@ -159,7 +184,7 @@ public:
     void Read(DocumentKind kind, const Document& document) {
         const KindReading reading = ReadingOf(kind);
         if (reading.text != nullptr) {
-            Deliver(document.label, reading.text(document, m_control), reading.blankIsScanned);
+            Deliver(document.label, reading.text(document, m_control));
         } else {
             reading.inPlace(*this, document);
         }
@@ -170,18 +195,17 @@ private:
     // which makes its text from a file or from bytes, on a zip's workers ahead of its turn
     // when it is an entry; the other kinds are read by `inPlace` at their turn.
     struct KindReading {
-        std::string (*text)(const Document&, const LoadControl&) = nullptr;
+        DocumentText (*text)(const Document&, const LoadControl&) = nullptr;
         void (*inPlace)(Reader&, const Document&) = nullptr;
-        bool blankIsScanned = false;  // blank text: a PDF of scanned images, said in a note
     };
 
     // The one place the reader decides by kind.
     static KindReading ReadingOf(DocumentKind kind) {
         switch (kind) {
             case DocumentKind::Html:
-                return {PageDocumentText, nullptr, false};
+                return {PageDocumentText, nullptr};
             case DocumentKind::Pdf:
-                return {PdfDocumentText, nullptr, true};
+                return {PdfDocumentText, nullptr};
             case DocumentKind::WordDocument:
                 return {nullptr, [](Reader& reader, const Document& document) {
                             reader.Office(kWordFormat, document);
@@ -197,7 +221,7 @@ private:
             case DocumentKind::Text:
                 break;
         }
-        return {PlainText, nullptr, false};  // a name no other kind claims is a text
+        return {PlainText, nullptr};  // a name no other kind claims is a text
     }
 
     // The entries read ahead of their turn: those that need nothing of the archives around
@@ -206,11 +230,11 @@ private:
         return ReadingOf(kind).text != nullptr && (!slowOnly || IsSlowKind(kind));
     }
 
-    void Deliver(const std::string& label, std::string text, bool blankIsScanned) {
-        if (blankIsScanned && IsBlankText(text)) {
-            m_sink.Note(LoadNote{ScannedNote(label), false, false});
+    void Deliver(const std::string& label, DocumentText read) {
+        if (read.note) {
+            m_sink.Note(std::move(*read.note));
         } else {
-            m_sink.Text(label, std::move(text));
+            m_sink.Text(label, std::move(read.text));
         }
     }
 
@@ -282,12 +306,13 @@ private:
             return {};
         }
         try {
-            std::string text = reading.text(Document{label, &bytes}, control);
-            if (reading.blankIsScanned && IsBlankText(text)) {
-                return [this, label] {
-                    Entry(label, [&] { m_sink.Note(LoadNote{ScannedNote(label), false, false}); });
+            DocumentText read = reading.text(Document{label, &bytes}, control);
+            if (read.note) {
+                return [this, label, note = std::move(*read.note)] {
+                    Entry(label, [&] { m_sink.Note(note); });
                 };
             }
+            std::string& text = read.text;
             std::function<void()> finish = m_sink.Prepare(label, text);
             if (finish) {
                 return [this, label, finish = std::move(finish)] { Entry(label, finish); };

@@ -1,0 +1,234 @@
+// The formats the reader claims, read as a user's files hold them: every archive format
+// libarchive reads, binary files said rather than read, and each fault found in real files
+// as a row of its own with the smallest file that shows it.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "ArchiveWriter.h"
+#include "DocumentReader.h"
+#include "FileRows.h"
+#include "TempDir.h"
+
+namespace tallistro {
+namespace {
+
+using namespace std::string_literals;
+
+// What reading a file gave: each document's name and text, the notes, or the error.
+struct Reading {
+    std::vector<std::string> names;
+    std::string text;  // every document's text, one after the other
+    std::vector<std::string> notes;
+    std::vector<bool> lost;  // each note's contentLost
+    std::string error;
+};
+
+class ReadingSink final : public DocumentSink {
+public:
+    explicit ReadingSink(Reading& reading) : m_reading(reading) {}
+    void Text(const std::string& name, std::string text) override {
+        m_reading.names.push_back(name);
+        m_reading.text += text;
+    }
+    void Note(LoadNote note) override {
+        m_reading.notes.push_back(note.message);
+        m_reading.lost.push_back(note.contentLost);
+    }
+
+private:
+    Reading& m_reading;
+};
+
+Reading ReadBytes(const std::string& name, std::string bytes) {
+    Reading reading;
+    ReadingSink sink(reading);
+    try {
+        ReadDocumentBytes(name, std::move(bytes), sink, {});
+    } catch (const LoadError& error) {
+        reading.error = error.what();
+    }
+    return reading;
+}
+
+Reading ReadFile(const std::string& path) {
+    Reading reading;
+    ReadingSink sink(reading);
+    try {
+        ReadDocument(path, sink, {});
+    } catch (const LoadError& error) {
+        reading.error = error.what();
+    }
+    return reading;
+}
+
+const std::string kAddress = "Ann Quenby\nConcord NH 03301\n";
+const std::string kAddressText = "Ann Quenby\r\nConcord NH 03301\r\n";
+
+TEST(ArchiveFormatsTest, EveryFormatLibarchiveWritesIsReadEntryByEntry) {
+    const std::pair<const char*, test::ArchiveFormat> formats[] = {
+        {"list.cpio", test::ArchiveFormat::Cpio},
+        {"list.iso", test::ArchiveFormat::Iso9660},
+        {"list.xar", test::ArchiveFormat::Xar},
+    };
+    test::TempDir dir;
+    for (const auto& [name, format] : formats) {
+        SCOPED_TRACE(name);
+        const std::string path =
+            dir.Write(name, test::MakeArchive({{"a/list.txt", kAddress}}, format));
+        const Reading reading = ReadFile(path);
+        EXPECT_EQ(reading.error, "");
+        EXPECT_EQ(reading.names, std::vector<std::string>{path + "!/a/list.txt"});
+        EXPECT_EQ(reading.text, kAddressText);
+        EXPECT_TRUE(reading.notes.empty());
+    }
+}
+
+// A NUL in the first 64 KB marks a binary file unless the bytes are UTF-16, which the
+// decoder reads as text: with a mark, or without one, told by its NUL high bytes.
+TEST(BinaryFilesTest, ABinaryFileIsNotedAndNotReadAndUtf16IsNeverBinary) {
+    const auto utf16 = [](const std::string& ascii, bool bigEndian) {
+        std::string out;
+        for (const char c : ascii) {
+            out += bigEndian ? std::string{'\0', c} : std::string{c, '\0'};
+        }
+        return out;
+    };
+    const std::string ascii = "Ann Quenby\r\nConcord NH 03301\r\n";
+    struct Case {
+        const char* name;
+        std::string bytes;
+        bool binary;
+    };
+    const std::vector<Case> cases = {
+        {"a NUL among text", "Ann\0Quenby\nConcord NH 03301\n"s, true},
+        {"an image's header", std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR Concord NH 03301", 29),
+         true},
+        {"a UTF-8 mark and a NUL",
+         "\xEF\xBB\xBF"
+         "a\0b Concord NH 03301\n"s,
+         true},
+        {"a NUL past the first 64 KB", std::string(64 * 1024, '\n') + "\0" + kAddress, false},
+        {"UTF-16 LE with its mark", "\xFF\xFE" + utf16(ascii, false), false},
+        {"UTF-16 BE with its mark", "\xFE\xFF" + utf16(ascii, true), false},
+        {"UTF-16 LE without a mark", utf16(ascii, false), false},
+        {"UTF-16 BE without a mark", utf16(ascii, true), false},
+        {"plain text", kAddress, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Reading reading = ReadBytes("logo.dat", c.bytes);
+        EXPECT_EQ(reading.error, "");
+        if (c.binary) {
+            EXPECT_TRUE(reading.names.empty());
+            EXPECT_EQ(reading.notes, std::vector<std::string>{"logo.dat: binary file, not read"});
+            EXPECT_EQ(reading.lost, std::vector<bool>{false});  // nothing a user wants is lost
+        } else {
+            EXPECT_EQ(reading.names, std::vector<std::string>{"logo.dat"});
+            EXPECT_NE(reading.text.find("Concord NH 03301\r\n"), std::string::npos);
+            EXPECT_TRUE(reading.notes.empty());
+        }
+    }
+}
+
+TEST(BinaryFilesTest, ABinaryEntryIsNotedByItsNameAndTheArchiveGoesOn) {
+    test::TempDir dir;
+    const std::string path = dir.Write(
+        "site.zip", test::MakeArchive({{"img/logo.png", std::string("\x89PNG\0\0 AS IS", 12)},
+                                       {"list.txt", kAddress}}));
+    const FileOutcome outcome = ExtractFileRows(path, {1, 0});
+    EXPECT_EQ(outcome.error, "");
+    ASSERT_EQ(outcome.notes.size(), 1u);
+    EXPECT_EQ(outcome.notes[0].message, path + "!/img/logo.png: binary file, not read");
+    EXPECT_FALSE(outcome.notes[0].contentLost);
+    std::vector<std::string> rows;
+    for (std::size_t i = 0; i < outcome.rows.size(); ++i) {
+        rows.emplace_back(outcome.rows.Row(i));
+    }
+    EXPECT_EQ(rows, (std::vector<std::string>{"Ann Quenby", "Concord NH 03301", ""}));
+}
+
+// The smallest PDF whose one page draws `contents` (an object's text), with a correct
+// cross-reference table.
+std::string OnePagePdf(const std::string& contents) {
+    const std::vector<std::string> objects = {
+        "<< /Type /Catalog /Pages 2 0 R >>",
+        "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Contents 4 0 R "
+        "/Resources << /Font << /F1 5 0 R >> >> >>",
+        contents,
+        "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>",
+    };
+    std::string pdf = "%PDF-1.4\n";
+    std::vector<std::size_t> offsets;
+    for (std::size_t i = 0; i < objects.size(); ++i) {
+        offsets.push_back(pdf.size());
+        pdf += std::to_string(i + 1) + " 0 obj\n" + objects[i] + "\nendobj\n";
+    }
+    const std::size_t xref = pdf.size();
+    pdf += "xref\n0 " + std::to_string(objects.size() + 1) + "\n0000000000 65535 f \n";
+    for (const std::size_t offset : offsets) {
+        const std::string digits = std::to_string(offset);
+        pdf += std::string(10 - digits.size(), '0') + digits + " 00000 n \n";
+    }
+    pdf += "trailer\n<< /Size " + std::to_string(objects.size() + 1) +
+           " /Root 1 0 R >>\nstartxref\n" + std::to_string(xref) + "\n%%EOF\n";
+    return pdf;
+}
+
+std::string Stream(const std::string& dictionary, const std::string& data) {
+    return "<< /Length " + std::to_string(data.size()) + dictionary + " >>\nstream\n" + data +
+           "\nendstream";
+}
+
+struct FaultCase {
+    const char* fault;
+    std::string name;  // picks the reader, as a file's name does
+    std::string bytes;
+    std::string text;  // every document's text, one after the other
+    std::vector<std::string> notes;
+    std::string error;
+};
+
+void ExpectReadAsCase(const FaultCase& c) {
+    SCOPED_TRACE(c.fault);
+    const Reading reading = ReadBytes(c.name, c.bytes);
+    EXPECT_EQ(reading.text, c.text);
+    EXPECT_EQ(reading.notes, c.notes);
+    EXPECT_EQ(reading.error, c.error);
+}
+
+TEST(ClaimedFormatFaultsTest, EachFaultFoundInRealFilesIsMended) {
+    const std::string page = Stream("", "BT /F1 12 Tf 72 720 Td (Concord NH 03301) Tj ET");
+    const std::vector<FaultCase> cases = {
+        {"a 7z entry whose mode holds permission bits only is a file",
+         "list.7z",
+         test::WithTypelessSevenZipEntry(
+             test::MakeArchive({{"a/list.txt", kAddress}}, test::ArchiveFormat::SevenZip)),
+         kAddressText,
+         {},
+         ""},
+        {"a PDF with text gives it",
+         "page.pdf",
+         OnePagePdf(page),
+         "Concord NH 03301\r\n\r\n",
+         {},
+         ""},
+        {"a PDF whose page does not inflate is damaged, not scanned",
+         "page.pdf",
+         OnePagePdf(Stream(" /Filter /FlateDecode", std::string(40, '\x07'))),
+         "",
+         {},
+         "page.pdf: tallistro-pdf cannot read it: the PDF is damaged (Unknown compression method "
+         "in flate stream)"},
+    };
+    for (const FaultCase& c : cases) {
+        ExpectReadAsCase(c);
+    }
+}
+
+}  // namespace
+}  // namespace tallistro
