@@ -10,7 +10,7 @@
 #include "FileKind.h"
 #include "HtmlText.h"
 #include "MemoryBudget.h"
-#include "OfficeText.h"
+#include "OfficePackage.h"
 #include "PdfText.h"
 #include "TextDecoder.h"
 
@@ -40,40 +40,21 @@ std::string ScannedNote(const std::string& name) {
     return name + ": no text in this PDF (a scanned image?)";
 }
 
-// A word-processor format: the zip member that holds its body, and how that XML becomes text.
-struct OfficeFormat {
-    const char* part;
-    const char* name;  // as a refusal says it: "not a Word text document"
-    std::string (*xmlToText)(std::string xml);
-};
-constexpr OfficeFormat kWordFormat{"word/document.xml", "Word",
-                                   [](std::string xml) { return WordXmlToText(std::move(xml)); }};
-constexpr OfficeFormat kOpenDocumentFormat{"content.xml", "OpenDocument", [](std::string xml) {
-                                               return OpenDocumentXmlToText(std::move(xml));
-                                           }};
+// A word-processor format: how its zip's parts become text (OfficePackage.h).
+using OfficeFormat = std::string (*)(const ArchiveInput& input, const std::string& label,
+                                     ArchiveBudget& budget, const LoadControl& control);
 
-// The body text of a DOCX or ODT from its zip container.
-std::string OfficeText(const OfficeFormat& format, const ArchiveInput& input, std::uint64_t size,
+// The text of a DOCX or ODT from its zip container.
+std::string OfficeText(OfficeFormat format, const ArchiveInput& input, std::uint64_t size,
                        const std::string& label, ArchiveBudget* outer, const LoadControl& control) {
     ArchiveBudget budget(label, size, control.archive, outer);
-    std::string xml;
-    bool found = false;
     try {
-        found = ReadArchiveMember(input, label, format.part, budget, control, xml);
+        return Utf8LinesToText(format(input, label, budget, control));
     } catch (const ArchiveOverLimit& over) {
         if (over.budget() != &budget) {
             throw;
         }
         throw LoadError(over.what());  // this document alone is stopped
-    }
-    if (!found) {
-        throw LoadError(label + ": not a " + format.name + " text document (it holds no " +
-                        format.part + ")");
-    }
-    try {
-        return Utf8LinesToText(format.xmlToText(std::move(xml)));
-    } catch (const LoadError& error) {
-        throw LoadError(label + ": " + error.what());
     }
 }
 
@@ -208,11 +189,11 @@ private:
                 return {PdfDocumentText, nullptr};
             case DocumentKind::WordDocument:
                 return {nullptr, [](Reader& reader, const Document& document) {
-                            reader.Office(kWordFormat, document);
+                            reader.Office(WordPackageText, document);
                         }};
             case DocumentKind::OpenDocumentText:
                 return {nullptr, [](Reader& reader, const Document& document) {
-                            reader.Office(kOpenDocumentFormat, document);
+                            reader.Office(OpenDocumentPackageText, document);
                         }};
             case DocumentKind::Archive:
                 return {nullptr, [](Reader& reader, const Document& document) {
@@ -238,7 +219,7 @@ private:
         }
     }
 
-    void Office(const OfficeFormat& format, const Document& document) {
+    void Office(OfficeFormat format, const Document& document) {
         WithContainer(document, [&](const ArchiveInput& input, std::uint64_t size) {
             m_sink.Text(document.label, OfficeText(format, input, size, document.label,
                                                    document.budget, m_control));

@@ -184,6 +184,65 @@ std::string Stream(const std::string& dictionary, const std::string& data) {
            "\nendstream";
 }
 
+constexpr char kWordNamespaceDeclaration[] =
+    R"(xmlns:w="http://schemas.openxmlformats.org/wordprocessingml/2006/main" )"
+    R"(xmlns:r="http://schemas.openxmlformats.org/officeDocument/2006/relationships" )"
+    R"(xmlns:mc="http://schemas.openxmlformats.org/markup-compatibility/2006")";
+
+std::string WordParagraph(const std::string& text) {
+    return "<w:p><w:r><w:t>" + text + "</w:t></w:r></w:p>";
+}
+
+std::string WordDocumentXml(const std::string& body, const std::string& declaration) {
+    return "<w:document " + declaration + "><w:body>" + body + "</w:body></w:document>";
+}
+
+std::string Relationships(const std::vector<std::pair<std::string, std::string>>& idsAndTargets,
+                          const std::string& type) {
+    std::string xml =
+        R"(<Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships">)";
+    for (const auto& [id, target] : idsAndTargets) {
+        xml += "<Relationship Id=\"" + id + "\" Type=\"" + type + "\" Target=\"" + target + "\"/>";
+    }
+    return xml + "</Relationships>";
+}
+
+const std::string kOfficeDocumentType =
+    "http://schemas.openxmlformats.org/officeDocument/2006/relationships/officeDocument";
+const std::string kHeaderType =
+    "http://schemas.openxmlformats.org/officeDocument/2006/relationships/header";
+
+// A DOCX whose main part is `mainPart` as _rels/.rels names it (from the package's root when
+// it starts with "/"), with `parts` beside it.
+std::string Docx(const std::string& mainPart, const std::string& document,
+                 std::vector<std::pair<std::string, std::string>> parts = {}) {
+    parts.insert(parts.begin(),
+                 {{"_rels/.rels", Relationships({{"rId1", mainPart}}, kOfficeDocumentType)},
+                  {mainPart.substr(mainPart.front() == '/' ? 1 : 0), document}});
+    return test::MakeArchive(parts);
+}
+
+const std::string kOdtNamespaces =
+    R"(xmlns:office="urn:oasis:names:tc:opendocument:xmlns:office:1.0" )"
+    R"(xmlns:text="urn:oasis:names:tc:opendocument:xmlns:text:1.0" )"
+    R"(xmlns:draw="urn:oasis:names:tc:opendocument:xmlns:drawing:1.0" )"
+    R"(xmlns:svg="urn:oasis:names:tc:opendocument:xmlns:svg-compatible:1.0" )"
+    R"(xmlns:style="urn:oasis:names:tc:opendocument:xmlns:style:1.0")";
+
+std::string Odt(const std::string& body, const std::string& masterStyles = {}) {
+    std::vector<std::pair<std::string, std::string>> parts = {
+        {"mimetype", "application/vnd.oasis.opendocument.text"},
+        {"content.xml", "<office:document-content " + kOdtNamespaces +
+                            "><office:body><office:text>" + body +
+                            "</office:text></office:body></office:document-content>"}};
+    if (!masterStyles.empty()) {
+        parts.emplace_back("styles.xml", "<office:document-styles " + kOdtNamespaces +
+                                             "><office:master-styles>" + masterStyles +
+                                             "</office:master-styles></office:document-styles>");
+    }
+    return test::MakeArchive(parts);
+}
+
 struct FaultCase {
     const char* fault;
     std::string name;  // picks the reader, as a file's name does
@@ -228,6 +287,114 @@ TEST(ClaimedFormatFaultsTest, EachFaultFoundInRealFilesIsMended) {
     for (const FaultCase& c : cases) {
         ExpectReadAsCase(c);
     }
+}
+
+TEST(ClaimedFormatFaultsTest, EachFaultOfWordAndOpenDocumentFilesIsMended) {
+    const std::string strict = R"(xmlns:w="http://purl.oclc.org/ooxml/wordprocessingml/main")";
+    const std::string choiceWithoutText =
+        "<w:p><w:r><mc:AlternateContent><mc:Choice Requires=\"wps\"><w:drawing/></mc:Choice>"
+        "<mc:Fallback><w:pict><w:txbxContent>" +
+        WordParagraph("Concord NH 03301") +
+        "</w:txbxContent></w:pict></mc:Fallback></mc:AlternateContent></w:r></w:p>";
+    const std::string choiceWithText =
+        "<w:p><w:r><mc:AlternateContent><mc:Choice Requires=\"wps\"><w:txbxContent>" +
+        WordParagraph("Concord NH 03301") + "</w:txbxContent></mc:Choice><mc:Fallback>" +
+        WordParagraph("Concord NH 03301") + "</mc:Fallback></mc:AlternateContent></w:r></w:p>";
+    const std::vector<FaultCase> cases = {
+        {"a DOCX in the strict namespace reads as a transitional one",
+         "letter.docx",
+         Docx("word/document.xml", WordDocumentXml(WordParagraph("Concord NH 03301"), strict)),
+         "Concord NH 03301\r\n",
+         {},
+         ""},
+        {"a DOCX whose main part is not word/document.xml is read by its name in _rels/.rels",
+         "letter.docx",
+         Docx("/word/document2.xml",
+              WordDocumentXml(WordParagraph("Concord NH 03301"), kWordNamespaceDeclaration)),
+         "Concord NH 03301\r\n",
+         {},
+         ""},
+        {"a DOCX without its main part is refused by the part's name",
+         "letter.docx",
+         test::MakeArchive(
+             {{"_rels/.rels", Relationships({{"rId1", "word/main.xml"}}, kOfficeDocumentType)}}),
+         "",
+         {},
+         "letter.docx: not a Word text document (it holds no word/main.xml)"},
+        {"the Fallback is read when the Choice holds no text",
+         "letter.docx",
+         Docx("word/document.xml", WordDocumentXml(choiceWithoutText, kWordNamespaceDeclaration)),
+         "Concord NH 03301\r\n\r\n",
+         {},
+         ""},
+        {"the Choice alone is read when it holds text",
+         "letter.docx",
+         Docx("word/document.xml", WordDocumentXml(choiceWithText, kWordNamespaceDeclaration)),
+         "Concord NH 03301\r\n\r\n",
+         {},
+         ""},
+        {"the space before text:s stays",
+         "letter.odt",
+         Odt("<text:p>fees. <text:s/>YOU</text:p><text:p> <text:s text:c=\"2\"/>x</text:p>"),
+         "fees.  YOU\r\n  x\r\n",
+         {},
+         ""},
+        {"an image's title and description are no body text",
+         "letter.odt",
+         Odt("<text:p><draw:frame><svg:title>Logo Keene NH</svg:title><svg:desc>A tree</svg:desc>"
+             "</draw:frame>Caption</text:p>"),
+         "Caption\r\n",
+         {},
+         ""},
+    };
+    for (const FaultCase& c : cases) {
+        ExpectReadAsCase(c);
+    }
+}
+
+// A letter's sender address lives in its letterhead: headers and footers are read after the
+// body, first page, default and even, headers before footers, each part once however many
+// sections name it.
+TEST(HeadersAndFootersTest, AreReadAfterTheBodyInOrderEachOnce) {
+    const auto reference = [](const char* kind, const char* type, const char* id) {
+        return std::string("<w:") + kind + "Reference w:type=\"" + type + "\" r:id=\"" + id +
+               "\"/>";
+    };
+    const std::string section = "<w:sectPr>" + reference("footer", "default", "rId5") +
+                                reference("header", "even", "rId4") +
+                                reference("header", "default", "rId3") +
+                                reference("header", "first", "rId2") + "</w:sectPr>";
+    // The first section ends in its last paragraph's properties and names the default header.
+    const std::string body = "<w:p><w:pPr><w:sectPr>" + reference("header", "default", "rId3") +
+                             "</w:sectPr></w:pPr><w:r><w:t>Body</w:t></w:r></w:p>" + section;
+    const auto part = [](const char* root, const std::string& text) {
+        return std::string("<w:") + root + " " + kWordNamespaceDeclaration + ">" +
+               WordParagraph(text) + "</w:" + root + ">";
+    };
+    const std::string docx =
+        Docx("word/document.xml", WordDocumentXml(body, kWordNamespaceDeclaration),
+             {{"word/_rels/document.xml.rels", Relationships({{"rId2", "header1.xml"},
+                                                              {"rId3", "/word/header2.xml"},
+                                                              {"rId4", "./parts/../header3.xml"},
+                                                              {"rId5", "footer1.xml"}},
+                                                             kHeaderType)},
+              {"word/footer1.xml", part("ftr", "Footer")},
+              {"word/header3.xml", part("hdr", "Even")},
+              {"word/header2.xml", part("hdr", "Default")},
+              {"word/header1.xml", part("hdr", "First")}});
+    EXPECT_EQ(ReadBytes("letter.docx", docx).text,
+              "Body\r\nFirst\r\nDefault\r\nEven\r\nFooter\r\n");
+
+    const std::string page =
+        "<style:master-page style:name=\"Standard\">"
+        "<style:header><text:p>Default</text:p></style:header>"
+        "<style:header-first><text:p>First</text:p></style:header-first>"
+        "<style:header-left style:display=\"false\"><text:p>Hidden</text:p></style:header-left>"
+        "<style:footer><text:p>Footer</text:p></style:footer></style:master-page>"
+        "<style:master-page style:name=\"Other\">"
+        "<style:header><text:p>Default</text:p></style:header></style:master-page>";
+    EXPECT_EQ(ReadBytes("letter.odt", Odt("<text:p>Body</text:p>", page)).text,
+              "Body\r\nFirst\r\nDefault\r\nFooter\r\n");
 }
 
 }  // namespace
