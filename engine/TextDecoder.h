@@ -40,8 +40,10 @@ bool IsMostlyUtf8(const Utf8Census& census) noexcept;
 inline constexpr std::size_t kUtf16SampleBytes = 4096;
 std::optional<TextEncoding> DetectUnmarkedUtf16(std::string_view bytes) noexcept;
 
-// Binary data (an image, a program), not text: a NUL within the first kBinarySampleBytes of
-// bytes that are not UTF-16 as DecodeText reads them (marked, or told by their NUL high bytes).
+// Binary data (an image, a program), not text: within the first kBinarySampleBytes, a NUL
+// and another control byte (not a tab, line end, form feed or escape), in bytes that are not
+// UTF-16 as DecodeText reads them (marked, or told by their NUL high bytes). Text padded
+// with NULs alone stays text.
 inline constexpr std::size_t kBinarySampleBytes = 64 * 1024;
 bool IsBinaryData(std::string_view bytes) noexcept;
 

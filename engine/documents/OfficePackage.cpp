@@ -99,41 +99,33 @@ std::vector<std::string> HeaderAndFooterParts(const std::vector<std::string>& id
 }  // namespace
 
 std::string ResolvePartName(const std::string& sourcePart, const std::string& target) {
-    std::vector<std::string> segments;
-    std::string_view path = target;
+    // A relative target starts from the source part's folder; "_rels/.rels" speaks for the
+    // package's root.
+    std::string path = target;
     if (!path.empty() && path.front() == '/') {
-        path.remove_prefix(1);
-    } else {
-        // The folder of the source part: "_rels/.rels" speaks for the package's root.
-        const std::string source =
-            sourcePart == kPackageRelationships ? std::string("/") : sourcePart;
-        std::string_view folder(source);
-        folder =
-            folder.substr(0, folder.rfind('/') == std::string_view::npos ? 0 : folder.rfind('/'));
-        for (std::size_t at = 0; at < folder.size();) {
-            const std::size_t end = std::min(folder.find('/', at), folder.size());
-            if (end > at) {
-                segments.emplace_back(folder.substr(at, end - at));
-            }
-            at = end + 1;
-        }
+        path.erase(0, 1);
+    } else if (const std::size_t slash = sourcePart.rfind('/');
+               sourcePart != kPackageRelationships && slash != std::string::npos) {
+        path = sourcePart.substr(0, slash + 1) + path;
     }
-    for (std::size_t at = 0; at <= path.size();) {
-        const std::size_t end = std::min(path.find('/', at), path.size());
-        const std::string_view segment = path.substr(at, end - at);
+    std::vector<std::string_view> segments;
+    const std::string_view whole = path;
+    for (std::size_t at = 0; at <= whole.size();) {
+        const std::size_t end = std::min(whole.find('/', at), whole.size());
+        const std::string_view segment = whole.substr(at, end - at);
         if (segment == "..") {
             if (segments.empty()) {
                 return {};
             }
             segments.pop_back();
         } else if (!segment.empty() && segment != ".") {
-            segments.emplace_back(segment);
+            segments.push_back(segment);
         }
         at = end + 1;
     }
     std::string name;
-    for (const std::string& segment : segments) {
-        name += (name.empty() ? "" : "/") + segment;
+    for (const std::string_view segment : segments) {
+        name.append(name.empty() ? "" : "/").append(segment);
     }
     return name;
 }

@@ -302,6 +302,9 @@ public:
     }
 
     void MarkChoicesWithText(const pugi::xml_node& start) {
+        if (m_mc == kNoPrefix) {
+            return;  // no alternatives in this part
+        }
         std::vector<bool> holdsText;  // one per open element
         Walk(
             start,
@@ -500,8 +503,7 @@ std::string OpenDocumentStylesXmlToText(std::string xml, std::uint64_t memoryBud
     return text;
 }
 
-std::vector<PackageRelationship> PackageRelationships(std::string xml,
-                                                     std::uint64_t memoryBudget) {
+std::vector<PackageRelationship> PackageRelationships(std::string xml, std::uint64_t memoryBudget) {
     pugi::xml_document document = Parse(xml, memoryBudget);
     std::vector<PackageRelationship> relationships;
     for (const pugi::xml_node& node : document.document_element().children()) {

@@ -11,6 +11,7 @@
 #include "ArchiveWriter.h"
 #include "DocumentReader.h"
 #include "FileRows.h"
+#include "OfficePackage.h"
 #include "TempDir.h"
 
 namespace tallistro {
@@ -87,8 +88,9 @@ TEST(ArchiveFormatsTest, EveryFormatLibarchiveWritesIsReadEntryByEntry) {
     }
 }
 
-// A NUL in the first 64 KB marks a binary file unless the bytes are UTF-16, which the
-// decoder reads as text: with a mark, or without one, told by its NUL high bytes.
+// A NUL in the first 64 KB beside another control byte marks a binary file, unless the bytes
+// are UTF-16, which the decoder reads as text: with a mark, or without one, told by its NUL
+// high bytes. A text padded with NULs alone (a sparse file's hole) stays text.
 TEST(BinaryFilesTest, ABinaryFileIsNotedAndNotReadAndUtf16IsNeverBinary) {
     const auto utf16 = [](const std::string& ascii, bool bigEndian) {
         std::string out;
@@ -104,14 +106,16 @@ TEST(BinaryFilesTest, ABinaryFileIsNotedAndNotReadAndUtf16IsNeverBinary) {
         bool binary;
     };
     const std::vector<Case> cases = {
-        {"a NUL among text", "Ann\0Quenby\nConcord NH 03301\n"s, true},
+        {"a NUL and a control byte among text", "Ann\0Quenby\x02\nConcord NH 03301\n"s, true},
+        {"a text padded with NULs", kAddress + std::string(4096, '\0') + "x\n", false},
         {"an image's header", std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR Concord NH 03301", 29),
          true},
-        {"a UTF-8 mark and a NUL",
+        {"a UTF-8 mark, a NUL and a control byte",
          "\xEF\xBB\xBF"
-         "a\0b Concord NH 03301\n"s,
+         "a\0\x01 Concord NH 03301\n"s,
          true},
-        {"a NUL past the first 64 KB", std::string(64 * 1024, '\n') + "\0" + kAddress, false},
+        {"a NUL and a control byte past the first 64 KB",
+         std::string(64 * 1024, '\n') + "\0\x01"s + kAddress, false},
         {"UTF-16 LE with its mark", "\xFF\xFE" + utf16(ascii, false), false},
         {"UTF-16 BE with its mark", "\xFE\xFF" + utf16(ascii, true), false},
         {"UTF-16 LE without a mark", utf16(ascii, false), false},
@@ -137,8 +141,9 @@ TEST(BinaryFilesTest, ABinaryFileIsNotedAndNotReadAndUtf16IsNeverBinary) {
 TEST(BinaryFilesTest, ABinaryEntryIsNotedByItsNameAndTheArchiveGoesOn) {
     test::TempDir dir;
     const std::string path = dir.Write(
-        "site.zip", test::MakeArchive({{"img/logo.png", std::string("\x89PNG\0\0 AS IS", 12)},
-                                       {"list.txt", kAddress}}));
+        "site.zip",
+        test::MakeArchive({{"img/logo.png", std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR AS IS", 22)},
+                           {"list.txt", kAddress}}));
     const FileOutcome outcome = ExtractFileRows(path, {1, 0});
     EXPECT_EQ(outcome.error, "");
     ASSERT_EQ(outcome.notes.size(), 1u);
@@ -152,9 +157,9 @@ TEST(BinaryFilesTest, ABinaryEntryIsNotedByItsNameAndTheArchiveGoesOn) {
 }
 
 // The smallest PDF whose one page draws `contents` (an object's text), with a correct
-// cross-reference table.
-std::string OnePagePdf(const std::string& contents) {
-    const std::vector<std::string> objects = {
+// cross-reference table; `encryption`, when given, is object 6 and the trailer's /Encrypt.
+std::string OnePagePdf(const std::string& contents, const std::string& encryption = {}) {
+    std::vector<std::string> objects = {
         "<< /Type /Catalog /Pages 2 0 R >>",
         "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
         "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Contents 4 0 R "
@@ -162,6 +167,9 @@ std::string OnePagePdf(const std::string& contents) {
         contents,
         "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>",
     };
+    if (!encryption.empty()) {
+        objects.push_back(encryption);
+    }
     std::string pdf = "%PDF-1.4\n";
     std::vector<std::size_t> offsets;
     for (std::size_t i = 0; i < objects.size(); ++i) {
@@ -174,8 +182,11 @@ std::string OnePagePdf(const std::string& contents) {
         const std::string digits = std::to_string(offset);
         pdf += std::string(10 - digits.size(), '0') + digits + " 00000 n \n";
     }
-    pdf += "trailer\n<< /Size " + std::to_string(objects.size() + 1) +
-           " /Root 1 0 R >>\nstartxref\n" + std::to_string(xref) + "\n%%EOF\n";
+    pdf += "trailer\n<< /Size " + std::to_string(objects.size() + 1) + " /Root 1 0 R" +
+           (encryption.empty() ? std::string()
+                               : " /Encrypt 6 0 R /ID [<00112233445566778899AABBCCDDEEFF> "
+                                 "<00112233445566778899AABBCCDDEEFF>]") +
+           " >>\nstartxref\n" + std::to_string(xref) + "\n%%EOF\n";
     return pdf;
 }
 
@@ -283,6 +294,14 @@ TEST(ClaimedFormatFaultsTest, EachFaultFoundInRealFilesIsMended) {
          {},
          "page.pdf: tallistro-pdf cannot read it: the PDF is damaged (Unknown compression method "
          "in flate stream)"},
+        // The standard handler's check values of some password: not the empty one.
+        {"a PDF locked with a password says so",
+         "page.pdf",
+         OnePagePdf(page, "<< /Filter /Standard /V 1 /R 2 /O <" + std::string(64, '1') + "> /U <" +
+                              std::string(64, '2') + "> /P -4 >>"),
+         "",
+         {},
+         "page.pdf: tallistro-pdf cannot read it: the PDF is locked with a password"},
     };
     for (const FaultCase& c : cases) {
         ExpectReadAsCase(c);
@@ -349,6 +368,27 @@ TEST(ClaimedFormatFaultsTest, EachFaultOfWordAndOpenDocumentFilesIsMended) {
     };
     for (const FaultCase& c : cases) {
         ExpectReadAsCase(c);
+    }
+}
+
+TEST(HeadersAndFootersTest, RelationshipTargetsResolveToPartNames) {
+    struct Case {
+        const char* source;
+        const char* target;
+        const char* part;
+    };
+    const Case cases[] = {
+        {"word/document.xml", "header1.xml", "word/header1.xml"},
+        {"word/document.xml", "/word/header1.xml", "word/header1.xml"},
+        {"word/document.xml", "./a/../header1.xml", "word/header1.xml"},
+        {"word/document.xml", "../custom/h.xml", "custom/h.xml"},
+        {"word/document.xml", "../../h.xml", ""},  // outside the package
+        {"document.xml", "h.xml", "h.xml"},
+        {"_rels/.rels", "word/document.xml", "word/document.xml"},
+        {"_rels/.rels", "/word/document2.xml", "word/document2.xml"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(ResolvePartName(c.source, c.target), c.part) << c.source << " " << c.target;
     }
 }
 
