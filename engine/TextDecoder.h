@@ -44,7 +44,7 @@ std::optional<TextEncoding> DetectUnmarkedUtf16(std::string_view bytes) noexcept
 // and another control byte (not a tab, line end, form feed or escape), in bytes that are not
 // UTF-16 as DecodeText reads them (marked, or told by their NUL high bytes). Text padded
 // with NULs alone stays text.
-inline constexpr std::size_t kBinarySampleBytes = 64 * 1024;
+inline constexpr std::size_t kBinarySampleBytes = std::size_t{64} << 10;
 bool IsBinaryData(std::string_view bytes) noexcept;
 
 // Each byte as its Windows-1252 character; the five undefined bytes map to the C1
