@@ -18,12 +18,14 @@ std::string ExtractUsage() {
         "         files and names starting with ~ are skipped; system folders such as /proc\n"
         "         and /sys are not entered). Only regular files are read. Files ending in\n"
         "         .pdf are converted by tallistro-pdf (on Poppler's library); .docx and .odt give\n"
-        "         their body text; archives (.zip .tar .tgz .tar.gz .tar.xz .tar.bz2 .tar.zst\n"
-        "         .7z) are read entry by entry, each by its own name, as ARCHIVE!/ENTRY; mail\n"
-        "         (.eml, and mailboxes .mbox .mbx) gives each message's body decoded, as\n"
-        "         MAILBOX!/MESSAGE-N, and its attachments by their names. Other\n"
-        "         files whose extension holds \"htm\" are read as HTML pages, all others as\n"
-        "         text. A PATH of - reads standard input as one text file.\n"
+        "         their body text, then their headers and footers; archives (.zip .tar .tgz\n"
+        "         .tar.gz .tar.xz .tar.bz2 .tar.zst .7z .rar .cab .iso .cpio .lzh .lha .xar) are\n"
+        "         read entry by entry, each by its own name, as ARCHIVE!/ENTRY; mail (.eml,\n"
+        "         and mailboxes .mbox .mbx) gives each message's body decoded, as\n"
+        "         MAILBOX!/MESSAGE-N, and its attachments by their names. Other files\n"
+        "         whose extension holds \"htm\" are read as HTML pages, all others as text; a\n"
+        "         binary file (NUL and control bytes in its first 64 KB, not UTF-16) is noted,\n"
+        "         not read. A PATH of - reads standard input as one text file.\n"
         "--mode N the extraction mode, 0 to 9 (default 0):\n";
     for (std::size_t i = 0; i < kExtractionModes.size(); ++i) {
         usage += "           " + std::to_string(i) + "  " +

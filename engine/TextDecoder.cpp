@@ -386,6 +386,26 @@ std::optional<TextEncoding> DetectUnmarkedUtf16(std::string_view bytes) noexcept
     return std::nullopt;
 }
 
+bool IsBinaryData(std::string_view bytes) noexcept {
+    const std::string_view sample = bytes.substr(0, std::min(bytes.size(), kBinarySampleBytes));
+    if (sample.find('\0') == std::string_view::npos) {
+        return false;
+    }
+    const ByteOrderMark mark = DetectByteOrderMark(bytes);
+    if (mark.length != 0 ? mark.encoding != TextEncoding::Utf8
+                         : DetectUnmarkedUtf16(bytes).has_value()) {
+        return false;
+    }
+    // Text padded with NULs (a log written into a file made at its full size, the hole of a
+    // sparse file) holds no other control byte; every binary format's headers do (lengths,
+    // counts and flags are small numbers). Tab, line ends, form feed and escape are text.
+    return std::any_of(sample.begin(), sample.end(), [](char c) {
+        const auto byte = static_cast<unsigned char>(c);
+        return byte != 0 && byte < 0x20 && byte != '\t' && byte != '\n' && byte != '\v' &&
+               byte != '\f' && byte != '\r' && byte != 0x1B;
+    });
+}
+
 std::string DecodeText(std::string bytes) {
     const ByteOrderMark mark = DetectByteOrderMark(bytes);
     std::optional<TextEncoding> known;

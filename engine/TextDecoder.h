@@ -40,6 +40,13 @@ bool IsMostlyUtf8(const Utf8Census& census) noexcept;
 inline constexpr std::size_t kUtf16SampleBytes = 4096;
 std::optional<TextEncoding> DetectUnmarkedUtf16(std::string_view bytes) noexcept;
 
+// Binary data (an image, a program), not text: within the first kBinarySampleBytes, a NUL
+// and another control byte (not a tab, line end, form feed or escape), in bytes that are not
+// UTF-16 as DecodeText reads them (marked, or told by their NUL high bytes). Text padded
+// with NULs alone stays text.
+inline constexpr std::size_t kBinarySampleBytes = std::size_t{64} << 10;
+bool IsBinaryData(std::string_view bytes) noexcept;
+
 // Each byte as its Windows-1252 character; the five undefined bytes map to the C1
 // controls of the same value, as Windows does.
 std::string Windows1252ToUtf8(std::string_view bytes);

@@ -1,5 +1,6 @@
-// Any XML part, read as a Word body and as an OpenDocument body, gives text or a reported
-// failure, never a crash; in the engine's form the text is valid UTF-8.
+// Any XML part, read as a Word part, as an OpenDocument body and as an OpenDocument's master
+// pages, gives text or a reported failure, never a crash; in the engine's form the text is
+// valid UTF-8. The Word reader also finds the headers and footers a body names.
 #include <cstdint>
 #include <cstdlib>
 #include <string>
@@ -11,10 +12,12 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string xml(reinterpret_cast<const char*>(data), size);
-    for (bool word : {true, false}) {
+    std::string (*const readers[])(std::string, std::uint64_t) = {
+        tallistro::WordXmlToText, tallistro::OpenDocumentXmlToText,
+        tallistro::OpenDocumentStylesXmlToText};
+    for (const auto read : readers) {
         try {
-            const std::string lines =
-                word ? tallistro::WordXmlToText(xml) : tallistro::OpenDocumentXmlToText(xml);
+            const std::string lines = read(xml, tallistro::kXmlMemoryBudget);
             if (!tallistro::IsValidUtf8(tallistro::Utf8LinesToText(lines))) {
                 std::abort();
             }

@@ -5,6 +5,7 @@
 #include <poppler-page.h>
 
 #include <memory>
+#include <string>
 
 namespace tallistro {
 
@@ -25,6 +26,10 @@ void KeepComplaint(const std::string& message, void* /*closure*/) {
 
 std::string Because(const std::string& what) {
     return g_lastComplaint.empty() ? what : what + ": " + g_lastComplaint;
+}
+
+bool IsBlank(const std::string& text) {
+    return text.find_first_not_of(" \t\r\n\f\v") == std::string::npos;
 }
 
 }  // namespace
@@ -50,6 +55,11 @@ PdfPagesOutcome PdfPagesText(std::vector<char> bytes) {
         const poppler::byte_array utf8 =
             page->text(poppler::rectf(), poppler::page::non_raw_non_physical_layout).to_utf8();
         outcome.text.append(utf8.data(), utf8.size());
+    }
+    // No text and a complaint: the pages could not be read (a stream that does not inflate,
+    // a page missing from the file), which is not the same as pages of scanned images.
+    if (!g_lastComplaint.empty() && IsBlank(outcome.text)) {
+        return {false, "the PDF is damaged (" + g_lastComplaint + ")"};
     }
     return outcome;
 }

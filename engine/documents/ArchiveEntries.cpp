@@ -278,6 +278,26 @@ void VisitArchiveEntries(const ArchiveInput& input, const std::string& label, Ar
     }
 }
 
+namespace {
+
+// The walk that reads a Word or OpenDocument file's parts. firstOnly: done after one visit.
+void WalkZipMembers(const ArchiveInput& input, const std::string& label,
+                    const std::function<bool(const std::string& name)>& wanted,
+                    ArchiveBudget& budget, const LoadControl& control,
+                    const ArchiveEntryVisitor& visit, bool firstOnly) {
+    const std::function<void(const std::string&)> fail = [](const std::string& message) {
+        throw LoadError(message);
+    };
+    EntryCollector collector(label, budget, control, visit, fail, wanted, firstOnly);
+    // Word and OpenDocument files are zips: no other reader of libarchive's is let near them.
+    ArchiveRecordWalk walk;
+    collector.ThrowIfIncomplete(
+        OpenArchiveRecords(walk, input.fd, input.bytes, ArchiveFormats::kZipOnly));
+    collector.ThrowIfIncomplete(WalkArchiveRecords(walk, 0, SIZE_MAX, collector));
+}
+
+}  // namespace
+
 bool ReadArchiveMember(const ArchiveInput& input, const std::string& label,
                        const std::string& member, ArchiveBudget& budget, const LoadControl& control,
                        std::string& bytes) {
@@ -286,18 +306,17 @@ bool ReadArchiveMember(const ArchiveInput& input, const std::string& label,
         bytes = std::move(data);
         found = true;
     };
-    const std::function<void(const std::string&)> fail = [](const std::string& message) {
-        throw LoadError(message);
-    };
-    EntryCollector collector(
-        label, budget, control, keep, fail,
-        [&member](const std::string& name) { return name == member; }, true);
-    // Word and OpenDocument files are zips: no other reader of libarchive's is let near them.
-    ArchiveRecordWalk walk;
-    collector.ThrowIfIncomplete(
-        OpenArchiveRecords(walk, input.fd, input.bytes, ArchiveFormats::kZipOnly));
-    collector.ThrowIfIncomplete(WalkArchiveRecords(walk, 0, SIZE_MAX, collector));
+    WalkZipMembers(
+        input, label, [&member](const std::string& name) { return name == member; }, budget,
+        control, keep, true);
     return found;
+}
+
+void ReadArchiveMembers(const ArchiveInput& input, const std::string& label,
+                        const std::function<bool(const std::string& name)>& wanted,
+                        ArchiveBudget& budget, const LoadControl& control,
+                        const ArchiveEntryVisitor& visit) {
+    WalkZipMembers(input, label, wanted, budget, control, visit, false);
 }
 
 }  // namespace tallistro

@@ -112,4 +112,11 @@ bool ReadArchiveMember(const ArchiveInput& input, const std::string& label,
                        const std::string& member, ArchiveBudget& budget, const LoadControl& control,
                        std::string& bytes);
 
+// The content of every entry of a zip that `wanted` names, visited in the archive's order
+// (the parts of a Word or OpenDocument file). Same errors.
+void ReadArchiveMembers(const ArchiveInput& input, const std::string& label,
+                        const std::function<bool(const std::string& name)>& wanted,
+                        ArchiveBudget& budget, const LoadControl& control,
+                        const ArchiveEntryVisitor& visit);
+
 }  // namespace tallistro

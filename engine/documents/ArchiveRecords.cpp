@@ -30,6 +30,14 @@ std::string EntryName(archive_entry* entry) {
     return "?";
 }
 
+// A regular file, or an entry whose mode holds permission bits only (file type 0), as some
+// 7z writers leave every file: it is read as a file, as a zip's is, unless its name ends
+// in "/" (a folder).
+bool IsRegularFile(archive_entry* entry, const std::string& name) {
+    const auto type = archive_entry_filetype(entry);
+    return type == AE_IFREG || (type == 0 && !name.empty() && name.back() != '/');
+}
+
 // Hands the current entry's data blocks on; kComplete when the entry was read whole or
 // failed alone (told as EntryUnreadable), kBreaksOffInEntry when nothing more can be read.
 ArchiveWalkEnd WalkEntryData(archive* a, ArchiveRecordEvents& events) {
@@ -113,10 +121,10 @@ ArchiveWalkEnd WalkArchiveRecords(ArchiveRecordWalk& walk, std::size_t firstReco
             continue;
         }
         events.Record();
-        if (archive_entry_filetype(entry) != AE_IFREG) {
+        const std::string name = EntryName(entry);
+        if (!IsRegularFile(entry, name)) {
             continue;
         }
-        const std::string name = EntryName(entry);
         if (!events.WantsEntry(name)) {
             continue;  // the next header read skips its data
         }

@@ -3,13 +3,15 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <optional>
+
 #include "ArchiveEntries.h"
 #include "FileBytes.h"
 #include "FileKind.h"
 #include "HtmlText.h"
 #include "MailMessages.h"
 #include "MemoryBudget.h"
-#include "OfficeText.h"
+#include "OfficePackage.h"
 #include "PdfText.h"
 #include "TextDecoder.h"
 
@@ -39,40 +41,21 @@ std::string ScannedNote(const std::string& name) {
     return name + ": no text in this PDF (a scanned image?)";
 }
 
-// A word-processor format: the zip member that holds its body, and how that XML becomes text.
-struct OfficeFormat {
-    const char* part;
-    const char* name;  // as a refusal says it: "not a Word text document"
-    std::string (*xmlToText)(std::string xml);
-};
-constexpr OfficeFormat kWordFormat{"word/document.xml", "Word",
-                                   [](std::string xml) { return WordXmlToText(std::move(xml)); }};
-constexpr OfficeFormat kOpenDocumentFormat{"content.xml", "OpenDocument", [](std::string xml) {
-                                               return OpenDocumentXmlToText(std::move(xml));
-                                           }};
+// A word-processor format: how its zip's parts become text (OfficePackage.h).
+using OfficeFormat = std::string (*)(const ArchiveInput& input, const std::string& label,
+                                     ArchiveBudget& budget, const LoadControl& control);
 
-// The body text of a DOCX or ODT from its zip container.
-std::string OfficeText(const OfficeFormat& format, const ArchiveInput& input, std::uint64_t size,
+// The text of a DOCX or ODT from its zip container.
+std::string OfficeText(OfficeFormat format, const ArchiveInput& input, std::uint64_t size,
                        const std::string& label, ArchiveBudget* outer, const LoadControl& control) {
     ArchiveBudget budget(label, size, control.archive, outer);
-    std::string xml;
-    bool found = false;
     try {
-        found = ReadArchiveMember(input, label, format.part, budget, control, xml);
+        return Utf8LinesToText(format(input, label, budget, control));
     } catch (const ArchiveOverLimit& over) {
         if (over.budget() != &budget) {
             throw;
         }
         throw LoadError(over.what());  // this document alone is stopped
-    }
-    if (!found) {
-        throw LoadError(label + ": not a " + format.name + " text document (it holds no " +
-                        format.part + ")");
-    }
-    try {
-        return Utf8LinesToText(format.xmlToText(std::move(xml)));
-    } catch (const LoadError& error) {
-        throw LoadError(label + ": " + error.what());
     }
 }
 
@@ -109,18 +92,35 @@ struct Document {
     int depth = 0;                    // how many archives hold it
 };
 
-// A text file's text.
-std::string PlainText(const Document& document, const LoadControl& /*control*/) {
-    return DecodeText(document.bytes != nullptr ? std::move(*document.bytes)
-                                                : ReadFileBytes(document.label));
+// What a kind's reader makes of a document: its text, or a note said in its place.
+struct DocumentText {
+    std::string text;
+    std::optional<LoadNote> note;  // set when the document gives no text
+};
+
+std::string BinaryNote(const std::string& name) {
+    return name + ": binary file, not read";
+}
+
+// A text file's text. A binary file (an image, a program) is said, not read: its bytes would
+// only give junk state lines. Nothing a user wants is lost with it, so the note does not
+// count as content lost.
+DocumentText PlainText(const Document& document, const LoadControl& /*control*/) {
+    std::string bytes =
+        document.bytes != nullptr ? std::move(*document.bytes) : ReadFileBytes(document.label);
+    if (IsBinaryData(bytes)) {
+        ReuseForNextRead(std::move(bytes));
+        return {{}, LoadNote{BinaryNote(document.label), false, false}};
+    }
+    return {DecodeText(std::move(bytes)), {}};
 }
 
 // A page's text. A page on disk has its memory set aside before it is read, so one too big
 // is refused unread (what is not a regular file is refused by the read itself), and its
 // bytes go to the thread's next read.
-std::string PageDocumentText(const Document& document, const LoadControl& /*control*/) {
+DocumentText PageDocumentText(const Document& document, const LoadControl& /*control*/) {
     if (document.bytes != nullptr) {
-        return PageText(*document.bytes, document.label);
+        return {PageText(*document.bytes, document.label), {}};
     }
     MemoryBudget::Reservation held;
     struct stat info {};
@@ -130,13 +130,19 @@ std::string PageDocumentText(const Document& document, const LoadControl& /*cont
     std::string bytes = ReadFileBytes(document.label);
     std::string text = PageText(bytes, document.label, std::move(held));
     ReuseForNextRead(std::move(bytes));
-    return text;
+    return {std::move(text), {}};
 }
 
-// A PDF's text; a PDF on disk is converted straight from its file.
-std::string PdfDocumentText(const Document& document, const LoadControl& control) {
-    return document.bytes != nullptr ? PdfBytesText(*document.bytes, control, document.label)
-                                     : PdfFileText(document.label, control);
+// A PDF's text; a PDF on disk is converted straight from its file. Blank text is a PDF of
+// scanned images, said in a note.
+DocumentText PdfDocumentText(const Document& document, const LoadControl& control) {
+    std::string text = document.bytes != nullptr
+                           ? PdfBytesText(*document.bytes, control, document.label)
+                           : PdfFileText(document.label, control);
+    if (IsBlankText(text)) {
+        return {{}, LoadNote{ScannedNote(document.label), false, false}};
+    }
+    return {std::move(text), {}};
 }
 
 // Hands read(input, size) the container a document is: its bytes, or the file opened once.
@@ -160,7 +166,7 @@ public:
     void Read(DocumentKind kind, const Document& document) {
         const KindReading reading = ReadingOf(kind);
         if (reading.text != nullptr) {
-            Deliver(document.label, reading.text(document, m_control), reading.blankIsScanned);
+            Deliver(document.label, reading.text(document, m_control));
         } else {
             reading.inPlace(*this, document);
         }
@@ -171,25 +177,24 @@ private:
     // which makes its text from a file or from bytes, on a zip's workers ahead of its turn
     // when it is an entry; the other kinds are read by `inPlace` at their turn.
     struct KindReading {
-        std::string (*text)(const Document&, const LoadControl&) = nullptr;
+        DocumentText (*text)(const Document&, const LoadControl&) = nullptr;
         void (*inPlace)(Reader&, const Document&) = nullptr;
-        bool blankIsScanned = false;  // blank text: a PDF of scanned images, said in a note
     };
 
     // The one place the reader decides by kind.
     static KindReading ReadingOf(DocumentKind kind) {
         switch (kind) {
             case DocumentKind::Html:
-                return {PageDocumentText, nullptr, false};
+                return {PageDocumentText, nullptr};
             case DocumentKind::Pdf:
-                return {PdfDocumentText, nullptr, true};
+                return {PdfDocumentText, nullptr};
             case DocumentKind::WordDocument:
                 return {nullptr, [](Reader& reader, const Document& document) {
-                            reader.Office(kWordFormat, document);
+                            reader.Office(WordPackageText, document);
                         }};
             case DocumentKind::OpenDocumentText:
                 return {nullptr, [](Reader& reader, const Document& document) {
-                            reader.Office(kOpenDocumentFormat, document);
+                            reader.Office(OpenDocumentPackageText, document);
                         }};
             case DocumentKind::Archive:
                 return {nullptr, [](Reader& reader, const Document& document) {
@@ -206,7 +211,7 @@ private:
             case DocumentKind::Text:
                 break;
         }
-        return {PlainText, nullptr, false};  // a name no other kind claims is a text
+        return {PlainText, nullptr};  // a name no other kind claims is a text
     }
 
     // The entries read ahead of their turn: those that need nothing of the archives around
@@ -215,15 +220,15 @@ private:
         return ReadingOf(kind).text != nullptr && (!slowOnly || IsSlowKind(kind));
     }
 
-    void Deliver(const std::string& label, std::string text, bool blankIsScanned) {
-        if (blankIsScanned && IsBlankText(text)) {
-            m_sink.Note(LoadNote{ScannedNote(label), false, false});
+    void Deliver(const std::string& label, DocumentText read) {
+        if (read.note) {
+            m_sink.Note(std::move(*read.note));
         } else {
-            m_sink.Text(label, std::move(text));
+            m_sink.Text(label, std::move(read.text));
         }
     }
 
-    void Office(const OfficeFormat& format, const Document& document) {
+    void Office(OfficeFormat format, const Document& document) {
         WithContainer(document, [&](const ArchiveInput& input, std::uint64_t size) {
             m_sink.Text(document.label, OfficeText(format, input, size, document.label,
                                                    document.budget, m_control));
@@ -346,12 +351,13 @@ private:
             return {};
         }
         try {
-            std::string text = reading.text(Document{label, &bytes}, control);
-            if (reading.blankIsScanned && IsBlankText(text)) {
-                return [this, label] {
-                    Entry(label, [&] { m_sink.Note(LoadNote{ScannedNote(label), false, false}); });
+            DocumentText read = reading.text(Document{label, &bytes}, control);
+            if (read.note) {
+                return [this, label, note = std::move(*read.note)] {
+                    Entry(label, [&] { m_sink.Note(note); });
                 };
             }
+            std::string& text = read.text;
             std::function<void()> finish = m_sink.Prepare(label, text);
             if (finish) {
                 return [this, label, finish = std::move(finish)] { Entry(label, finish); };

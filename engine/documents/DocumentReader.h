@@ -1,7 +1,8 @@
 #pragma once
-// Reads any input file by its kind: text, HTML page, PDF, Word or OpenDocument text, or an
-// archive whose entries are read the same way, each by its own name, in the archive's
-// order (archives inside archives up to ArchiveLimits::maxDepth levels). An entry is named
+// Reads any input file by its kind: text, HTML page, PDF, Word or OpenDocument text (body,
+// then headers and footers), or an archive whose entries are read the same way, each by its
+// own name, in the archive's order (archives inside archives up to ArchiveLimits::maxDepth
+// levels). An entry is named
 // "ARCHIVE!/ENTRY" wherever a file is named; deeper entries chain the same way.
 //
 // Every document read hands its text to the sink, in order, from the calling thread.
@@ -31,7 +32,8 @@ public:
 
 // Throws LoadError naming the path when the file itself cannot be read (and ToolMissing or
 // LoadCancelled as LoadControl says). Entries of an archive that cannot be read, a PDF
-// without text and an archive cut short become notes; the rest of the archive is read.
+// without text, a binary file (TextDecoder.h's IsBinaryData: "NAME: binary file, not read",
+// no content lost) and an archive cut short become notes; the rest of the archive is read.
 void ReadDocument(const std::string& path, DocumentSink& sink, const LoadControl& control);
 
 // The same for a document already in memory (standard input, say), read by its name's kind;

@@ -19,8 +19,10 @@ bool EndsWith(std::string_view text, std::string_view end) {
     return text.size() > end.size() && text.substr(text.size() - end.size()) == end;
 }
 
-constexpr std::array<std::string_view, 8> kArchiveEndings = {
-    ".zip", ".tar", ".tgz", ".tar.gz", ".tar.xz", ".tar.bz2", ".tar.zst", ".7z"};
+// Every ending names a format that libarchive reads (all but zip in the child program).
+constexpr std::array<std::string_view, 15> kArchiveEndings = {
+    ".zip", ".tar", ".tgz", ".tar.gz", ".tar.xz", ".tar.bz2", ".tar.zst", ".7z",
+    ".rar", ".cab", ".iso", ".cpio",   ".lzh",    ".lha",     ".xar"};
 
 }  // namespace
 

@@ -19,7 +19,8 @@ enum class DocumentKind {
     Pdf,
     WordDocument,      // .docx
     OpenDocumentText,  // .odt
-    Archive,           // .zip .tar .tgz .tar.gz .tar.xz .tar.bz2 .tar.zst .7z
+    Archive,           // .zip .tar .tgz .tar.gz .tar.xz .tar.bz2 .tar.zst .7z .rar .cab .iso
+                       // .cpio .lzh .lha .xar
     MailMessage,       // .eml
     Mailbox,           // .mbox .mbx
 };

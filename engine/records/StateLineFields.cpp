@@ -53,8 +53,27 @@ struct Zip {
     std::string_view four;
 };
 
+// The length of the hyphen at pos, 0 when there is none: "-", or a hyphen or dash that
+// typesetting puts in its place (U+2010 to U+2014, U+2212 minus, U+FE63 small and U+FF0D
+// fullwidth hyphen-minus), common in the text of PDFs.
+std::size_t HyphenAt(std::string_view line, std::size_t pos) {
+    if (pos < line.size() && line[pos] == '-') {
+        return 1;
+    }
+    const std::string_view rest = line.substr(std::min(pos, line.size()), 3);
+    if (rest.size() < 3) {
+        return 0;
+    }
+    const auto byte = [&rest](std::size_t i) { return static_cast<unsigned char>(rest[i]); };
+    const bool dash = byte(0) == 0xE2 && byte(1) == 0x80 && byte(2) >= 0x90 && byte(2) <= 0x94;
+    const bool minus = byte(0) == 0xE2 && byte(1) == 0x88 && byte(2) == 0x92;
+    const bool small = byte(0) == 0xEF && byte(1) == 0xB9 && byte(2) == 0xA3;
+    const bool fullwidth = byte(0) == 0xEF && byte(1) == 0xBC && byte(2) == 0x8D;
+    return dash || minus || small || fullwidth ? 3 : 0;
+}
+
 // The ZIP that follows the code ending at pos: blanks with at most one comma among them,
-// five digits not followed by a digit, then optionally "-" and four digits likewise.
+// five digits not followed by a digit, then optionally a hyphen and four digits likewise.
 Zip ZipAfter(std::string_view line, std::size_t pos) {
     bool comma = false;
     for (;;) {
@@ -83,8 +102,9 @@ Zip ZipAfter(std::string_view line, std::size_t pos) {
         return zip;
     }
     zip.five = line.substr(pos, 5);
-    if (pos + 5 < line.size() && line[pos + 5] == '-' && digitsAt(pos + 6, 4)) {
-        zip.four = line.substr(pos + 6, 4);
+    const std::size_t hyphen = HyphenAt(line, pos + 5);
+    if (hyphen != 0 && digitsAt(pos + 5 + hyphen, 4)) {
+        zip.four = line.substr(pos + 5 + hyphen, 4);
     }
     return zip;
 }

@@ -331,7 +331,7 @@ QString Fixture(const std::string& name) {
 
 TEST_F(ExtractionRunTest, DocumentsAndArchivesGiveTheRowsOfTheirTextsAndNotesComeOnceBeforeDone) {
     // The same texts as plain files first, for the rows they give.
-    for (const char* text : {"page.html", "labels.txt", "note.txt", "members.txt"}) {
+    for (const char* text : {"page.html", "labels.txt", "note.txt", "members-and-header.txt"}) {
         m_inputs.Append(Fixture(text));
     }
     RunToEnd();

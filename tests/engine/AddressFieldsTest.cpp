@@ -37,6 +37,22 @@ TEST(StateLineFieldsTest, ParsesTheShapesOfRealStateLines) {
         {"ZipThenPeriod", "New York NY 10036.", false, "New York", "NY", "10036", "", ""},
         {"SixDigitsAreNoZip", "Apt NY 123456", false, "Apt", "NY", "", "", "no_zip"},
         {"ShortZip4IsLeftOut", "Boston MA 02111-13", false, "Boston", "MA", "02111", "", ""},
+        {"Zip4AfterAnEnDash",
+         "Seal Beach CA 90740\xE2\x80\x93"
+         "5600",
+         false, "Seal Beach", "CA", "90740", "5600", ""},
+        {"Zip4AfterAUnicodeHyphen",
+         "Seal Beach CA 90740\xE2\x80\x90"
+         "5600",
+         false, "Seal Beach", "CA", "90740", "5600", ""},
+        {"Zip4AfterAMinusSign",
+         "Seal Beach CA 90740\xE2\x88\x92"
+         "5600",
+         false, "Seal Beach", "CA", "90740", "5600", ""},
+        {"NoZip4AfterAnotherSymbol",
+         "Seal Beach CA 90740\xE2\x80\xA6"
+         "5600",
+         false, "Seal Beach", "CA", "90740", "", ""},
         {"TwoCommasBeforeCode", "Concord NH ,, 03301", false, "Concord", "NH", "", "", "no_zip"},
         {"NoZipMixedCase", "Scurry, TX is where we met", false, "Scurry", "TX", "", "", "no_zip"},
         {"LastCodeWithAZipWins", "Portland OR ME 04101", false, "Portland OR", "ME", "04101", "",

@@ -89,6 +89,13 @@ TEST(DocumentKindTest, KindIsChosenByTheEndOfTheName) {
         {"/a/list.tar.bz2", DocumentKind::Archive},
         {"/a/list.tar.zst", DocumentKind::Archive},
         {"/a/list.7z", DocumentKind::Archive},
+        {"/a/list.RAR", DocumentKind::Archive},
+        {"/a/list.cab", DocumentKind::Archive},
+        {"/a/list.iso", DocumentKind::Archive},
+        {"/a/list.cpio", DocumentKind::Archive},
+        {"/a/list.lzh", DocumentKind::Archive},
+        {"/a/list.lha", DocumentKind::Archive},
+        {"/a/list.xar", DocumentKind::Archive},
         {"/a/Note.EML", DocumentKind::MailMessage},
         {"/a/inbox.mbox", DocumentKind::Mailbox},
         {"/a/sent.mbx", DocumentKind::Mailbox},
@@ -111,12 +118,16 @@ TEST(DocumentReaderTest, EveryDocumentGivesTheRowsOfItsTextAsATextFile) {
     };
     const std::vector<Case> cases = {
         {"pdf labels side by side read label by label", "labels.pdf", {"labels.txt"}},
-        {"docx paragraphs, line breaks, tabs and a table", "members.docx", {"members.txt"}},
-        {"odt paragraphs, line breaks, tabs and a table", "members.odt", {"members.txt"}},
+        {"docx paragraphs, line breaks, tabs, a table, then the header",
+         "members.docx",
+         {"members-and-header.txt"}},
+        {"odt paragraphs, line breaks, tabs, a table, then the header",
+         "members.odt",
+         {"members-and-header.txt"}},
         {"zip with a page, a pdf and a nested zip",
          "letters.zip",
          {"page.html", "labels.txt", "note.txt"}},
-        {"tar.gz with a text and a docx", "notes.tar.gz", {"note.txt", "members.txt"}},
+        {"tar.gz with a text and a docx", "notes.tar.gz", {"note.txt", "members-and-header.txt"}},
     };
     const BlockWindow windows[] = {{0, 0}, {3, 1}, {1, 2}, {6, 6}};
     for (const Case& c : cases) {

@@ -1,0 +1,187 @@
+#include "OfficePackage.h"
+
+#include <algorithm>
+#include <array>
+#include <map>
+#include <string_view>
+#include <vector>
+
+#include "OfficeText.h"
+
+namespace tallistro {
+
+namespace {
+
+constexpr char kDefaultWordPart[] = "word/document.xml";
+constexpr char kPackageRelationships[] = "_rels/.rels";
+
+// The office document relationship, as transitional and strict packages write its type.
+constexpr std::array<std::string_view, 2> kOfficeDocumentTypes = {
+    "http://schemas.openxmlformats.org/officeDocument/2006/relationships/officeDocument",
+    "http://purl.oclc.org/ooxml/officeDocument/relationships/officeDocument"};
+
+using Parts = std::map<std::string, std::string>;  // part name → its bytes
+
+// Reads the named parts that the zip holds into `parts` (those it lacks are left out).
+void ReadParts(const ArchiveInput& input, const std::string& label,
+               const std::vector<std::string>& names, ArchiveBudget& budget,
+               const LoadControl& control, Parts& parts) {
+    ReadArchiveMembers(
+        input, label,
+        [&](const std::string& name) {
+            return std::find(names.begin(), names.end(), name) != names.end() &&
+                   parts.count(name) == 0;
+        },
+        budget, control,
+        [&](const std::string& name, std::string bytes) { parts[name] = std::move(bytes); });
+}
+
+// "word/_rels/document.xml.rels" for "word/document.xml".
+std::string RelationshipsPartOf(const std::string& part) {
+    const std::size_t slash = part.rfind('/');
+    const std::size_t name = slash == std::string::npos ? 0 : slash + 1;
+    return part.substr(0, name) + "_rels/" + part.substr(name) + ".rels";
+}
+
+// A part's XML turned into text by `toText`; a LoadError names the document, and the part
+// unless it is the body (`part` empty), whose failures have always been the document's own.
+template <typename ToText>
+auto PartText(const std::string& label, const std::string& part, std::string xml,
+              const ToText& toText) {
+    try {
+        return toText(std::move(xml));
+    } catch (const LoadError& error) {
+        throw LoadError(label + ": " + (part.empty() ? "" : part + ": ") + error.what());
+    }
+}
+
+std::vector<PackageRelationship> Relationships(const std::string& label, const Parts& parts,
+                                               const std::string& relsPart) {
+    const auto found = parts.find(relsPart);
+    if (found == parts.end()) {
+        return {};
+    }
+    return PartText(label, relsPart, found->second,
+                    [](std::string xml) { return PackageRelationships(std::move(xml)); });
+}
+
+std::string MainWordPart(const std::string& label, const Parts& parts) {
+    for (const PackageRelationship& relationship :
+         Relationships(label, parts, kPackageRelationships)) {
+        if (!relationship.external &&
+            std::find(kOfficeDocumentTypes.begin(), kOfficeDocumentTypes.end(),
+                      relationship.type) != kOfficeDocumentTypes.end()) {
+            return ResolvePartName(kPackageRelationships, relationship.target);
+        }
+    }
+    return kDefaultWordPart;
+}
+
+// The part names of the headers and footers `ids` names, in that order, each once.
+std::vector<std::string> HeaderAndFooterParts(const std::vector<std::string>& ids,
+                                              const std::vector<PackageRelationship>& relationships,
+                                              const std::string& mainPart) {
+    std::vector<std::string> names;
+    for (const std::string& id : ids) {
+        for (const PackageRelationship& relationship : relationships) {
+            if (relationship.id != id || relationship.external) {
+                continue;
+            }
+            std::string name = ResolvePartName(mainPart, relationship.target);
+            if (!name.empty() && std::find(names.begin(), names.end(), name) == names.end()) {
+                names.push_back(std::move(name));
+            }
+        }
+    }
+    return names;
+}
+
+}  // namespace
+
+std::string ResolvePartName(const std::string& sourcePart, const std::string& target) {
+    // A relative target starts from the source part's folder; "_rels/.rels" speaks for the
+    // package's root.
+    std::string path = target;
+    if (!path.empty() && path.front() == '/') {
+        path.erase(0, 1);
+    } else if (const std::size_t slash = sourcePart.rfind('/');
+               sourcePart != kPackageRelationships && slash != std::string::npos) {
+        path = sourcePart.substr(0, slash + 1) + path;
+    }
+    std::vector<std::string_view> segments;
+    const std::string_view whole = path;
+    for (std::size_t at = 0; at <= whole.size();) {
+        const std::size_t end = std::min(whole.find('/', at), whole.size());
+        const std::string_view segment = whole.substr(at, end - at);
+        if (segment == "..") {
+            if (segments.empty()) {
+                return {};
+            }
+            segments.pop_back();
+        } else if (!segment.empty() && segment != ".") {
+            segments.push_back(segment);
+        }
+        at = end + 1;
+    }
+    std::string name;
+    for (const std::string_view segment : segments) {
+        name.append(name.empty() ? "" : "/").append(segment);
+    }
+    return name;
+}
+
+std::string WordPackageText(const ArchiveInput& input, const std::string& label,
+                            ArchiveBudget& budget, const LoadControl& control) {
+    // The usual package in one walk; another only when the main part lives elsewhere.
+    Parts parts;
+    ReadParts(input, label,
+              {kPackageRelationships, kDefaultWordPart, RelationshipsPartOf(kDefaultWordPart)},
+              budget, control, parts);
+    const std::string mainPart = MainWordPart(label, parts);
+    if (parts.count(mainPart) == 0 && !mainPart.empty()) {
+        ReadParts(input, label, {mainPart, RelationshipsPartOf(mainPart)}, budget, control, parts);
+    }
+    const auto main = parts.find(mainPart);
+    if (main == parts.end()) {
+        throw LoadError(label + ": not a Word text document (it holds no " +
+                        (mainPart.empty() ? std::string(kDefaultWordPart) : mainPart) + ")");
+    }
+    WordPartText body = PartText(label, {}, std::move(main->second),
+                                 [](std::string xml) { return WordPartXmlToText(std::move(xml)); });
+    const std::vector<std::string> names =
+        HeaderAndFooterParts(body.headersAndFooters,
+                             Relationships(label, parts, RelationshipsPartOf(mainPart)), mainPart);
+    if (names.empty()) {
+        return std::move(body.text);
+    }
+    Parts headers;
+    ReadParts(input, label, names, budget, control, headers);
+    for (const std::string& name : names) {
+        if (const auto part = headers.find(name); part != headers.end()) {
+            body.text += PartText(label, name, std::move(part->second),
+                                  [](std::string xml) { return WordXmlToText(std::move(xml)); });
+        }
+    }
+    return std::move(body.text);
+}
+
+std::string OpenDocumentPackageText(const ArchiveInput& input, const std::string& label,
+                                    ArchiveBudget& budget, const LoadControl& control) {
+    Parts parts;
+    ReadParts(input, label, {"content.xml", "styles.xml"}, budget, control, parts);
+    const auto content = parts.find("content.xml");
+    if (content == parts.end()) {
+        throw LoadError(label + ": not a OpenDocument text document (it holds no content.xml)");
+    }
+    std::string text = PartText(label, {}, std::move(content->second), [](std::string xml) {
+        return OpenDocumentXmlToText(std::move(xml));
+    });
+    if (const auto styles = parts.find("styles.xml"); styles != parts.end()) {
+        text += PartText(label, "styles.xml", std::move(styles->second), [](std::string xml) {
+            return OpenDocumentStylesXmlToText(std::move(xml));
+        });
+    }
+    return text;
+}
+
+}  // namespace tallistro

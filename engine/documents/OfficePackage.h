@@ -1,0 +1,33 @@
+#pragma once
+// Which parts of a Word or OpenDocument file hold its text, and in what order they are read:
+// the body first, then its headers and footers (first page, default, even), each once. A
+// DOCX's main part is the one its _rels/.rels names as the office document (transitional or
+// strict relationship type), word/document.xml when it names none; the headers and footers
+// are the parts the main part's relationships give for the ids its sections name. An ODT's
+// body is content.xml; its headers and footers are those of styles.xml's master pages.
+//
+// The parts are read from the zip in a few walks (OfficeText.h turns each into lines), every
+// byte charged to the document's archive budget; each part's XML has its own memory budget.
+
+#include <string>
+
+#include "ArchiveEntries.h"
+
+namespace tallistro {
+
+// The text of the DOCX in `input`, lines ending in LF. Throws LoadError naming `label` when
+// the file holds no main part or a part's XML is damaged; ArchiveOverLimit and the other
+// errors of ReadArchiveMembers.
+std::string WordPackageText(const ArchiveInput& input, const std::string& label,
+                            ArchiveBudget& budget, const LoadControl& control);
+
+// The same for an ODT.
+std::string OpenDocumentPackageText(const ArchiveInput& input, const std::string& label,
+                                    ArchiveBudget& budget, const LoadControl& control);
+
+// A relationship's target as a part name inside the package: relative to the folder of the
+// part whose relationships name it, or to the package's root when it starts with "/"; "."
+// and ".." segments are resolved ("" when ".." would leave the package).
+std::string ResolvePartName(const std::string& sourcePart, const std::string& target);
+
+}  // namespace tallistro
