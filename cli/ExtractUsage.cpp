@@ -30,7 +30,9 @@ std::string ExtractUsage() {
     usage +=
         "--above X lines above each state line for mode 0 (default 1; below 1 means none)\n"
         "--below Y lines below each state line for mode 0 (default 1; below 1 means none)\n"
-        "--ext EXT in folders, read only files matching *.EXT (default: all files)\n"
+        "--ext EXT in folders, read only files matching *.EXT (default: all files); EXT is\n"
+        "         written pdf, .pdf or *.pdf, several joined by commas (pdf,docx), and\n"
+        "         --ext may be given again: a file matching any of them is read\n"
         "--output FILE  write the rows to FILE as column-aligned text (a \"Results\" header,\n"
         "         cells padded and followed by a tab, CR LF line ends, UTF-8) instead of stdout;\n"
         "         with --format csv or jsonl, write that format to FILE\n"

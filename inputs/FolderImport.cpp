@@ -36,13 +36,7 @@ std::optional<QStringList> DroppedPaths(const QMimeData* data) {
 }  // namespace
 
 QString FolderPatternFor(const QString& extensionAnswer) {
-    QString extension = extensionAnswer;
-    if (extension.startsWith(QLatin1String("*.")) && extension.size() > 2) {
-        extension.remove(0, 2);
-    } else if (extension.startsWith(QLatin1Char('.')) && extension.size() > 1) {
-        extension.remove(0, 1);
-    }
-    return QStringLiteral("*.") + extension;
+    return QString::fromStdString(ExtensionPattern(extensionAnswer.toStdString()));
 }
 
 QString UnshowableNamesText(const std::vector<std::string>& paths) {
