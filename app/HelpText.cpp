@@ -1,8 +1,26 @@
 #include "HelpText.h"
 
 #include "ProductInfo.h"
+#include "ResultListCommands.h"
 
 namespace tallistro {
+
+namespace {
+
+// The documents read besides text and HTML, and the result list's context menu, named by the
+// menu's own captions.
+QString DocumentsAndResultMenu() {
+    return QStringLiteral(
+               "PDF, Word (.docx) and OpenDocument (.odt) files are read for their text, and "
+               "archives (.zip, .tar, .tar.gz, .tgz, .tar.xz, .tar.bz2, .tar.zst, .7z) file by "
+               "file. Right-click the results for \"%1\", \"%2\", \"%3\", and \"%4\" or \"%5\" "
+               "for the block under the pointer.\r\r")
+        .arg(QString::fromUtf8(kSaveCsvAction), QString::fromUtf8(kRemoveDuplicatesAction),
+             QString::fromUtf8(kRemoveUnmatchedAction), QString::fromUtf8(kOpenSourceAction),
+             QString::fromUtf8(kCopySourceAction));
+}
+
+}  // namespace
 
 QString HelpText() {
     return QStringLiteral(
@@ -19,8 +37,9 @@ QString HelpText() {
                "If you are working with HTML files, this software may run slowly and freeze but "
                "you just need to "
                "wait patiently. You can convert the HTML files to text files if the software runs "
-               "too slow.\r\r"
-               "Questions? Please contact Team Marrowfen at ") +
+               "too slow.\r\r") +
+           DocumentsAndResultMenu() +
+           QStringLiteral("Questions? Please contact Team Marrowfen at ") +
            QString::fromUtf8(kContactPage);
 }
 

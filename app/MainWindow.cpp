@@ -59,6 +59,16 @@ MainWindow::MainWindow(MainWindowServices services, QWidget* parent)
 
 MainWindow::~MainWindow() = default;
 
+void MainWindow::AddGivenPaths(const QStringList& paths) {
+    QStringList absolute;
+    for (const QString& path : paths) {
+        absolute << QFileInfo(path).absoluteFilePath();
+    }
+    if (!absolute.isEmpty()) {
+        StartDropWalk(absolute, m_inputs, m_services.fileSystem, m_services.messages, m_walks);
+    }
+}
+
 void MainWindow::RunStartUpSteps() {
     namespace Step = contract::StartUp;
     ErrorTrap trap(m_services.messages, Step::kPlace);

@@ -69,6 +69,10 @@ public:
     // Esc: stops the run after the file in hand and ends an export with nothing written.
     void StopLongWork();
 
+    // Files and folders named on the command line ("Open with Tallistro"): added to the input
+    // list as a drop of them would add them. Relative names are taken from the current folder.
+    void AddGivenPaths(const QStringList& paths);
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     // Work does not outlive the window: the run takes no further step and an export is

@@ -1,5 +1,7 @@
 #include <QApplication>
+#include <QFile>
 #include <QScreen>
+#include <cstdio>
 #include <cstdlib>
 
 #include "AllocatorTuning.h"
@@ -15,10 +17,24 @@
 #include "QtMessageBoxes.h"
 #include "QtSettingsStore.h"
 #include "SpreadsheetLauncher.h"
+#include "StartArguments.h"
 
 int main(int argc, char** argv) {
+    using tallistro::AnswerWithoutWindow;
+    using tallistro::ArgumentsAfterProgram;
+    using tallistro::ReadStartArguments;
+    // --help and --version are answered before the application exists: they need no display.
+    if (const auto status = AnswerWithoutWindow(
+            ReadStartArguments(ArgumentsAfterProgram(argc, argv)), false, stdout, stderr)) {
+        return *status;
+    }
     tallistro::KeepLargeBlocksForReuse();
     QApplication application(argc, argv);
+    // The application has taken its own options out of argv: names and ours are left.
+    const tallistro::StartArguments given = ReadStartArguments(ArgumentsAfterProgram(argc, argv));
+    if (const auto status = AnswerWithoutWindow(given, true, stdout, stderr)) {
+        return *status;
+    }
     QApplication::setApplicationVersion(QString::fromUtf8(tallistro::kProgramVersion));
     tallistro::QtMessageBoxes messages(nullptr);
     tallistro::QtFileDialogs dialogs(nullptr);
@@ -36,6 +52,11 @@ int main(int argc, char** argv) {
     inputBoxes.SetParent(&window);
     window.move(window.screen()->availableGeometry().center() - window.rect().center());
     window.show();
+    QStringList paths;
+    for (const std::string& path : given.paths) {
+        paths << QFile::decodeName(QByteArray::fromStdString(path));
+    }
+    window.AddGivenPaths(paths);
     const int status = application.exec();
     if (window.HasWorkInFlight()) {
         // Closing ends the program at once, also mid-run: do not wait for a file being read.

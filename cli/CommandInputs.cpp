@@ -86,7 +86,7 @@ bool ListInputs(const InputSources& sources, std::vector<InputFile>& files, std:
         }
         // Names are bytes here: every name is read, whatever it holds.
         std::vector<LeftOutEntry> leftOut;
-        std::vector<std::string> tree = ListFolderTree(path, sources.folderPattern, fileSystem, {},
+        std::vector<std::string> tree = ListFolderTree(path, sources.folderPatterns, fileSystem, {},
                                                        WalkOptions{true, &leftOut, {}});
         for (const LeftOutEntry& entry : leftOut) {
             keep(std::string(entry.path), DescribeLeftOut(entry));

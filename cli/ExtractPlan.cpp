@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string_view>
 
+#include "FolderTree.h"
 #include "StateCodes.h"
 
 namespace tallistro {
@@ -16,7 +17,7 @@ struct GivenOptions {
     int modeIndex = 0;
     std::int32_t above = 1;
     std::int32_t below = 1;
-    std::optional<std::string> extension;
+    std::vector<std::string> extensionPatterns;  // every --ext, in order, each pattern once
     std::optional<std::string> output;  // --output: the aligned text file, or the csv/jsonl file
     std::optional<std::string> workbook;
     RecordFormat format = RecordFormat::Text;
@@ -59,7 +60,21 @@ bool ParseShard(std::string_view text, InputShard& shard) {
     return true;
 }
 
-// Sets a file name or an extension, which may not be empty.
+// Adds the patterns of one --ext value to those of the earlier ones: they all read together.
+bool AddExtensions(std::vector<std::string>& patterns, const std::string& value) {
+    const std::optional<std::vector<std::string>> added = ExtensionListPatterns(value);
+    if (!added) {
+        return false;
+    }
+    for (const std::string& pattern : *added) {
+        if (std::find(patterns.begin(), patterns.end(), pattern) == patterns.end()) {
+            patterns.push_back(pattern);
+        }
+    }
+    return true;
+}
+
+// Sets a file name, which may not be empty.
 bool SetNonEmpty(std::optional<std::string>& target, const std::string& value) {
     target = value;
     return !value.empty();
@@ -116,7 +131,7 @@ constexpr OptionRule kOptionRules[] = {
     {"--shard", nullptr, "--shard must be K/N with 1 <= K <= N",
      [](GivenOptions& o, const std::string& v) { return ParseShard(v, o.shard); }},
     {"--ext", nullptr, "--ext needs an extension",
-     [](GivenOptions& o, const std::string& v) { return SetNonEmpty(o.extension, v); }},
+     [](GivenOptions& o, const std::string& v) { return AddExtensions(o.extensionPatterns, v); }},
 };
 
 // Applies the option at args[i], advancing i past a value it takes. False, with the error,
@@ -175,8 +190,8 @@ ExtractPlan Resolve(GivenOptions&& options) {
     plan.inputs.listFile = std::move(options.filesFrom);
     plan.inputs.nulSeparated = options.nulSeparated;
     plan.inputs.shard = options.shard;
-    if (options.extension) {
-        plan.inputs.folderPattern = "*." + *options.extension;
+    if (!options.extensionPatterns.empty()) {
+        plan.inputs.folderPatterns = std::move(options.extensionPatterns);
     }
     const ExtractionMode& mode = kExtractionModes[static_cast<std::size_t>(options.modeIndex)];
     plan.window = WindowFor(mode, options.above, options.below);

@@ -32,8 +32,9 @@ struct InputSources {
     std::vector<std::string> paths;       // "-" reads standard input as one text file
     std::optional<std::string> listFile;  // --files-from: a list of paths, "-" = stdin
     bool nulSeparated = false;            // -0: that list is NUL-separated
-    std::string folderPattern = "*.*";    // what a folder's walk reads (--ext EXT: "*.EXT")
-    InputShard shard;                     // which inputs this run reads
+    // What a folder's walk reads: names matching any of these (--ext: "*.EXT" for each EXT).
+    std::vector<std::string> folderPatterns = {"*.*"};
+    InputShard shard;  // which inputs this run reads
 };
 
 // Where the printed rows or records go.

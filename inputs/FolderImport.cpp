@@ -36,13 +36,7 @@ std::optional<QStringList> DroppedPaths(const QMimeData* data) {
 }  // namespace
 
 QString FolderPatternFor(const QString& extensionAnswer) {
-    QString extension = extensionAnswer;
-    if (extension.startsWith(QLatin1String("*.")) && extension.size() > 2) {
-        extension.remove(0, 2);
-    } else if (extension.startsWith(QLatin1Char('.')) && extension.size() > 1) {
-        extension.remove(0, 1);
-    }
-    return QStringLiteral("*.") + extension;
+    return QString::fromStdString(ExtensionPattern(extensionAnswer.toStdString()));
 }
 
 QString UnshowableNamesText(const std::vector<std::string>& paths) {
@@ -121,6 +115,21 @@ void DropPaths(InputListModel& list, const QStringList& paths, FileSystem& fileS
     list.Append(DropRows(paths, fileSystem, unshowable));
 }
 
+void StartDropWalk(const QStringList& paths, InputListModel& list, FileSystem& fileSystem,
+                   MessageBoxes& messages, BackgroundWalk& walks) {
+    // A failed walk adds nothing and never ends the program.
+    walks.Start(
+        [paths, &fileSystem](FoundRows& found, BackgroundWalk::Result& result) {
+            DropRows(paths, fileSystem, &result.unshowable, &found);
+        },
+        [&list](std::vector<QString>& rows) { list.Append(rows); },
+        [&messages](BackgroundWalk::Result& result) {
+            if (!result.unshowable.empty()) {
+                messages.Inform(UnshowableNamesText(result.unshowable));
+            }
+        });
+}
+
 void FolderImport::AddAllFilesInFolder() {
     const QString extension =
         m_parts.inputs.Ask(QString::fromUtf8(kExtensionPrompt),
@@ -193,20 +202,8 @@ bool InputListDropTarget::eventFilter(QObject* watched, QEvent* event) {
             auto* drop = static_cast<QDropEvent*>(event);
             if (const auto paths = DroppedPaths(drop->mimeData())) {
                 drop->acceptProposedAction();
-                // The walk runs on a worker, so the drag source is released at once; a failed
-                // walk adds nothing and never ends the program.
-                FileSystem& fileSystem = m_fileSystem;
-                m_walks.Start(
-                    [dropped = *paths, &fileSystem](FoundRows& found,
-                                                    BackgroundWalk::Result& result) {
-                        DropRows(dropped, fileSystem, &result.unshowable, &found);
-                    },
-                    [this](std::vector<QString>& rows) { m_list.Append(rows); },
-                    [this](BackgroundWalk::Result& result) {
-                        if (!result.unshowable.empty()) {
-                            m_messages.Inform(UnshowableNamesText(result.unshowable));
-                        }
-                    });
+                // The walk runs on a worker, so the drag source is released at once.
+                StartDropWalk(*paths, m_list, m_fileSystem, m_messages, m_walks);
             } else {
                 drop->ignore();
             }

@@ -51,6 +51,13 @@ std::size_t ImportFolderTree(InputListModel& list, const QString& folder, const 
 void DropPaths(InputListModel& list, const QStringList& paths, FileSystem& fileSystem,
                std::vector<std::string>* unshowable = nullptr);
 
+// Adds dropped paths to the list as DropRows finds them, on the walks' worker; at the end,
+// the message on names a row cannot show, if any. The list, messages and walks outlive the
+// walk (the window owns them all). Files and folders named on the window's command line
+// take this way too.
+void StartDropWalk(const QStringList& paths, InputListModel& list, FileSystem& fileSystem,
+                   MessageBoxes& messages, BackgroundWalk& walks);
+
 // The one message at the end of an import that left out names a row cannot show: how many,
 // and the first few, escaped. Empty when there were none.
 QString UnshowableNamesText(const std::vector<std::string>& paths);

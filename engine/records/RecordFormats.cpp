@@ -89,7 +89,7 @@ struct PlainBytes {
     constexpr PlainBytes() {
         for (int c = 0x20; c < 0x7F; ++c) {
             json[c] = c != '"' && c != '\\';
-            csv[c] = c != '"' && c != ',';
+            csv[c] = c != '"';
         }
         csv[static_cast<unsigned char>('\t')] = true;
     }
@@ -184,69 +184,53 @@ void AppendNumber(std::string& out, std::uint64_t value) {
     out.append(digits, result.ptr);
 }
 
-// A CSV cell made of pieces joined by separator (a block's lines share one cell).
-void AppendCsvPieces(std::string& out, const std::string_view* pieces, std::size_t count,
-                     char separator) {
-    // The cell starts with its first piece, or with the separator (never a formula start)
-    // when that piece is empty.
-    const bool guard = count != 0 && NeedsFormulaGuard(pieces[0]);
-    bool plain = separator != '\n' || count <= 1;
-    for (std::size_t i = 0; i < count && plain; ++i) {
-        for (const char c : pieces[i]) {
-            if (!IsPlainCsv(c)) {
-                plain = false;
-                break;
-            }
-        }
+// A text cell made of pieces joined by LF (a block's lines share one cell). Every text cell
+// is quoted, so no spreadsheet's import splits it at a comma, semicolon, tab or blank it
+// takes for a separator.
+void AppendCsvPieces(std::string& out, const std::string_view* pieces, std::size_t count) {
+    out.push_back('"');
+    // The cell starts with its first piece, or with the LF (never a formula start) when that
+    // piece is empty.
+    if (count != 0 && NeedsFormulaGuard(pieces[0])) {
+        out.push_back('\'');
     }
-    if (plain) {  // the common case: nothing to quote, replace or double
-        if (guard) {
-            out.push_back('\'');
-        }
-        for (std::size_t i = 0; i < count; ++i) {
-            if (i != 0) {
-                out.push_back(separator);
-            }
-            out.append(pieces[i]);
-        }
-        return;
-    }
-    std::string cell;
-    if (guard) {
-        cell.push_back('\'');
-    }
-    bool quote = false;
     for (std::size_t i = 0; i < count; ++i) {
         if (i != 0) {
-            quote = quote || separator == ',' || separator == '"' || separator == '\r' ||
-                    separator == '\n';
-            cell.push_back(separator);
+            out.push_back('\n');
         }
         const char* p = pieces[i].data();
         const char* const end = p + pieces[i].size();
         while (p < end) {
+            const char* const runStart = p;
+            while (p < end && IsPlainCsv(*p)) {
+                ++p;
+            }
+            out.append(runStart, p);
+            if (p == end) {
+                break;
+            }
             const char c = *p;
             if (c == '\0') {
                 ++p;  // a spreadsheet's import would end the cell or the file there
             } else if (static_cast<unsigned char>(c) < 0x80) {
-                quote = quote || c == ',' || c == '"' || c == '\r' || c == '\n';
                 if (c == '"') {
-                    cell.push_back('"');
+                    out.push_back('"');
                 }
-                cell.push_back(c);
+                out.push_back(c);
                 ++p;
             } else {
-                AppendUtf8(cell, NextCodePoint(p, end));
+                AppendUtf8(out, NextCodePoint(p, end));
             }
         }
     }
-    if (quote) {
-        out.push_back('"');
-        out += cell;
-        out.push_back('"');
-    } else {
-        out += cell;
-    }
+    out.push_back('"');
+}
+
+// A text cell whose bytes never need care: a code, ZIP digits, flag names.
+void AppendQuotedPlain(std::string& out, std::string_view text) {
+    out.push_back('"');
+    out.append(text);
+    out.push_back('"');
 }
 
 // A document's blocks share its name, so each thread makes a name's cell once and reuses it.
@@ -256,7 +240,7 @@ void AppendCsvFileName(std::string& out, std::string_view file) {
     if (file != lastFile) {
         lastFile.assign(file);
         lastWritten.clear();
-        AppendCsvPieces(lastWritten, &file, 1, '\n');
+        AppendCsvPieces(lastWritten, &file, 1);
     }
     out += lastWritten;
 }
@@ -358,7 +342,7 @@ char* WriteFileName(char* out, std::string_view file) {
 }  // namespace
 
 void AppendCsvCell(std::string& out, std::string_view text) {
-    AppendCsvPieces(out, &text, 1, '\n');
+    AppendCsvPieces(out, &text, 1);
 }
 
 void AppendJsonString(std::string& out, std::string_view text) {
@@ -393,12 +377,15 @@ void AppendCsvFields(std::string& out, const BlockRecordView& record,
     out.push_back(',');
     AppendCsvCell(out, fields.city);
     out.push_back(',');
-    out.append(fields.state).push_back(',');
-    out.append(fields.zip).push_back(',');
-    out.append(fields.zip4).push_back(',');
-    AppendFlagNames(out, fields.flags, ";", "", "");
+    AppendQuotedPlain(out, fields.state);
     out.push_back(',');
-    AppendCsvPieces(out, record.lines.data(), record.lines.size(), '\n');
+    AppendQuotedPlain(out, fields.zip);
+    out.push_back(',');
+    AppendQuotedPlain(out, fields.zip4);
+    out.append(",\"");
+    AppendFlagNames(out, fields.flags, ";", "", "");
+    out.append("\",");
+    AppendCsvPieces(out, record.lines.data(), record.lines.size());
 }
 
 void AppendCsvEnd(std::string& out, const DuplicatePlaces* duplicates) {
@@ -407,7 +394,7 @@ void AppendCsvEnd(std::string& out, const DuplicatePlaces* duplicates) {
         AppendNumber(out, duplicates->count);
         out.push_back(',');
         std::vector<std::string_view> also(duplicates->also.begin(), duplicates->also.end());
-        AppendCsvPieces(out, also.data(), also.size(), '\n');
+        AppendCsvPieces(out, also.data(), also.size());
     }
     out += "\r\n";
 }

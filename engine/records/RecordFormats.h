@@ -2,7 +2,8 @@
 // Block records as CSV and as JSON lines, for scripts and spreadsheets.
 //
 // CSV follows RFC 4180 (comma, double quotes doubled, CR LF after each record, UTF-8);
-// a block's lines share one cell, joined by LF. A text cell that begins with =, +, -, @,
+// a block's lines share one cell, joined by LF. Every text cell is quoted, the numbers
+// (line, block, count) and the header are not. A text cell that begins with =, +, -, @,
 // tab or CR gets a leading apostrophe, so a spreadsheet shows it instead of running it.
 // JSON lines are pure ASCII: control characters and every non-ASCII character are
 // escaped as \uXXXX (surrogate pairs above U+FFFF), and bytes that are not UTF-8 become
@@ -47,8 +48,8 @@ void AppendJsonlPlacesOpen(std::string& out, std::uint64_t count);
 void AppendJsonlPlace(std::string& out, std::string_view fileJson, std::uint64_t line, bool first);
 void AppendJsonlPlacesClose(std::string& out);
 
-// A cell's text as written: the apostrophe before a formula-like start, invalid UTF-8
-// replaced, NUL bytes dropped, quoted when it holds a comma, quote, CR or LF.
+// A text cell as written: quoted, the apostrophe before a formula-like start, invalid UTF-8
+// replaced, NUL bytes dropped.
 void AppendCsvCell(std::string& out, std::string_view text);
 // A JSON string with its quotes.
 void AppendJsonString(std::string& out, std::string_view text);

@@ -14,7 +14,15 @@ bool IsAsciiLetter(char c) {
     return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
 }
 
-// Length of the blank at pos: a space, a tab or a no-break space (UTF-8 C2 A0); 0 if none.
+// The invisible format characters a page may carry around a word: zero-width space,
+// non-joiner and joiner (U+200B..U+200D), word joiner (U+2060) and the byte order mark
+// (U+FEFF). They count as blanks here, so no field starts or ends with one and a ZIP is
+// found past one.
+constexpr std::string_view kFormatCharacters[] = {"\xE2\x80\x8B", "\xE2\x80\x8C", "\xE2\x80\x8D",
+                                                  "\xE2\x81\xA0", "\xEF\xBB\xBF"};
+
+// Length of the blank at pos: a space, a tab, a no-break space (UTF-8 C2 A0) or a format
+// character; 0 if none.
 std::size_t BlankAt(std::string_view text, std::size_t pos) {
     if (pos >= text.size()) {
         return 0;
@@ -22,30 +30,73 @@ std::size_t BlankAt(std::string_view text, std::size_t pos) {
     if (text[pos] == ' ' || text[pos] == '\t') {
         return 1;
     }
-    if (text[pos] == '\xC2' && pos + 1 < text.size() && text[pos + 1] == '\xA0') {
+    const std::string_view rest = text.substr(pos);
+    if (rest.starts_with("\xC2\xA0")) {
         return 2;
+    }
+    for (const std::string_view format : kFormatCharacters) {
+        if (rest.starts_with(format)) {
+            return format.size();
+        }
+    }
+    return 0;
+}
+
+// Length of the blank that ends text; 0 if none. Every blank is one to three bytes, and a
+// UTF-8 lead byte never appears inside another character, so looking back by each length
+// finds the same blanks as BlankAt.
+std::size_t BlankBefore(std::string_view text) {
+    for (std::size_t length = 1; length <= 3 && length <= text.size(); ++length) {
+        if (BlankAt(text, text.size() - length) == length) {
+            return length;
+        }
     }
     return 0;
 }
 
 std::string_view TrimBlanks(std::string_view text) {
-    for (;;) {
-        const std::size_t n = BlankAt(text, 0);
-        if (n == 0) {
-            break;
-        }
+    while (const std::size_t n = BlankAt(text, 0)) {
         text.remove_prefix(n);
     }
-    while (!text.empty()) {
-        if (text.back() == ' ' || text.back() == '\t') {
-            text.remove_suffix(1);
-        } else if (text.size() >= 2 && text.substr(text.size() - 2) == "\xC2\xA0") {
-            text.remove_suffix(2);
-        } else {
-            break;
-        }
+    while (const std::size_t n = BlankBefore(text)) {
+        text.remove_suffix(n);
     }
     return text;
+}
+
+// True when the ';' at pos ends a character reference left in plain text ("&nbsp;",
+// "&#160;"), which is part of a word, not a separator.
+bool EndsCharacterReference(std::string_view text, std::size_t pos) {
+    constexpr std::size_t kLongestName = 10;
+    std::size_t start = pos;
+    while (start > 0 && pos - start < kLongestName &&
+           (IsAsciiLetter(text[start - 1]) || IsDigit(text[start - 1]) || text[start - 1] == '#')) {
+        --start;
+    }
+    return start < pos && start > 0 && text[start - 1] == '&';
+}
+
+// Length of the separator at pos between the parts of a line before its code: a comma, a
+// middle dot (U+00B7), a bullet (U+2022), a bar, a semicolon or a tab; 0 if none.
+std::size_t SeparatorAt(std::string_view text, std::size_t pos) {
+    const std::string_view rest = text.substr(pos);
+    if (rest.empty()) {
+        return 0;
+    }
+    switch (rest.front()) {
+        case ',':
+        case '|':
+        case '\t':
+            return 1;
+        case ';':
+            return EndsCharacterReference(text, pos) ? 0 : 1;
+        default:
+            break;
+    }
+    if (rest.starts_with("\xC2\xB7")) {
+        return 2;
+    }
+    return rest.starts_with("\xE2\x80\xA2") ? 3 : 0;
 }
 
 struct Zip {
@@ -109,15 +160,24 @@ Zip ZipAfter(std::string_view line, std::size_t pos) {
     return zip;
 }
 
-std::string_view CityBefore(std::string_view line, std::size_t codeWindow) {
-    std::string_view city = TrimBlanks(line.substr(0, codeWindow));
-    if (!city.empty() && city.back() == ',') {
-        city = TrimBlanks(city.substr(0, city.size() - 1));
+// The city in the text before a code: the part after the last separator (one right before
+// the code aside), so "Chamber of Commerce · 5534 W. Belmont Avenue · Chicago" gives
+// "Chicago", without blanks or format characters at either end.
+std::string_view CityIn(std::string_view before) {
+    std::string_view city = TrimBlanks(before);
+    for (std::size_t length = 1; length <= 3 && length <= city.size(); ++length) {
+        if (SeparatorAt(city, city.size() - length) == length) {
+            city = TrimBlanks(city.substr(0, city.size() - length));
+            break;
+        }
     }
-    if (const std::size_t comma = city.rfind(','); comma != std::string_view::npos) {
-        city = TrimBlanks(city.substr(comma + 1));
+    std::size_t start = 0;
+    for (std::size_t pos = 0; pos < city.size();) {
+        const std::size_t separator = SeparatorAt(city, pos);
+        pos += separator != 0 ? separator : 1;
+        start = separator != 0 ? pos : start;
     }
-    return city;
+    return TrimBlanks(city.substr(start));
 }
 
 // Words of two or more ASCII letters, the chosen code left out: at least two, and at least
@@ -177,7 +237,7 @@ StateLineFields ParseStateLine(std::string_view line, const StateCodeTable& code
     fields.state = line.substr(chosen + 1, 2);
     fields.zip = chosenZip.five;
     fields.zip4 = chosenZip.four;
-    fields.city = CityBefore(line, chosen);
+    fields.city = CityIn(line.substr(0, chosen));
     if (fields.zip.empty()) {
         fields.flags |= kFlagNoZip;
         if (MostlyCapitalWords(line, chosen + 1)) {
@@ -205,7 +265,9 @@ StateLineFields ParseBlockFields(const BlockRecordView& record, const StateLineR
             ParseWideLine(line, following, *rule.codes, takenForAZipBeyond)) {
         const auto flags =
             static_cast<std::uint8_t>(kFlagWide | (wide->zip.empty() ? kFlagNoZip : 0));
-        fields = StateLineFields{wide->city, wide->code, wide->zip, wide->zip4, flags};
+        // The wider rule's city is cut at commas and tabs only; the other separators and
+        // the format characters go the same way as on a plain state line.
+        fields = StateLineFields{CityIn(wide->city), wide->code, wide->zip, wide->zip4, flags};
     }
     return fields;
 }

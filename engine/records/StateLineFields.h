@@ -3,7 +3,11 @@
 // that tell a likely address from prose that merely holds a code.
 //
 // The fields are views into the line. The chosen code is the last one followed by a ZIP,
-// else the first one, so "Portland OR ME 04101" picks ME and "YES OR NO" picks OR.
+// else the first one, so "Portland OR ME 04101" picks ME and "YES OR NO" picks OR. The city
+// is the text before the code after its last separator (comma, middle dot, bullet, bar,
+// semicolon or tab). Format characters (U+200B..U+200D, U+2060, U+FEFF) count as blanks:
+// no field starts or ends with one, and a ZIP is found past one; one inside a city's words
+// stays, since a view cannot leave it out.
 
 #include <array>
 #include <cstdint>

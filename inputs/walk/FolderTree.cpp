@@ -58,9 +58,9 @@ struct ListedFolder {
 // step left out, as if the steps had run one after another.
 class TreeWalk {
 public:
-    TreeWalk(std::string_view pattern, FileSystem& fileSystem, const WalkYield& yield,
+    TreeWalk(std::span<const std::string> patterns, FileSystem& fileSystem, const WalkYield& yield,
              const WalkOptions& options)
-        : m_pattern(pattern), m_fileSystem(fileSystem), m_yield(yield), m_options(options) {}
+        : m_patterns(patterns), m_fileSystem(fileSystem), m_yield(yield), m_options(options) {}
 
     std::vector<std::string> Run(const std::string& folder) {
         // Expand level by level; a folder that cannot be listed adds nothing.
@@ -150,7 +150,8 @@ private:
             const bool hidden = IsHiddenName(entry.name);
             // A hidden regular file is left out without a word; a hidden link to one is not.
             if (entry.isFolder || entry.name.empty() || entry.name.front() == '~' ||
-                !MatchesPattern(entry.name, m_pattern) || (hidden && IsPlainRegularFile(entry))) {
+                !MatchesAnyPattern(entry.name, m_patterns) ||
+                (hidden && IsPlainRegularFile(entry))) {
                 continue;
             }
             if (OddName(entry.name)) {
@@ -172,7 +173,7 @@ private:
         }
     }
 
-    const std::string_view m_pattern;
+    const std::span<const std::string> m_patterns;
     FileSystem& m_fileSystem;
     const WalkYield& m_yield;
     const WalkOptions& m_options;
@@ -199,6 +200,49 @@ bool FolderNameLess(std::string_view left, std::string_view right) {
 
 bool MatchesPattern(std::string_view name, std::string_view pattern) {
     return pattern == "*.*" || WildcardMatch(name, pattern);
+}
+
+bool MatchesAnyPattern(std::string_view name, std::span<const std::string> patterns) {
+    return std::any_of(patterns.begin(), patterns.end(), [name](const std::string& pattern) {
+        return MatchesPattern(name, pattern);
+    });
+}
+
+std::string ExtensionPattern(std::string_view extension) {
+    if (extension.size() > 2 && extension.substr(0, 2) == "*.") {
+        extension.remove_prefix(2);
+    } else if (extension.size() > 1 && extension.front() == '.') {
+        extension.remove_prefix(1);
+    }
+    return "*." + std::string(extension);
+}
+
+std::optional<std::vector<std::string>> ExtensionListPatterns(std::string_view list) {
+    std::vector<std::string> patterns;
+    while (true) {
+        const std::size_t comma = std::min(list.find(','), list.size());
+        const std::string_view item = list.substr(0, comma);
+        std::string pattern = ExtensionPattern(item);
+        const std::string_view extension = std::string_view(pattern).substr(2);
+        const bool unusable =
+            item.empty() ||
+            (extension != "*" && (extension.front() == '.' || extension.back() == '.' ||
+                                  std::any_of(extension.begin(), extension.end(), [](char c) {
+                                      const auto byte = static_cast<unsigned char>(c);
+                                      return byte <= ' ' || byte == 0x7F || c == '*' || c == '?' ||
+                                             c == '/';
+                                  })));
+        if (unusable) {
+            return std::nullopt;
+        }
+        if (std::find(patterns.begin(), patterns.end(), pattern) == patterns.end()) {
+            patterns.push_back(std::move(pattern));
+        }
+        if (comma == list.size()) {
+            return patterns;
+        }
+        list.remove_prefix(comma + 1);
+    }
 }
 
 bool HasOddCharacters(std::string_view name) {
@@ -268,7 +312,16 @@ std::string DescribeLeftOut(const LeftOutEntry& entry) {
 std::vector<std::string> ListFolderTree(const std::string& folder, std::string_view pattern,
                                         FileSystem& fileSystem, const WalkYield& yield,
                                         const WalkOptions& options) {
-    return TreeWalk(pattern, fileSystem, yield, options).Run(folder);
+    const std::string only(pattern);
+    return ListFolderTree(folder, std::span<const std::string>(&only, 1), fileSystem, yield,
+                          options);
+}
+
+std::vector<std::string> ListFolderTree(const std::string& folder,
+                                        std::span<const std::string> patterns,
+                                        FileSystem& fileSystem, const WalkYield& yield,
+                                        const WalkOptions& options) {
+    return TreeWalk(patterns, fileSystem, yield, options).Run(folder);
 }
 
 }  // namespace tallistro

@@ -16,6 +16,8 @@
 // is meant; everything else left out can be reported to the caller.
 
 #include <functional>
+#include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -52,8 +54,12 @@ struct WalkOptions {
 };
 
 // Every accepted path of files under the folder (which may end with "/") matching the
-// pattern, in row order.
+// pattern, or any of the patterns, in row order.
 std::vector<std::string> ListFolderTree(const std::string& folder, std::string_view pattern,
+                                        FileSystem& fileSystem, const WalkYield& yield = {},
+                                        const WalkOptions& options = {});
+std::vector<std::string> ListFolderTree(const std::string& folder,
+                                        std::span<const std::string> patterns,
                                         FileSystem& fileSystem, const WalkYield& yield = {},
                                         const WalkOptions& options = {});
 
@@ -65,6 +71,18 @@ std::vector<std::string> ListFilesInFolder(const std::string& folder, std::strin
 // "*.*" matches every name, also names without a dot; other patterns use "*" and "?",
 // compared ASCII case-insensitively.
 bool MatchesPattern(std::string_view name, std::string_view pattern);
+bool MatchesAnyPattern(std::string_view name, std::span<const std::string> patterns);
+
+// Extensions as people write them, read one way by the window's folder button and the
+// command's --ext. "pdf", ".pdf" and "*.pdf" all give the pattern "*.pdf", and "*" gives
+// "*.*" (every name); anything else is kept as the extension, so the window's answer is
+// never refused.
+std::string ExtensionPattern(std::string_view extension);
+// A list of extensions separated by commas, each read by ExtensionPattern; the patterns in
+// order, each once. Nothing when an item is empty or its extension (after the "*." or "."
+// it may start with) starts or ends with a dot or holds a wildcard, a slash, a blank or a
+// control character: such an item would match no file, or files nobody meant.
+std::optional<std::vector<std::string>> ExtensionListPatterns(std::string_view list);
 
 // True for names that cannot be shown in a list row: invalid UTF-8 or control characters.
 bool HasOddCharacters(std::string_view name);

@@ -64,6 +64,11 @@ TEST(HelpTextTest, IsTheWholeTextWithCarriageReturnsOnly) {
             "just need to "
             "wait patiently. You can convert the HTML files to text files if the software runs too "
             "slow.\r\r"
+            "PDF, Word (.docx) and OpenDocument (.odt) files are read for their text, and archives "
+            "(.zip, .tar, .tar.gz, .tgz, .tar.xz, .tar.bz2, .tar.zst, .7z) file by file. "
+            "Right-click the results for \"Save Results As CSV File\u2026\", \"Remove Duplicate "
+            "Blocks\", \"Remove Blocks Without a Matching ZIP Code\", and \"Open Source File\" or "
+            "\"Copy Source Path\" for the block under the pointer.\r\r"
             "Questions? Please contact Team Marrowfen at https://www.marrowfen.example/contact"));
 }
 

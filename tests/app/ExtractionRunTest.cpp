@@ -154,12 +154,12 @@ TEST_F(ExtractionRunTest, WiderFormsAreFoundWhenChosenAndTheirRecordsKeepTheirFi
     RunToEnd();
     EXPECT_EQ(Rows(), (std::vector<std::string>{"Lebanon\tMO\t65536", "", "Dover DE 19901", ""}));
     const std::string csv = RecordsCsvText(m_results.Snapshot());
-    EXPECT_NE(csv.find(",Lebanon,MO,65536,,wide,"), std::string::npos) << csv;
+    EXPECT_NE(csv.find(R"(,"Lebanon","MO","65536","","wide",)"), std::string::npos) << csv;
 
     m_choices.wide = false;
     RunToEnd();
     EXPECT_EQ(m_results.Count(), 6u) << "the plain run adds only the plain line";
-    EXPECT_NE(RecordsCsvText(m_results.Snapshot()).find(",Lebanon,MO,65536,,wide,"),
+    EXPECT_NE(RecordsCsvText(m_results.Snapshot()).find(R"(,"Lebanon","MO","65536","","wide",)"),
               std::string::npos)
         << "the wide block found before keeps its fields";
 }

@@ -4,6 +4,7 @@
 
 #include <QSignalSpy>
 
+#include <QDir>
 #include <QGuiApplication>
 #include <QImage>
 #include <QMimeData>
@@ -265,6 +266,42 @@ TEST(DropTest, FilesAreAddedAsTheyAreAndFoldersWhole) {
     web.setUrls({QUrl(QStringLiteral("https://example.org/a.html"))});
     EXPECT_FALSE(DropAndWait(h, web));
     EXPECT_EQ(window.Inputs().Count(), 4);
+}
+
+// "Open with Tallistro": the names the window is started with take a drop's way, relative
+// names from the current folder.
+TEST(DropTest, NamesGivenAtStartAreAddedAsADropOfThemIs) {
+    MainWindowHarness h;
+    const QString folder = QString::fromStdString(h.programFolder.MakeFolder("given"));
+    h.programFolder.Write("given/b.txt", "x");
+    h.programFolder.Write("given/a.pdf", "x");
+    h.programFolder.Write("given/.hidden", "x");
+    h.programFolder.Write("given/sub/c.docx", "x");
+    const QString file = QString::fromStdString(h.programFolder.Write("one.txt", "x"));
+    const QString missing = folder + QStringLiteral("/no such file.txt");
+
+    QStringList dropped;
+    {
+        MainWindow& window = h.Start();
+        QMimeData data;
+        data.setUrls(
+            {QUrl::fromLocalFile(file), QUrl::fromLocalFile(folder), QUrl::fromLocalFile(missing)});
+        ASSERT_TRUE(DropAndWait(h, data));
+        dropped = test::InputRows(window.Inputs());
+    }
+    ASSERT_EQ(dropped, (QStringList{file, folder + "/a.pdf", folder + "/b.txt",
+                                    folder + "/sub/c.docx", missing}));
+
+    MainWindow& window = h.Start();
+    const QString previous = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(QString::fromStdString(h.programFolder.path().string())));
+    window.AddGivenPaths({QStringLiteral("one.txt"), folder, missing});
+    QDir::setCurrent(previous);
+    WaitForWalks(window);
+    EXPECT_EQ(test::InputRows(window.Inputs()), dropped);
+    EXPECT_TRUE(h.messages.shown.empty());
+    window.AddGivenPaths({});
+    EXPECT_FALSE(window.Walks().Running()) << "no names, no walk";
 }
 
 // Several folders dropped at once are each walked whole, on their own and in the order

@@ -87,6 +87,25 @@ TEST(ExtractCommandTest, KeepsInputOrderAcrossManyFilesAndFolders) {
     EXPECT_EQ(outcome.out, expected);
 }
 
+TEST(ExtractCommandTest, AFolderIsReadForEveryExtensionGiven) {
+    test::TempDir dir;
+    dir.Write("tree/a.txt", "A OR 1\n");
+    dir.Write("tree/b.CSV", "B OR 2\n");
+    dir.Write("tree/c.htm", "C OR 3\n");
+    dir.Write("tree/sub/d.txt", "D OR 4\n");
+    const std::string tree = (dir.path() / "tree").string();
+    for (const std::vector<std::string>& extensions :
+         {std::vector<std::string>{"--ext", "*.txt,.csv"},
+          {"--ext", "txt", "--ext", "csv"},
+          {"--ext=.csv", "--ext=*.TXT"}}) {
+        std::vector<std::string> args = extensions;
+        args.insert(args.end(), {"--mode", "1", tree});
+        const Outcome outcome = RunCommand(args);
+        EXPECT_EQ(outcome.status, 0);
+        EXPECT_EQ(outcome.out, "A OR 1\n\nB OR 2\n\nD OR 4\n\n") << testing::PrintToString(args);
+    }
+}
+
 TEST(ExtractCommandTest, ReportsUnreadableFilesAndGoesOn) {
     test::TempDir dir;
     const std::string good = dir.Write("good.txt", "Reno NV 89501");
@@ -132,7 +151,8 @@ TEST(ExtractCommandTest, UsageErrorsExitWithTwo) {
                                                  {"--below"},
                                                  {"--bogus", "x"},
                                                  {"--above", "99999999999", "x"},
-                                                 {"--ext=", "x"}}) {
+                                                 {"--ext=", "x"},
+                                                 {"--ext", "*.p?f", "x"}}) {
         const Outcome outcome = RunCommand(args);
         EXPECT_EQ(outcome.status, 2) << testing::PrintToString(args);
         EXPECT_EQ(outcome.out, "");

@@ -101,7 +101,7 @@ TEST(ExtractPlanTest, WindowCodesFiltersAndInputs) {
     EXPECT_EQ(plan->records.rule, (StateLineRule{&CodeTableFor(true), true}));
     EXPECT_TRUE(plan->records.unique);
     EXPECT_TRUE(plan->records.strict);
-    EXPECT_EQ(plan->inputs.folderPattern, "*.txt");
+    EXPECT_EQ(plan->inputs.folderPatterns, (Args{"*.txt"}));
     EXPECT_EQ(plan->inputs.listFile, "list");
     EXPECT_TRUE(plan->inputs.nulSeparated);
     EXPECT_EQ(plan->inputs.paths, (Args{"a", "--mode", "-"})) << "after --, options are paths";
@@ -111,7 +111,7 @@ TEST(ExtractPlanTest, WindowCodesFiltersAndInputs) {
     EXPECT_EQ(byMode->window, (BlockWindow{3, 1})) << "a fixed mode ignores --above and --below";
     EXPECT_EQ(byMode->records.rule, StateLineRule{})
         << "the plain rule and the 58 codes by default";
-    EXPECT_EQ(byMode->inputs.folderPattern, "*.*");
+    EXPECT_EQ(byMode->inputs.folderPatterns, (Args{"*.*"}));
 
     for (const auto& [args, action] : std::vector<std::pair<Args, CommandAction>>{
              {{"--help", "--version"}, CommandAction::ShowHelp},
@@ -120,6 +120,37 @@ TEST(ExtractPlanTest, WindowCodesFiltersAndInputs) {
         const std::optional<ExtractPlan> shown = ParseExtractArguments(args, error);
         ASSERT_TRUE(shown) << error;
         EXPECT_EQ(shown->action, action);
+    }
+}
+
+TEST(ExtractPlanTest, ExtensionsAreReadAsPeopleWriteThemAndAddUp) {
+    const std::vector<std::pair<Args, Args>> cases = {
+        {{"--ext", "pdf"}, {"*.pdf"}},
+        {{"--ext", ".pdf"}, {"*.pdf"}},
+        {{"--ext", "*.pdf"}, {"*.pdf"}},
+        {{"--ext=PDF"}, {"*.PDF"}},
+        {{"--ext", "tar.gz"}, {"*.tar.gz"}},
+        {{"--ext", "pdf,.docx,*.odt"}, {"*.pdf", "*.docx", "*.odt"}},
+        {{"--ext", "pdf", "--ext", "docx"}, {"*.pdf", "*.docx"}},
+        {{"--ext", "pdf,docx", "--ext=.pdf"}, {"*.pdf", "*.docx"}},
+        {{"--ext", "*"}, {"*.*"}},
+    };
+    for (const auto& [options, patterns] : cases) {
+        SCOPED_TRACE(testing::PrintToString(options));
+        Args args = options;
+        args.push_back("x");
+        std::string error;
+        const std::optional<ExtractPlan> plan = ParseExtractArguments(args, error);
+        ASSERT_TRUE(plan) << error;
+        EXPECT_EQ(plan->inputs.folderPatterns, patterns);
+    }
+    for (const std::string refused :
+         {"", ",", "pdf,", ",pdf", "pdf,,docx", ".", "..pdf", "*.", "pdf.", "*.p?f", "p*f", "a/pdf",
+          "pdf docx", "pdf\t", "*.*.pdf"}) {
+        SCOPED_TRACE(refused);
+        std::string error;
+        EXPECT_FALSE(ParseExtractArguments({"--ext", "pdf", "--ext=" + refused, "x"}, error));
+        EXPECT_EQ(error, "--ext needs an extension");
     }
 }
 

@@ -49,10 +49,11 @@ TEST(RecordOptionsTest, CsvOfDistinctMatchingAddressesWithFileAndLine) {
         {"--format", "csv", "--unique", "--strict", "--mode", "3", corpus.first, corpus.second});
     EXPECT_EQ(outcome.status, 0);
     EXPECT_EQ(outcome.err, "");
-    EXPECT_EQ(outcome.out,
-              "file,line,block,city,state,zip,zip4,flags,text,count,also\r\n" + corpus.first +
-                  ",3,1,Concord,NH,03301,,,\"Jane Doe\n12 Main St.\nConcord, NH 03301\",2," +
-                  corpus.second + ":3\r\n");
+    EXPECT_EQ(outcome.out, "file,line,block,city,state,zip,zip4,flags,text,count,also\r\n\"" +
+                               corpus.first +
+                               "\",3,1,\"Concord\",\"NH\",\"03301\",\"\",\"\",\"Jane Doe\n12 Main "
+                               "St.\nConcord, NH 03301\",2,\"" +
+                               corpus.second + ":3\"\r\n");
 }
 
 TEST(RecordOptionsTest, EachFormatWithoutFilters) {
@@ -67,11 +68,14 @@ TEST(RecordOptionsTest, EachFormatWithoutFilters) {
     const std::vector<Case> cases = {
         {"CsvEveryBlock",
          {"--format=csv", "--mode", "1"},
-         "file,line,block,city,state,zip,zip4,flags,text\r\n" + a +
-             ",3,1,Concord,NH,03301,,,\"Concord, NH 03301\"\r\n" + a +
-             ",5,2,PLEASE RSVP,IN,,,no_zip;capitals,PLEASE RSVP IN ADVANCE OR CALL ME\r\n" + a +
-             ",7,3,Beverly Hills,NH,90210,,zip_state_mismatch,Beverly Hills NH 90210\r\n" + b +
-             ",3,1,Concord,NH,03301,,,Concord NH  03301\r\n"},
+         "file,line,block,city,state,zip,zip4,flags,text\r\n\"" + a +
+             "\",3,1,\"Concord\",\"NH\",\"03301\",\"\",\"\",\"Concord, NH 03301\"\r\n\"" + a +
+             "\",5,2,\"PLEASE RSVP\",\"IN\",\"\",\"\",\"no_zip;capitals\",\"PLEASE RSVP IN "
+             "ADVANCE OR CALL ME\"\r\n\"" +
+             a +
+             "\",7,3,\"Beverly Hills\",\"NH\",\"90210\",\"\",\"zip_state_mismatch\",\"Beverly "
+             "Hills NH 90210\"\r\n\"" +
+             b + "\",3,1,\"Concord\",\"NH\",\"03301\",\"\",\"\",\"Concord NH  03301\"\r\n"},
         {"JsonlStrict",
          {"--format", "jsonl", "--strict", "--mode", "1"},
          "{\"file\":\"" + a +
@@ -91,12 +95,19 @@ TEST(RecordOptionsTest, EachFormatWithoutFilters) {
         {"TextStrict", {"--strict", "--mode", "1"}, "Concord, NH 03301\n\nConcord NH  03301\n\n"},
         {"CsvFormulaGuard",
          {"--format", "csv", "--mode", "0", "--above", "1", "--below", "0"},
-         "file,line,block,city,state,zip,zip4,flags,text\r\n" + a +
-             ",3,1,Concord,NH,03301,,,\"12 Main St.\nConcord, NH 03301\"\r\n" + a +
-             ",5,2,PLEASE RSVP,IN,,,no_zip;capitals,PLEASE RSVP IN ADVANCE OR CALL ME\r\n" + a +
-             ",7,3,Beverly Hills,NH,90210,,zip_state_mismatch,\"'=cmd\nBeverly Hills NH "
-             "90210\"\r\n" +
-             b + ",3,1,Concord,NH,03301,,,\"12  Main St\nConcord NH  03301\"\r\n"},
+         "file,line,block,city,state,zip,zip4,flags,text\r\n\"" + a +
+             "\",3,1,\"Concord\",\"NH\",\"03301\",\"\",\"\",\"12 Main St.\nConcord, NH "
+             "03301\"\r\n\"" +
+             a +
+             "\",5,2,\"PLEASE RSVP\",\"IN\",\"\",\"\",\"no_zip;capitals\",\"PLEASE RSVP IN "
+             "ADVANCE OR CALL ME\"\r\n\"" +
+             a +
+             "\",7,3,\"Beverly "
+             "Hills\",\"NH\",\"90210\",\"\",\"zip_state_mismatch\",\"'=cmd\nBeverly "
+             "Hills NH 90210\"\r\n\"" +
+             b +
+             "\",3,1,\"Concord\",\"NH\",\"03301\",\"\",\"\",\"12  Main St\nConcord NH  "
+             "03301\"\r\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -128,8 +139,8 @@ TEST(RecordOptionsTest, MilitaryCodesOnlyWhenAsked) {
     const std::string file = dir.Write("apo.txt", "Unit 2050\r\nAPO AE 09012-2050\r\n");
     EXPECT_EQ(RunCommand({"--mode", "1", file}).out, "");
     EXPECT_EQ(RunCommand({"--mode", "1", "--military", "--format", "csv", file}).out,
-              "file,line,block,city,state,zip,zip4,flags,text\r\n" + file +
-                  ",2,1,APO,AE,09012,2050,,APO AE 09012-2050\r\n");
+              "file,line,block,city,state,zip,zip4,flags,text\r\n\"" + file +
+                  "\",2,1,\"APO\",\"AE\",\"09012\",\"2050\",\"\",\"APO AE 09012-2050\"\r\n");
 }
 
 TEST(RecordOptionsTest, PathsFromAListOrStandardInput) {
@@ -165,8 +176,8 @@ TEST(RecordOptionsTest, PathsFromAListOrStandardInput) {
     const Outcome text = RunWithInput({"--mode", "1", "--format", "csv", "-"}, corpus.second);
     EXPECT_EQ(text.status, 0);
     EXPECT_EQ(text.out,
-              "file,line,block,city,state,zip,zip4,flags,text\r\n'-,3,1,Concord,NH,03301,,,Concord "
-              "NH  03301\r\n");
+              "file,line,block,city,state,zip,zip4,flags,text\r\n\"'-\",3,1,\"Concord\",\"NH\","
+              "\"03301\",\"\",\"\",\"Concord NH  03301\"\r\n");
 
     const Outcome missing =
         RunCommand({"--files-from", (corpus.dir.path() / "no-such-list").string()});

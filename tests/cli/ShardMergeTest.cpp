@@ -76,10 +76,11 @@ TEST(ShardMergeTest, MergeSumsTheShardsCountsAndPlaces) {
     const test::CommandOutcome strictCsv =
         RunCommand({"merge", "--strict", "--format", "csv", first, second});
     EXPECT_EQ(strictCsv.status, 0) << strictCsv.err;
-    EXPECT_EQ(strictCsv.out,
-              "file,line,block,city,state,zip,zip4,flags,text\r\n"
-              "a.txt,2,1,Concord,NH,03301,,,\"Jane\nConcord, NH 03301\"\r\n"
-              "c.txt,7,1,CONCORD,NH,03301,,,\"JANE\nCONCORD NH  03301\"\r\n")
+    EXPECT_EQ(
+        strictCsv.out,
+        "file,line,block,city,state,zip,zip4,flags,text\r\n"
+        "\"a.txt\",2,1,\"Concord\",\"NH\",\"03301\",\"\",\"\",\"Jane\nConcord, NH 03301\"\r\n"
+        "\"c.txt\",7,1,\"CONCORD\",\"NH\",\"03301\",\"\",\"\",\"JANE\nCONCORD NH  03301\"\r\n")
         << "without --unique a record is written as a plain record";
 }
 

@@ -81,6 +81,35 @@ TEST(StateLineFieldsTest, ParsesTheShapesOfRealStateLines) {
         {"MilitaryZipOfAnotherKind", "APO AE 34001", true, "APO", "AE", "34001", "",
          "zip_state_mismatch"},
         {"MilitaryOnKeepsStates", "Concord NH 03301", true, "Concord", "NH", "03301", "", ""},
+        {"CityAfterTheLastMiddleDot",
+         "Belmont-Central Chamber of Commerce \xC2\xB7 5534 W. Belmont Avenue \xC2\xB7 Chicago IL "
+         "60641",
+         false, "Chicago", "IL", "60641", "", ""},
+        {"CityAfterABullet", "Main Office \xE2\x80\xA2 Concord NH 03301", false, "Concord", "NH",
+         "03301", "", ""},
+        {"CityAfterABar", "Call 603-555-1212 | Concord NH 03301", false, "Concord", "NH", "03301",
+         "", ""},
+        {"CityAfterASemicolon", "Suite 5; Concord NH 03301", false, "Concord", "NH", "03301", "",
+         ""},
+        {"CityAfterATab", "12 Main St\tConcord NH 03301", false, "Concord", "NH", "03301", "", ""},
+        {"LastOfMixedSeparators", "a, b \xE2\x80\xA2 c | d; Concord NH 03301", false, "Concord",
+         "NH", "03301", "", ""},
+        {"SeparatorRightBeforeTheCode", "Chicago \xC2\xB7 IL 60641", false, "Chicago", "IL",
+         "60641", "", ""},
+        {"CharacterReferenceIsPartOfTheCity", "Little&nbsp;Rock AR 72211", false,
+         "Little&nbsp;Rock", "AR", "72211", "", ""},
+        {"ZeroWidthSpaceBeforeTheCity",
+         "Avenue \xC2\xB7 \xE2\x80\x8B"
+         "Chicago IL 60641",
+         false, "Chicago", "IL", "60641", "", ""},
+        {"FormatCharactersAtTheCitysEdges",
+         "\xEF\xBB\xBF\xE2\x80\x8D"
+         "Concord\xE2\x81\xA0\xE2\x80\x8C NH 03301",
+         false, "Concord", "NH", "03301", "", ""},
+        {"FormatCharacterBeforeTheZip",
+         "Concord NH \xE2\x80\x8B"
+         "03301-1234",
+         false, "Concord", "NH", "03301", "1234", ""},
     };
     for (const FieldsCase& c : cases) {
         SCOPED_TRACE(c.name);

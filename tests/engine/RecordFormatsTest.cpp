@@ -179,7 +179,7 @@ std::string Csv(const BlockRecordView& record, const DuplicatePlaces* duplicates
     return out;
 }
 
-TEST(RecordFormatsTest, CsvQuotesOnlyWhatNeedsItAndGuardsFormulas) {
+TEST(RecordFormatsTest, CsvQuotesEveryTextCellAndGuardsFormulas) {
     std::string header;
     AppendCsvHeader(header, false);
     EXPECT_EQ(header, "file,line,block,city,state,zip,zip4,flags,text\r\n");
@@ -188,25 +188,29 @@ TEST(RecordFormatsTest, CsvQuotesOnlyWhatNeedsItAndGuardsFormulas) {
     EXPECT_EQ(header, "file,line,block,city,state,zip,zip4,flags,text,count,also\r\n");
 
     EXPECT_EQ(Csv(Record("dir/a.txt", {"Jane Doe", "Concord NH 03301-1234"}, 1)),
-              "dir/a.txt,7,2,Concord,NH,03301,1234,,\"Jane Doe\nConcord NH 03301-1234\"\r\n");
+              "\"dir/a.txt\",7,2,\"Concord\",\"NH\",\"03301\",\"1234\",\"\",\"Jane "
+              "Doe\nConcord NH 03301-1234\"\r\n");
     EXPECT_EQ(Csv(Record("a,b.txt", {"Say \"hi\"", "Boston, MA 02108"}, 1)),
-              "\"a,b.txt\",7,2,Boston,MA,02108,,,\"Say \"\"hi\"\"\nBoston, MA 02108\"\r\n");
+              "\"a,b.txt\",7,2,\"Boston\",\"MA\",\"02108\",\"\",\"\",\"Say "
+              "\"\"hi\"\"\nBoston, MA 02108\"\r\n");
     EXPECT_EQ(Csv(Record("a.txt", {"YES OR NO DE"}, 0)),
-              "a.txt,7,2,YES,OR,,,no_zip;capitals,YES OR NO DE\r\n");
+              "\"a.txt\",7,2,\"YES\",\"OR\",\"\",\"\",\"no_zip;capitals\",\"YES OR NO DE\"\r\n");
 
     const std::vector<std::pair<std::string, std::string>> cells = {
         {"=HYPERLINK(\"x\")", "\"'=HYPERLINK(\"\"x\"\")\""},
-        {"+1 NH 03301", "'+1 NH 03301"},
-        {"-2 NH 03301", "'-2 NH 03301"},
-        {"@SUM(A1)", "'@SUM(A1)"},
-        {"\tTabbed", "'\tTabbed"},
+        {"+1 NH 03301", "\"'+1 NH 03301\""},
+        {"-2 NH 03301", "\"'-2 NH 03301\""},
+        {"@SUM(A1)", "\"'@SUM(A1)\""},
+        {"\tTabbed", "\"'\tTabbed\""},
         {"\rReturn", "\"'\rReturn\""},
-        {"a=b", "a=b"},
-        {"", ""},
-        {"Caf\xC3\xA9", "Caf\xC3\xA9"},
-        {"bad \xFF byte", "bad \xEF\xBF\xBD byte"},
-        {std::string("a\0b NH", 7), "ab NH"},
-        {std::string("\0\0=cmd", 6), "'=cmd"},
+        {"a=b", "\"a=b\""},
+        {"", "\"\""},
+        {"Caf\xC3\xA9", "\"Caf\xC3\xA9\""},
+        {"bad \xFF byte", "\"bad \xEF\xBF\xBD byte\""},
+        {std::string("a\0b NH", 7), "\"ab NH\""},
+        {std::string("\0\0=cmd", 6), "\"'=cmd\""},
+        {"no_zip;capitals", "\"no_zip;capitals\""},
+        {"a\tb c", "\"a\tb c\""},
     };
     for (const auto& [text, cell] : cells) {
         SCOPED_TRACE(text);
@@ -219,7 +223,8 @@ TEST(RecordFormatsTest, CsvQuotesOnlyWhatNeedsItAndGuardsFormulas) {
 TEST(RecordFormatsTest, CsvCarriesCountAndOtherPlacesOfDuplicates) {
     const DuplicatePlaces duplicates{3, {"b.txt:4", "c.txt:9"}};
     EXPECT_EQ(Csv(Record("a.txt", {"Concord NH 03301"}, 0), &duplicates),
-              "a.txt,7,2,Concord,NH,03301,,,Concord NH 03301,3,\"b.txt:4\nc.txt:9\"\r\n");
+              "\"a.txt\",7,2,\"Concord\",\"NH\",\"03301\",\"\",\"\",\"Concord NH "
+              "03301\",3,\"b.txt:4\nc.txt:9\"\r\n");
 }
 
 TEST(RecordFormatsTest, JsonlEscapesControlAndNonAsciiCharacters) {
@@ -289,9 +294,7 @@ TEST(RecordFormatsTest, EscapesAreFoundAtEveryPositionOfALongText) {
             const std::string csvSpecial = special == "\""     ? "\"\""
                                            : special == "\xFF" ? "\xEF\xBF\xBD"
                                                                : special;
-            const bool quoted = special == "\"" || special == "\n";
-            EXPECT_EQ(cell,
-                      (quoted ? "\"" : "") + before + csvSpecial + after + (quoted ? "\"" : ""));
+            EXPECT_EQ(cell, "\"" + before + csvSpecial + after + "\"");
         }
     }
 }

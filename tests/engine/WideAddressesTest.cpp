@@ -100,6 +100,10 @@ TEST(WideAddressesTest, TakesTheFormsOfRealAddressesWithTheirFields) {
          "wide"},
         {"CityAfterABreakTag", "131 E. Eden<BR>Fresno, Cal. 93701", "Fresno", "CA", "93701", "",
          "wide"},
+        {"CityAfterTheLastMiddleDot",
+         "Chamber \xC2\xB7 5534 W. Belmont Ave \xC2\xB7 \xE2\x80\x8B"
+         "Chicago, Illinois 60641",
+         "Chicago", "IL", "60641", "", "wide"},
         {"PlainLineKeepsItsFields", "Boston, MA 02108 and Salem, Oregon 97301", "Boston", "MA",
          "02108", "", ""},
     };

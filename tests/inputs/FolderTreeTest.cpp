@@ -207,6 +207,14 @@ TEST(PatternTest, MatchesLikeTheFileSearch) {
     }
 }
 
+TEST(PatternTest, AnyOfSeveralPatternsMatches) {
+    const std::vector<std::string> patterns{"*.pdf", "*.docx"};
+    EXPECT_TRUE(MatchesAnyPattern("a.PDF", patterns));
+    EXPECT_TRUE(MatchesAnyPattern("b.docx", patterns));
+    EXPECT_FALSE(MatchesAnyPattern("c.doc", patterns));
+    EXPECT_FALSE(MatchesAnyPattern("d.pdf", {}));
+}
+
 TEST(PathCleanupTest, CollapsesPairsOfSeparatorsInOnePass) {
     EXPECT_EQ(CollapseSeparators("/a//b"), "/a/b");
     EXPECT_EQ(CollapseSeparators("/a///b"), "/a//b");

@@ -19,11 +19,23 @@ if(NOT status EQUAL 0 OR NOT report STREQUAL "")
   message(FATAL_ERROR "desktop-file-validate ${entry}: ${status}\n${report}")
 endif()
 
+# %F: "Open with Tallistro" passes the chosen files and folders to the window.
 file(STRINGS "${entry}" exec REGEX "^Exec=")
-set(expected "Exec=\"${prefix}/bin/tallistro\"")
+set(expected "Exec=\"${prefix}/bin/tallistro\" %F")
 if(NOT exec STREQUAL expected)
   message(FATAL_ERROR "the entry says '${exec}', expected '${expected}'")
 endif()
+# Every kind of file the program reads is offered to it, and folders.
+file(STRINGS "${entry}" mimeTypes REGEX "^MimeType=")
+string(REPLACE "\\;" ";" mimeTypes "${mimeTypes}")  # file(STRINGS) escapes each ";"
+foreach(type text/plain text/html application/pdf
+             application/vnd.openxmlformats-officedocument.wordprocessingml.document
+             application/vnd.oasis.opendocument.text application/zip application/x-7z-compressed
+             application/x-compressed-tar inode/directory)
+  if(NOT mimeTypes MATCHES "[=;]${type};")
+    message(FATAL_ERROR "the entry's MimeType lacks ${type}: '${mimeTypes}'")
+  endif()
+endforeach()
 
 foreach(path bin/tallistro bin/tallistro-extract libexec/tallistro/Samples
              libexec/tallistro/tallistro-pdf libexec/tallistro/tallistro-unpack
