@@ -11,8 +11,9 @@ namespace {
 // menu's own captions.
 QString DocumentsAndResultMenu() {
     return QStringLiteral(
-               "PDF, Word (.docx) and OpenDocument (.odt) files are read for their text, and "
-               "archives (.zip, .tar, .tar.gz, .tgz, .tar.xz, .tar.bz2, .tar.zst, .7z) file by "
+               "PDF, Word (.docx) and OpenDocument (.odt) files are read for their text, mail "
+               "(.eml, .mbox) for its messages and attachments, and archives (.zip, .tar, "
+               ".tar.gz, .tgz, .tar.xz, .tar.bz2, .tar.zst, .7z, .rar, .iso and more) file by "
                "file. Right-click the results for \"%1\", \"%2\", \"%3\", and \"%4\" or \"%5\" "
                "for the block under the pointer.\r\r")
         .arg(QString::fromUtf8(kSaveCsvAction), QString::fromUtf8(kRemoveDuplicatesAction),

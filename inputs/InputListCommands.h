@@ -13,7 +13,9 @@ namespace tallistro {
 inline constexpr char kAddFilesTitle[] = "Add File(s) - Use Ctrl & Shift to select multiple files";
 inline constexpr char kAddFilesFilter[] =
     "Text/HTML Files (*.txt *.htm *.html);;All Files (*);;Documents (*.pdf *.docx *.odt);;"
-    "Archives (*.zip *.tar *.tgz *.tar.gz *.tar.xz *.tar.bz2 *.tar.zst *.7z)";
+    "Mail (*.eml *.mbox *.mbx);;"
+    "Archives (*.zip *.tar *.tgz *.tar.gz *.tar.xz *.tar.bz2 *.tar.zst *.7z *.rar *.cab *.iso "
+    "*.cpio *.lzh *.lha *.xar)";
 
 // Appends the chosen files in the dialog's order; nothing when cancelled.
 void AddFilesThroughDialog(FileDialogs& dialogs, InputListModel& list);

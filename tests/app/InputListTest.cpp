@@ -41,7 +41,9 @@ TEST(InputListTest, AddsWhatTheDialogReturnsInItsOrder) {
         h.dialogs.lastFilter,
         QStringLiteral(
             "Text/HTML Files (*.txt *.htm *.html);;All Files (*);;Documents (*.pdf *.docx *.odt);;"
-            "Archives (*.zip *.tar *.tgz *.tar.gz *.tar.xz *.tar.bz2 *.tar.zst *.7z)"));
+            "Mail (*.eml *.mbox *.mbx);;"
+            "Archives (*.zip *.tar *.tgz *.tar.gz *.tar.xz *.tar.bz2 *.tar.zst *.7z *.rar *.cab "
+            "*.iso *.cpio *.lzh *.lha *.xar)"));
     EXPECT_TRUE(IsAlreadyInList(window.Inputs(), QStringLiteral("/d/a.htm")));
     EXPECT_FALSE(IsAlreadyInList(window.Inputs(), QStringLiteral("/d/A.htm")));
 }
