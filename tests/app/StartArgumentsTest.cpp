@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "DrainFile.h"
 #include "StartArguments.h"
 
 namespace tallistro {
@@ -50,19 +51,6 @@ TEST(StartArgumentsTest, NamesOptionsAndTheirOrder) {
     }
 }
 
-// Everything written to a temporary file; closes it.
-std::string DrainAndClose(std::FILE* file) {
-    std::rewind(file);
-    std::string text;
-    char buffer[4096];
-    std::size_t got;
-    while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0) {
-        text.append(buffer, got);
-    }
-    std::fclose(file);
-    return text;
-}
-
 struct Answer {
     std::optional<int> status;
     std::string out;
@@ -74,8 +62,8 @@ Answer AnswerFor(const Args& args, bool qtOptionsTaken) {
     std::FILE* err = std::tmpfile();
     Answer answer;
     answer.status = AnswerWithoutWindow(ReadStartArguments(args), qtOptionsTaken, out, err);
-    answer.out = DrainAndClose(out);
-    answer.err = DrainAndClose(err);
+    answer.out = test::DrainAndClose(out);
+    answer.err = test::DrainAndClose(err);
     return answer;
 }
 

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "DrainFile.h"
 #include "ExtractCommand.h"
 
 namespace tallistro::test {
@@ -15,19 +16,6 @@ struct CommandOutcome {
     std::string out;
     std::string err;
 };
-
-// Everything written to a temporary file; closes it.
-inline std::string DrainAndClose(std::FILE* file) {
-    std::rewind(file);
-    std::string text;
-    char buffer[4096];
-    std::size_t got;
-    while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0) {
-        text.append(buffer, got);
-    }
-    std::fclose(file);
-    return text;
-}
 
 inline CommandOutcome RunCommand(const std::vector<std::string>& args) {
     std::FILE* out = std::tmpfile();
