@@ -477,8 +477,10 @@ std::string OpenDocumentStylesXmlToText(std::string xml, std::uint64_t memoryBud
     const std::string office = PrefixOf(root, kOfficeNamespace);
     const std::string style = PrefixOf(root, kStyleNamespace);
     std::vector<std::string> parts;
+    // The range's iterator keeps the name's pointer: the name must outlive the loop.
+    const std::string masterPage = style + "master-page";
     for (const pugi::xml_node& page :
-         root.child((office + "master-styles").c_str()).children((style + "master-page").c_str())) {
+         root.child((office + "master-styles").c_str()).children(masterPage.c_str())) {
         for (const char* kind :
              {"header-first", "header", "header-left", "footer-first", "footer", "footer-left"}) {
             const pugi::xml_node part = page.child((style + kind).c_str());
