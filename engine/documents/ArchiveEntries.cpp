@@ -24,15 +24,13 @@ public:
 
     EntryCollector(const std::string& label, ArchiveBudget& budget, const LoadControl& control,
                    const ArchiveEntryVisitor& visit,
-                   const std::function<void(const std::string& message)>& unreadable, Wants wants,
-                   bool firstOnly = false)
+                   const std::function<void(const std::string& message)>& unreadable, Wants wants)
         : m_label(label),
           m_budget(budget),
           m_control(control),
           m_visit(visit),
           m_unreadable(unreadable),
-          m_wants(std::move(wants)),
-          m_firstOnly(firstOnly) {}
+          m_wants(std::move(wants)) {}
 
     void Record() override { m_budget.ChargeEntry(); }
     bool WantsEntry(const std::string& name) override { return m_wants(name); }
@@ -41,15 +39,14 @@ public:
         m_data = std::string();
         m_reached = 0;
         m_passedOver = false;
-        // A claimed size past the limit is only a claim (a header may lie either way): the
-        // data passes the limit, or not, as it comes.
         if (statedSize > 0) {
             const auto stated = static_cast<std::uint64_t>(statedSize);
             if (stated > m_budget.BytesLeft()) {
                 m_budget.ChargeBytes(stated);  // throws for the archive whose budget it breaks
             }
-            // The header's size is a claim: room for it is made only as far as a usual entry
-            // goes, and the rest grows as the data arrives.
+            // The header's size is a claim (it may lie either way): room for it is made only
+            // as far as a usual entry goes, and the rest grows, up to the entry limit, as the
+            // data arrives.
             m_data.reserve(
                 static_cast<std::size_t>(std::min<std::uint64_t>(stated, kTrustedEntryBytes)));
         }
@@ -70,7 +67,6 @@ public:
     void EntryEnds() override {
         if (!m_passedOver) {
             m_visit(m_name, std::move(m_data));
-            m_done = m_firstOnly;
         }
     }
     void EntryUnreadable(const std::string& reason) override {
@@ -82,7 +78,7 @@ public:
         if (m_control.Cancelled()) {
             throw LoadCancelled(m_label + ": stopped");
         }
-        return m_done;
+        return false;
     }
 
     // Throws the LoadError that says how a walk that did not complete ended.
@@ -119,12 +115,10 @@ private:
     const ArchiveEntryVisitor& m_visit;
     const std::function<void(const std::string& message)>& m_unreadable;
     Wants m_wants;
-    bool m_firstOnly;  // done once one entry is visited
     std::string m_name;
     std::string m_data;
     std::uint64_t m_reached = 0;  // the entry's bytes so far, its holes included
     bool m_passedOver = false;
-    bool m_done = false;
 };
 
 bool IsWantedEntry(const std::string& name) {
@@ -278,45 +272,19 @@ void VisitArchiveEntries(const ArchiveInput& input, const std::string& label, Ar
     }
 }
 
-namespace {
-
-// The walk that reads a Word or OpenDocument file's parts. firstOnly: done after one visit.
-void WalkZipMembers(const ArchiveInput& input, const std::string& label,
-                    const std::function<bool(const std::string& name)>& wanted,
-                    ArchiveBudget& budget, const LoadControl& control,
-                    const ArchiveEntryVisitor& visit, bool firstOnly) {
+void ReadArchiveMembers(const ArchiveInput& input, const std::string& label,
+                        const std::function<bool(const std::string& name)>& wanted,
+                        ArchiveBudget& budget, const LoadControl& control,
+                        const ArchiveEntryVisitor& visit) {
     const std::function<void(const std::string&)> fail = [](const std::string& message) {
         throw LoadError(message);
     };
-    EntryCollector collector(label, budget, control, visit, fail, wanted, firstOnly);
+    EntryCollector collector(label, budget, control, visit, fail, wanted);
     // Word and OpenDocument files are zips: no other reader of libarchive's is let near them.
     ArchiveRecordWalk walk;
     collector.ThrowIfIncomplete(
         OpenArchiveRecords(walk, input.fd, input.bytes, ArchiveFormats::kZipOnly));
     collector.ThrowIfIncomplete(WalkArchiveRecords(walk, 0, SIZE_MAX, collector));
-}
-
-}  // namespace
-
-bool ReadArchiveMember(const ArchiveInput& input, const std::string& label,
-                       const std::string& member, ArchiveBudget& budget, const LoadControl& control,
-                       std::string& bytes) {
-    bool found = false;
-    const ArchiveEntryVisitor keep = [&](const std::string&, std::string data) {
-        bytes = std::move(data);
-        found = true;
-    };
-    WalkZipMembers(
-        input, label, [&member](const std::string& name) { return name == member; }, budget,
-        control, keep, true);
-    return found;
-}
-
-void ReadArchiveMembers(const ArchiveInput& input, const std::string& label,
-                        const std::function<bool(const std::string& name)>& wanted,
-                        ArchiveBudget& budget, const LoadControl& control,
-                        const ArchiveEntryVisitor& visit) {
-    WalkZipMembers(input, label, wanted, budget, control, visit, false);
 }
 
 }  // namespace tallistro

@@ -106,12 +106,6 @@ void VisitArchiveEntries(const ArchiveInput& input, const std::string& label, Ar
                          const std::function<void(const std::string& message)>& unreadable,
                          const EntryPreparer* preparer = nullptr);
 
-// The content of one named entry (such as "word/document.xml") of a zip, or nothing when the
-// archive has no such entry. Same errors.
-bool ReadArchiveMember(const ArchiveInput& input, const std::string& label,
-                       const std::string& member, ArchiveBudget& budget, const LoadControl& control,
-                       std::string& bytes);
-
 // The content of every entry of a zip that `wanted` names, visited in the archive's order
 // (the parts of a Word or OpenDocument file). Same errors.
 void ReadArchiveMembers(const ArchiveInput& input, const std::string& label,

@@ -1,6 +1,5 @@
 #include "ChildOutput.h"
 
-#include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/mman.h>
@@ -159,16 +158,7 @@ void RunChildStreaming(const std::string& program, const std::vector<std::string
     if (control.Cancelled()) {
         throw LoadCancelled(label + ": stopped");
     }
-    const int devNull = stdinFd < 0 ? ::open("/dev/null", O_RDONLY | O_CLOEXEC) : -1;
-    struct Closer {
-        int fd;
-        ~Closer() {
-            if (fd >= 0) {
-                ::close(fd);
-            }
-        }
-    } closer{devNull};
-    ChildProcess child(program, args, stdinFd >= 0 ? stdinFd : devNull, limits.memoryBytes, label);
+    ChildProcess child(program, args, stdinFd, limits.memoryBytes, label);
     std::string errors;
     ReadChildOutputs(child, limits, control, label, output, check, errors);
     // Both outputs are closed: the child has ended or is about to.
@@ -176,15 +166,6 @@ void RunChildStreaming(const std::string& program, const std::vector<std::string
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
         throw LoadError(label + ": " + child.FailureReason(status, errors));
     }
-}
-
-std::string RunChildForOutput(const std::string& program, const std::vector<std::string>& args,
-                              int stdinFd, const ChildLimits& limits, const LoadControl& control,
-                              const std::string& label) {
-    std::string output;
-    RunChildStreaming(program, args, stdinFd, limits, control, label,
-                      [&](std::string_view bytes) { output.append(bytes); }, {});
-    return output;
 }
 
 }  // namespace tallistro

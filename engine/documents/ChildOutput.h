@@ -1,5 +1,5 @@
 #pragma once
-// Runs a converter as a child process (ChildProcess.h) for one input and collects what it
+// Runs a converter as a child process (ChildProcess.h) for one input and streams what it
 // writes. A child keeps a malformed input from taking this process down, and can be stopped:
 // it gets a time limit and an address-space limit, and is killed when the load is cancelled.
 
@@ -39,18 +39,12 @@ private:
 };
 
 // Runs `program` (a full path) with `args` (argv[1] on), its standard input read from
-// stdinFd (or /dev/null when stdinFd < 0), and returns its standard output whole.
-// Throws LoadError("LABEL: reason") when the child runs out of time, dies on a signal or
-// exits with a non-zero status (the reason quotes its last line of error output), and
-// LoadCancelled when control.cancel is set; in both the child is killed and reaped first.
-std::string RunChildForOutput(const std::string& program, const std::vector<std::string>& args,
-                              int stdinFd, const ChildLimits& limits, const LoadControl& control,
-                              const std::string& label);
-
-// As RunChildForOutput, but hands the child's standard output to `output` as it comes, and
-// calls `check` (when given) at least every 50 ms while the child runs, so a limit of the
-// caller's own (an archive's time) ends the child by throwing. The child reads stdinFd, or
-// /dev/null when stdinFd < 0.
+// stdinFd (an open file), and hands its standard output to `output` as it
+// comes. Calls `check` (when given) at least every 50 ms while the child runs, so a limit of
+// the caller's own (an archive's time) ends the child by throwing. Throws LoadError("LABEL:
+// reason") when the child runs out of time, dies on a signal or exits with a non-zero status
+// (the reason quotes its last line of error output), and LoadCancelled when control.cancel
+// is set; in both the child is killed and reaped first.
 void RunChildStreaming(const std::string& program, const std::vector<std::string>& args,
                        int stdinFd, const ChildLimits& limits, const LoadControl& control,
                        const std::string& label,
