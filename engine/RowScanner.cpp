@@ -5,6 +5,7 @@
 
 #include "LineBreaks.h"
 #include "StateCodeScan.h"
+#include "TableCells.h"
 #include "WideAddresses.h"
 
 namespace tallistro {
@@ -13,14 +14,18 @@ void RowScanner::Scan(std::string_view text, RowSink& sink, const bool* stop) {
     const char* const begin = text.data();
     const char* const end = begin + text.size();
     const char* cursor = begin;  // always the start of a line
-    // The next code window and the next line of the wider rule, each kept until the cursor
-    // passes it, so each search runs over the text once.
+    // The next code window and the next lines of the wider and the table rules, each kept
+    // until the cursor passes it, so each search runs over the text once.
     const char* codeWindow = nullptr;
     const char* codeWindowLine = nullptr;  // the start of the code window's line
     const char* wideLine = nullptr;
     std::optional<WideLineFinder> wide;
     if (m_rule.wide) {
         wide.emplace(text, *m_rule.codes);
+    }
+    std::optional<CodeCellLineFinder> cells;
+    if (m_rule.cells) {
+        cells.emplace(text, *m_rule.codes);
     }
     for (;;) {
         if (stop != nullptr && *stop) {
@@ -36,6 +41,10 @@ void RowScanner::Scan(std::string_view text, RowSink& sink, const bool* stop) {
                 wideLine = begin + wide->NextLine(static_cast<std::size_t>(cursor - begin));
             }
             lineStart = std::min(lineStart, wideLine);
+        }
+        if (cells) {
+            lineStart = std::min(lineStart,
+                                 begin + cells->NextLine(static_cast<std::size_t>(cursor - begin)));
         }
         if (lineStart == end) {
             return;

@@ -4,9 +4,9 @@
 //
 // The scan looks for code windows over the whole text (they never span a line break),
 // then finds the state line around each hit and walks to its neighbours. With the wider rule
-// (StateLineRule::wide) the lines it takes join the code windows' lines in text order; a line
-// both take is one block. Each block goes to
-// the sink as BeginBlock, its non-empty lines in order, EndBlock (for a plain row sink, one
+// (StateLineRule::wide) or the table rule (StateLineRule::cells) the lines they take join the
+// code windows' lines in text order; a line more than one takes is one block. Each block goes
+// to the sink as BeginBlock, its non-empty lines in order, EndBlock (for a plain row sink, one
 // empty row); the tests hold them to the rule told line by line
 // (tests/support/LineByLineBlocks.h).
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "BlockRecordSink.h"
+#include "FileKind.h"
 #include "PrintBuffer.h"
 #include "RowScanner.h"
 
@@ -41,7 +42,7 @@ void RecordPrinter::Scan(const std::string& name, std::string_view text,
                          PrintBuffer& buffer) const {
     RecordBytes records(m_settings, buffer);
     records.BeginDocument(name);
-    ScanRows(text, m_window, records, m_settings.rule, buffer.StopFlag());
+    ScanRows(text, m_window, records, RuleForDocument(m_settings.rule, name), buffer.StopFlag());
 }
 
 std::size_t RecordPrinter::GatherLimit(std::size_t textBytes) const {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "FileKind.h"
 #include "PrintBuffer.h"
 #include "RowScanner.h"
 
@@ -31,10 +32,9 @@ std::size_t RowPrinter::GatherLimit(std::size_t textBytes) const {
     return std::max(textBytes, kMinimumGatheredBytes);
 }
 
-void RowPrinter::Scan(const std::string& /*name*/, std::string_view text,
-                      PrintBuffer& buffer) const {
+void RowPrinter::Scan(const std::string& name, std::string_view text, PrintBuffer& buffer) const {
     RowBytes rows(buffer);
-    ScanRows(text, m_window, rows, m_rule, buffer.StopFlag());
+    ScanRows(text, m_window, rows, RuleForDocument(m_rule, name), buffer.StopFlag());
 }
 
 }  // namespace tallistro

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "BlockRecordSink.h"
+#include "FileKind.h"
 #include "PrintBuffer.h"
 #include "RowScanner.h"
 
@@ -61,7 +62,7 @@ PreparedDocument UniqueRecordPrinter::Prepare(const std::string& name, std::stri
     PreparedDocument document;
     PreparedBlocks& blocks = document.blocks.emplace(name);
     PreparingSink sink(m_settings, blocks, limit);
-    ScanRows(text, m_window, sink, m_settings.rule, sink.StopFlag());
+    ScanRows(text, m_window, sink, RuleForDocument(m_settings.rule, name), sink.StopFlag());
     if (sink.Overflowed()) {
         return PreparedDocument::ForDelivery(name, text);
     }
@@ -79,7 +80,8 @@ bool UniqueRecordPrinter::Deliver(PreparedDocument& document) {
         if (document.onDelivery) {
             UniqueDeliverySink sink(m_settings, m_unique, buffer, firstCopies);
             sink.BeginDocument(document.name);
-            ScanRows(document.text, m_window, sink, m_settings.rule, buffer.StopFlag());
+            ScanRows(document.text, m_window, sink, RuleForDocument(m_settings.rule, document.name),
+                     buffer.StopFlag());
         } else if (document.blocks) {
             m_unique.Add(*document.blocks, buffer.bytes(), firstCopies);
             buffer.Grew();

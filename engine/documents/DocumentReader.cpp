@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "ArchiveEntries.h"
+#include "DelimitedText.h"
 #include "FileBytes.h"
 #include "FileKind.h"
 #include "HtmlText.h"
@@ -13,6 +14,7 @@
 #include "MemoryBudget.h"
 #include "OfficePackage.h"
 #include "PdfText.h"
+#include "SpreadsheetPackage.h"
 #include "TextDecoder.h"
 
 namespace tallistro {
@@ -115,6 +117,15 @@ DocumentText PlainText(const Document& document, const LoadControl& /*control*/)
     return {DecodeText(std::move(bytes)), {}};
 }
 
+// A CSV or TSV file's rows, fields joined by tabs; a binary file is said as a text's is.
+DocumentText DelimitedDocumentText(const Document& document, const LoadControl& control) {
+    DocumentText read = PlainText(document, control);
+    if (!read.note) {
+        read.text = DelimitedRowsText(read.text, DelimiterFor(document.label, read.text));
+    }
+    return read;
+}
+
 // A page's text. A page on disk has its memory set aside before it is read, so one too big
 // is refused unread (what is not a regular file is refused by the read itself), and its
 // bytes go to the thread's next read.
@@ -155,6 +166,11 @@ void WithContainer(const Document& document, const Read& read) {
     const Descriptor fd(OpenRegularFile(document.label));
     read(ArchiveInput{fd.get(), nullptr}, fd.Size());
 }
+
+// A spreadsheet format: how its zip's parts become sheets (SpreadsheetPackage.h).
+using SheetFormat = void (*)(const ArchiveInput& input, const std::string& label,
+                             ArchiveBudget& budget, const LoadControl& control,
+                             const SheetVisitor& visit);
 
 class Reader {
 public:
@@ -208,6 +224,16 @@ private:
                 return {nullptr, [](Reader& reader, const Document& document) {
                             reader.MailDocument(document, true);
                         }};
+            case DocumentKind::Workbook:
+                return {nullptr, [](Reader& reader, const Document& document) {
+                            reader.Spreadsheet(WorkbookPackageSheets, document);
+                        }};
+            case DocumentKind::OpenDocumentSpreadsheet:
+                return {nullptr, [](Reader& reader, const Document& document) {
+                            reader.Spreadsheet(OpenDocumentSpreadsheetSheets, document);
+                        }};
+            case DocumentKind::DelimitedTable:
+                return {DelimitedDocumentText, nullptr};
             case DocumentKind::Text:
                 break;
         }
@@ -232,6 +258,25 @@ private:
         WithContainer(document, [&](const ArchiveInput& input, std::uint64_t size) {
             m_sink.Text(document.label, OfficeText(format, input, size, document.label,
                                                    document.budget, m_control));
+        });
+    }
+
+    // A spreadsheet, read as an archive of its sheets: each sheet's rows are one document,
+    // "BOOK!/SHEET", within the budget of an archive of the book's size.
+    void Spreadsheet(SheetFormat format, const Document& document) {
+        WithContainer(document, [&](const ArchiveInput& input, std::uint64_t size) {
+            const std::string& label = document.label;
+            ArchiveBudget budget(label, size, m_control.archive, document.budget);
+            WithinBudget(budget, document.depth, [&] {
+                format(input, label, budget, m_control, [&](SheetText sheet) {
+                    m_anyEntry = true;
+                    if (!sheet.failure.empty()) {
+                        m_sink.Note(LoadNote{std::move(sheet.failure), true, false});
+                    } else if (std::string text = Utf8LinesToText(sheet.rows); !IsBlankText(text)) {
+                        m_sink.Text(label + "!/" + sheet.name, std::move(text));
+                    }
+                });
+            });
         });
     }
 

@@ -61,12 +61,34 @@ DocumentKind KindOfDocument(std::string_view path) {
     if (EndsWith(end, ".mbox") || EndsWith(end, ".mbx")) {
         return DocumentKind::Mailbox;
     }
+    if (EndsWith(end, ".xlsx") || EndsWith(end, ".xlsm")) {
+        return DocumentKind::Workbook;
+    }
+    if (EndsWith(end, ".ods")) {
+        return DocumentKind::OpenDocumentSpreadsheet;
+    }
+    if (EndsWith(end, ".csv") || EndsWith(end, ".tsv")) {
+        return DocumentKind::DelimitedTable;
+    }
     for (std::string_view ending : kArchiveEndings) {
         if (EndsWith(end, ending)) {
             return DocumentKind::Archive;
         }
     }
     return IsHtmlFile(GetFileExtension(path)) ? DocumentKind::Html : DocumentKind::Text;
+}
+
+bool IsTableDocument(std::string_view name) {
+    if (KindOfDocument(name) == DocumentKind::DelimitedTable) {
+        return true;
+    }
+    // A sheet is named after its book; sheet names hold no "/".
+    const std::size_t sheet = name.rfind("!/");
+    if (sheet == std::string_view::npos) {
+        return false;
+    }
+    const DocumentKind book = KindOfDocument(name.substr(0, sheet));
+    return book == DocumentKind::Workbook || book == DocumentKind::OpenDocumentSpreadsheet;
 }
 
 }  // namespace tallistro

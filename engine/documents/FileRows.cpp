@@ -5,6 +5,7 @@
 
 #include "DocumentReader.h"
 #include "FileBytes.h"
+#include "FileKind.h"
 #include "KeptRowMemory.h"
 #include "RowScanner.h"
 
@@ -88,7 +89,7 @@ FileOutcome ExtractDocumentRows(const DocumentReading& read, BlockWindow window,
     growing.ClearKeepingCapacity();
     FileOutcome outcome = read([&](const std::string& name, std::string text) {
         growing.BeginDocument(name);
-        ScanRows(text, window, growing, rule);
+        ScanRows(text, window, growing, RuleForDocument(rule, name));
         if (then) {
             then(name, std::move(text));
         } else {

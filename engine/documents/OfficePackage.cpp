@@ -20,29 +20,6 @@ constexpr std::array<std::string_view, 2> kOfficeDocumentTypes = {
     "http://schemas.openxmlformats.org/officeDocument/2006/relationships/officeDocument",
     "http://purl.oclc.org/ooxml/officeDocument/relationships/officeDocument"};
 
-using Parts = std::map<std::string, std::string>;  // part name → its bytes
-
-// Reads the named parts that the zip holds into `parts` (those it lacks are left out).
-void ReadParts(const ArchiveInput& input, const std::string& label,
-               const std::vector<std::string>& names, ArchiveBudget& budget,
-               const LoadControl& control, Parts& parts) {
-    ReadArchiveMembers(
-        input, label,
-        [&](const std::string& name) {
-            return std::find(names.begin(), names.end(), name) != names.end() &&
-                   parts.count(name) == 0;
-        },
-        budget, control,
-        [&](const std::string& name, std::string bytes) { parts[name] = std::move(bytes); });
-}
-
-// "word/_rels/document.xml.rels" for "word/document.xml".
-std::string RelationshipsPartOf(const std::string& part) {
-    const std::size_t slash = part.rfind('/');
-    const std::size_t name = slash == std::string::npos ? 0 : slash + 1;
-    return part.substr(0, name) + "_rels/" + part.substr(name) + ".rels";
-}
-
 // A part's XML turned into text by `toText`; a LoadError names the document, and the part
 // unless it is the body (`part` empty), whose failures have always been the document's own.
 template <typename ToText>
@@ -53,28 +30,6 @@ auto PartText(const std::string& label, const std::string& part, std::string xml
     } catch (const LoadError& error) {
         throw LoadError(label + ": " + (part.empty() ? "" : part + ": ") + error.what());
     }
-}
-
-std::vector<PackageRelationship> Relationships(const std::string& label, const Parts& parts,
-                                               const std::string& relsPart) {
-    const auto found = parts.find(relsPart);
-    if (found == parts.end()) {
-        return {};
-    }
-    return PartText(label, relsPart, found->second,
-                    [](std::string xml) { return PackageRelationships(std::move(xml)); });
-}
-
-std::string MainWordPart(const std::string& label, const Parts& parts) {
-    for (const PackageRelationship& relationship :
-         Relationships(label, parts, kPackageRelationships)) {
-        if (!relationship.external &&
-            std::find(kOfficeDocumentTypes.begin(), kOfficeDocumentTypes.end(),
-                      relationship.type) != kOfficeDocumentTypes.end()) {
-            return ResolvePartName(kPackageRelationships, relationship.target);
-        }
-    }
-    return kDefaultWordPart;
 }
 
 // The part names of the headers and footers `ids` names, in that order, each once.
@@ -97,6 +52,48 @@ std::vector<std::string> HeaderAndFooterParts(const std::vector<std::string>& id
 }
 
 }  // namespace
+
+void ReadParts(const ArchiveInput& input, const std::string& label,
+               const std::vector<std::string>& names, ArchiveBudget& budget,
+               const LoadControl& control, PackageParts& parts) {
+    ReadArchiveMembers(
+        input, label,
+        [&](const std::string& name) {
+            return std::find(names.begin(), names.end(), name) != names.end() &&
+                   parts.count(name) == 0;
+        },
+        budget, control,
+        [&](const std::string& name, std::string bytes) { parts[name] = std::move(bytes); });
+}
+
+std::string RelationshipsPartOf(const std::string& part) {
+    const std::size_t slash = part.rfind('/');
+    const std::size_t name = slash == std::string::npos ? 0 : slash + 1;
+    return part.substr(0, name) + "_rels/" + part.substr(name) + ".rels";
+}
+
+std::vector<PackageRelationship> Relationships(const std::string& label, const PackageParts& parts,
+                                               const std::string& relsPart) {
+    const auto found = parts.find(relsPart);
+    if (found == parts.end()) {
+        return {};
+    }
+    return PartText(label, relsPart, found->second,
+                    [](std::string xml) { return PackageRelationships(std::move(xml)); });
+}
+
+std::string MainPackagePart(const std::string& label, const PackageParts& parts,
+                            const std::string& fallback) {
+    for (const PackageRelationship& relationship :
+         Relationships(label, parts, kPackageRelationships)) {
+        if (!relationship.external &&
+            std::find(kOfficeDocumentTypes.begin(), kOfficeDocumentTypes.end(),
+                      relationship.type) != kOfficeDocumentTypes.end()) {
+            return ResolvePartName(kPackageRelationships, relationship.target);
+        }
+    }
+    return fallback;
+}
 
 std::string ResolvePartName(const std::string& sourcePart, const std::string& target) {
     // A relative target starts from the source part's folder; "_rels/.rels" speaks for the
@@ -133,11 +130,11 @@ std::string ResolvePartName(const std::string& sourcePart, const std::string& ta
 std::string WordPackageText(const ArchiveInput& input, const std::string& label,
                             ArchiveBudget& budget, const LoadControl& control) {
     // The usual package in one walk; another only when the main part lives elsewhere.
-    Parts parts;
+    PackageParts parts;
     ReadParts(input, label,
               {kPackageRelationships, kDefaultWordPart, RelationshipsPartOf(kDefaultWordPart)},
               budget, control, parts);
-    const std::string mainPart = MainWordPart(label, parts);
+    const std::string mainPart = MainPackagePart(label, parts, kDefaultWordPart);
     if (parts.count(mainPart) == 0 && !mainPart.empty()) {
         ReadParts(input, label, {mainPart, RelationshipsPartOf(mainPart)}, budget, control, parts);
     }
@@ -154,7 +151,7 @@ std::string WordPackageText(const ArchiveInput& input, const std::string& label,
     if (names.empty()) {
         return std::move(body.text);
     }
-    Parts headers;
+    PackageParts headers;
     ReadParts(input, label, names, budget, control, headers);
     for (const std::string& name : names) {
         if (const auto part = headers.find(name); part != headers.end()) {
@@ -167,7 +164,7 @@ std::string WordPackageText(const ArchiveInput& input, const std::string& label,
 
 std::string OpenDocumentPackageText(const ArchiveInput& input, const std::string& label,
                                     ArchiveBudget& budget, const LoadControl& control) {
-    Parts parts;
+    PackageParts parts;
     ReadParts(input, label, {"content.xml", "styles.xml"}, budget, control, parts);
     const auto content = parts.find("content.xml");
     if (content == parts.end()) {

@@ -9,9 +9,12 @@
 // The parts are read from the zip in a few walks (OfficeText.h turns each into lines), every
 // byte charged to the document's archive budget; each part's XML has its own memory budget.
 
+#include <map>
 #include <string>
+#include <vector>
 
 #include "ArchiveEntries.h"
+#include "OfficeText.h"
 
 namespace tallistro {
 
@@ -24,6 +27,28 @@ std::string WordPackageText(const ArchiveInput& input, const std::string& label,
 // The same for an ODT.
 std::string OpenDocumentPackageText(const ArchiveInput& input, const std::string& label,
                                     ArchiveBudget& budget, const LoadControl& control);
+
+// The parts of a package read so far: part name → its bytes.
+using PackageParts = std::map<std::string, std::string>;
+
+// Reads the named parts that the zip holds into `parts` (those it lacks are left out, as are
+// those already there), in one walk.
+void ReadParts(const ArchiveInput& input, const std::string& label,
+               const std::vector<std::string>& names, ArchiveBudget& budget,
+               const LoadControl& control, PackageParts& parts);
+
+// The relationships part of a part: "word/_rels/document.xml.rels" for "word/document.xml".
+std::string RelationshipsPartOf(const std::string& part);
+
+// The relationships that `relsPart` holds, none when it was not read; a damaged one throws
+// LoadError naming the document and the part.
+std::vector<PackageRelationship> Relationships(const std::string& label, const PackageParts& parts,
+                                               const std::string& relsPart);
+
+// The part the package's relationships (_rels/.rels) name as the office document
+// (transitional or strict type), `fallback` when they name none.
+std::string MainPackagePart(const std::string& label, const PackageParts& parts,
+                            const std::string& fallback);
 
 // A relationship's target as a part name inside the package: relative to the folder of the
 // part whose relationships name it, or to the package's root when it starts with "/"; "."

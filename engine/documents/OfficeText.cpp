@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "BoundedXml.h"
 #include "FileBytes.h"
 
 namespace tallistro {
@@ -26,26 +27,8 @@ constexpr char kTableNamespace[] = "urn:oasis:names:tc:opendocument:xmlns:table:
 constexpr char kStyleNamespace[] = "urn:oasis:names:tc:opendocument:xmlns:style:1.0";
 constexpr char kSvgNamespace[] = "urn:oasis:names:tc:opendocument:xmlns:svg-compatible:1.0";
 
-constexpr std::uint64_t kBytesPerElement = 64;  // pugixml's node on a 64-bit machine
-
 pugi::xml_document Parse(std::string& xml, std::uint64_t memoryBudget) {
-    // Every element starts with '<' (so do comments and the like, counted too: a bound).
-    const auto elements = static_cast<std::uint64_t>(std::count(xml.begin(), xml.end(), '<'));
-    if (elements * kBytesPerElement + xml.size() > memoryBudget) {
-        throw LoadError("the document's XML holds " + std::to_string(elements) +
-                        " elements, more than can be read within " +
-                        std::to_string(memoryBudget >> 20) + " MB");
-    }
-    pugi::xml_document document;
-    const unsigned options =
-        pugi::parse_escapes | pugi::parse_ws_pcdata | pugi::parse_cdata | pugi::parse_eol;
-    const pugi::xml_parse_result result =
-        document.load_buffer_inplace(xml.data(), xml.size(), options, pugi::encoding_utf8);
-    if (!result) {
-        throw LoadError(std::string("the document's XML is damaged (") + result.description() +
-                        " at byte " + std::to_string(result.offset) + ")");
-    }
-    return document;
+    return ParseBoundedXml(xml, memoryBudget);
 }
 
 constexpr char kNoPrefix[] = "\x01";  // matches no element name
@@ -124,28 +107,6 @@ private:
     std::vector<int> m_cells;  // cells begun in each open row, innermost last
     bool m_cellBreak = false;
 };
-
-// Visits the tree without recursion (documents may nest deeply): enter returns false to skip
-// a node's children; leave runs after them.
-template <typename Enter, typename Leave>
-void Walk(pugi::xml_node root, Enter enter, Leave leave) {
-    pugi::xml_node node = root;
-    while (node) {
-        if (enter(node) && node.first_child()) {
-            node = node.first_child();
-            continue;
-        }
-        leave(node);
-        while (node != root && !node.next_sibling()) {
-            node = node.parent();
-            leave(node);
-        }
-        if (node == root) {
-            return;
-        }
-        node = node.next_sibling();
-    }
-}
 
 bool EndsWithPr(std::string_view name) {
     return name.size() > 2 && name.substr(name.size() - 2) == "Pr";
@@ -275,10 +236,8 @@ std::string PrefixOfAny(const pugi::xml_node& root, std::initializer_list<const 
     return kNoPrefix;
 }
 
-// The local part of a qualified name: "id" of "r:id".
 std::string_view LocalName(std::string_view name) {
-    const std::size_t colon = name.rfind(':');
-    return colon == std::string_view::npos ? name : name.substr(colon + 1);
+    return XmlLocalName(name);
 }
 
 // The lines of a Word part (the body, a header or a footer), built as the walk enters and
@@ -306,7 +265,7 @@ public:
             return;  // no alternatives in this part
         }
         std::vector<bool> holdsText;  // one per open element
-        Walk(
+        WalkXml(
             start,
             [&](const pugi::xml_node& node) {
                 holdsText.push_back(m_text.Is(node));
@@ -451,7 +410,7 @@ WordPartText WordPartXmlToText(std::string xml, std::uint64_t memoryBudget) {
         return {};
     }
     lines.MarkChoicesWithText(start);
-    Walk(
+    WalkXml(
         start, [&](const pugi::xml_node& node) { return lines.Enter(node); },
         [&](const pugi::xml_node& node) { lines.Leave(node); });
     return lines.Take();
@@ -465,7 +424,7 @@ std::string OpenDocumentXmlToText(std::string xml, std::uint64_t memoryBudget) {
     if (!start) {
         return {};
     }
-    Walk(
+    WalkXml(
         start, [&](const pugi::xml_node& node) { return lines.Enter(node); },
         [&](const pugi::xml_node& node) { lines.Leave(node); });
     return std::move(lines.out());
@@ -488,7 +447,7 @@ std::string OpenDocumentStylesXmlToText(std::string xml, std::uint64_t memoryBud
                 continue;
             }
             OpenDocumentLines lines(root);
-            Walk(
+            WalkXml(
                 part, [&](const pugi::xml_node& node) { return lines.Enter(node); },
                 [&](const pugi::xml_node& node) { lines.Leave(node); });
             // Master pages often repeat one header: each text is read once.

@@ -17,13 +17,9 @@
 #include <string>
 #include <vector>
 
-namespace tallistro {
+#include "BoundedXml.h"
 
-// What a parsed part may take: the XML itself (parsed in place) and a node of about 64 bytes
-// for each element. A part of many tiny elements (a few hundred kilobytes zipped can hold
-// hundreds of millions of "<w:p/>") would take gigabytes as a tree, so it is refused before
-// the tree is built.
-inline constexpr std::uint64_t kXmlMemoryBudget = std::uint64_t{2} << 30;
+namespace tallistro {
 
 // The XML is parsed in place, so it is taken by value. Throws LoadError (without a file
 // name) when the XML is not well formed, or when its tree would take more than memoryBudget.

@@ -1,5 +1,8 @@
 #include "StateLineFields.h"
 
+#include <optional>
+
+#include "TableCells.h"
 #include "WideAddresses.h"
 #include "ZipPrefixes.h"
 
@@ -205,7 +208,75 @@ bool MostlyCapitalWords(std::string_view line, std::size_t codeStart) {
     return words >= 2 && capitals * 10 >= words * 6;
 }
 
+// The ZIP a table's cell holds, blanks around it aside: a ZIP or ZIP+4 and nothing else.
+Zip ZipCell(std::string_view cell) {
+    const std::string_view trimmed = TrimCell(cell);
+    const Zip zip = ZipAfter(trimmed, 0);
+    const std::size_t length = zip.four.empty()
+                                   ? zip.five.size()
+                                   : static_cast<std::size_t>(zip.four.data() + 4 - trimmed.data());
+    return !zip.five.empty() && length == trimmed.size() ? zip : Zip{};
+}
+
+// The first ZIP cell of `line` after the cell ending at cellEnd.
+Zip ZipCellAfter(std::string_view line, std::size_t cellEnd) {
+    for (std::size_t start = cellEnd + 1; start <= line.size();) {
+        const std::size_t tab = std::min(line.find('\t', start), line.size());
+        if (const Zip zip = ZipCell(line.substr(start, tab - start)); !zip.five.empty()) {
+            return zip;
+        }
+        start = tab + 1;
+    }
+    return {};
+}
+
+// The nearest cell before `cellStart` that is not blank, read as a city is before a code.
+std::string_view CityCellBefore(std::string_view line, std::size_t cellStart) {
+    std::size_t end = cellStart == 0 ? 0 : cellStart - 1;  // the tab that ends the cell before
+    while (end > 0) {
+        const std::size_t tab = line.rfind('\t', end - 1);
+        const std::size_t start = tab == std::string_view::npos ? 0 : tab + 1;
+        if (const std::string_view city = CityIn(line.substr(start, end - start)); !city.empty()) {
+            return city;
+        }
+        end = start == 0 ? 0 : start - 1;
+    }
+    return {};
+}
+
 }  // namespace
+
+StateLineFields ParseCodeCellLine(std::string_view line, const StateCodeTable& codes) {
+    // As on a plain state line: the last code cell with a ZIP cell after it, else the first.
+    CodeCell chosen;
+    Zip chosenZip;
+    std::optional<CodeCell> first;
+    for (CodeCell cell = FindCodeCell(line, 0, codes); cell.start != line.size();
+         cell = FindCodeCell(line, cell.end + 1, codes)) {
+        first = first.value_or(cell);
+        if (const Zip zip = ZipCellAfter(line, cell.end); !zip.five.empty()) {
+            chosen = cell;
+            chosenZip = zip;
+        }
+        if (cell.end == line.size()) {
+            break;
+        }
+    }
+    if (chosenZip.five.empty()) {
+        if (!first) {
+            return {};
+        }
+        chosen = *first;
+    }
+    StateLineFields fields{CityCellBefore(line, chosen.start), chosen.code, chosenZip.five,
+                           chosenZip.four, 0};
+    if (fields.zip.empty()) {
+        fields.flags |= kFlagNoZip;
+    } else if (!ZipPrefixMatchesCode(fields.state, fields.zip)) {
+        fields.flags |= kFlagZipStateMismatch;
+    }
+    return fields;
+}
 
 StateLineFields ParseStateLine(std::string_view line, const StateCodeTable& codes) {
     std::size_t first = std::string_view::npos;
@@ -252,6 +323,11 @@ StateLineFields ParseStateLine(std::string_view line, const StateCodeTable& code
 StateLineFields ParseBlockFields(const BlockRecordView& record, const StateLineRule& rule) {
     const std::string_view line = record.lines[record.stateIndex];
     StateLineFields fields = ParseStateLine(line, *rule.codes);
+    const bool hasCodeWindow = !fields.state.empty();
+    if (!hasCodeWindow) {
+        // No code between spaces: a table's row, taken for a cell that holds only a code.
+        fields = ParseCodeCellLine(line, *rule.codes);
+    }
     if (!rule.wide || HasMatchingZip(fields)) {
         return fields;
     }
@@ -260,7 +336,7 @@ StateLineFields ParseBlockFields(const BlockRecordView& record, const StateLineR
                                            : std::string_view();
     // A line with no code window at all was taken by the wider rule for a ZIP beyond the
     // block: its token still names the state.
-    const bool takenForAZipBeyond = fields.state.empty();
+    const bool takenForAZipBeyond = !hasCodeWindow;
     if (const std::optional<WideLineFields> wide =
             ParseWideLine(line, following, *rule.codes, takenForAZipBeyond)) {
         const auto flags =

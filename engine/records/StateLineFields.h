@@ -43,7 +43,15 @@ struct StateLineFields {
 StateLineFields ParseStateLine(std::string_view line,
                                const StateCodeTable& codes = kStateCodeTable);
 
-// A block's fields, read from its state line under the rule that found the block. With the
+// The fields of a table's row that the table rule took (TableCells.h): the state from the
+// cell that holds only a code (the last one with a ZIP cell after it, else the first), the
+// ZIP from the first later cell that holds only a ZIP or ZIP+4, the city from the nearest
+// cell before it that is not blank. No fields when no cell holds only a code.
+StateLineFields ParseCodeCellLine(std::string_view line,
+                                  const StateCodeTable& codes = kStateCodeTable);
+
+// A block's fields, read from its state line under the rule that found the block. A state
+// line without a code between spaces is a table's row, read by ParseCodeCellLine. With the
 // wider rule, a state line whose code has no matching ZIP takes the fields of the last wide
 // address on it instead (flagged kFlagWide), its ZIP on the line or starting the block's
 // next row. A ZIP outside the block is not seen: a line the wider rule took for a ZIP on a
