@@ -5,7 +5,8 @@
 # against the machine's own speed-up for two copies of a pure processor loop side by side;
 # tallistro-extract over 200 DOCX files, as
 # megabytes of document XML per second; a mailbox of 10,000 messages (some in base64, some
-# with a PDF attached) in messages and MB per second; and tallistro-extract over the 2,000-file corpus
+# with a PDF attached) in messages and MB per second; a workbook of 50,000 address rows against
+# xlsx2csv converting it (when installed); and tallistro-extract over the 2,000-file corpus
 # zipped against the same files unpacked. Runs alternate so both sides see the same load;
 # prints the medians and their ratios. The documents are generated on first use (made from
 # corpus-like text by bench/make-documents.py; nothing beyond Python is needed).
@@ -23,11 +24,12 @@ command -v pdftotext >/dev/null || { echo "pdftotext is needed: apt-get install 
 [ -x "$extract" ] || { echo "build first: $extract is missing" >&2; exit 1; }
 ensure_corpus
 docs="${TALLISTRO_DOCUMENTS:-${TMPDIR:-/tmp}/tallistro-documents}"
-if [ ! -f "$docs/corpus.zip" ] || [ ! -f "$docs/mail.mbox" ]; then
+if [ ! -f "$docs/corpus.zip" ] || [ ! -f "$docs/mail.mbox" ] || [ ! -f "$docs/addresses.xlsx" ]; then
   echo "generating the documents in $docs ..." >&2
   python3 "$here/make-documents.py" "$docs" 200 "$corpus"
 fi
-cat "$docs"/pdf/* "$docs"/docx/* "$docs/corpus.zip" "$docs/mail.mbox" >/dev/null
+cat "$docs"/pdf/* "$docs"/docx/* "$docs/corpus.zip" "$docs/mail.mbox" "$docs/addresses.xlsx" >/dev/null
+have_xlsx2csv=$(command -v xlsx2csv >/dev/null && echo yes || echo no)
 
 # "WALL CPU": the seconds a command takes and the processor seconds it and its children use
 # (user + system), its output discarded. On a shared machine the wall ratios of parallel work
@@ -52,13 +54,15 @@ spin() { awk 'BEGIN { for (i = 0; i < 15000000; i++) s += i % 7; print s }' >/de
 spin_serial() { spin; spin; }
 spin_parallel() { spin & spin & wait; }
 
-pdf_ours=(); pdf_theirs=(); docx=(); mail=(); zipped=(); unpacked=(); serial=(); parallel=()
+pdf_ours=(); pdf_theirs=(); docx=(); mail=(); xlsx_ours=(); xlsx_theirs=(); zipped=(); unpacked=(); serial=(); parallel=()
 load_before=$(load)
 for ((i = 0; i < runs; i++)); do
   pdf_ours+=("$(measure "$extract" --mode 8 "$docs/pdf")")
   pdf_theirs+=("$(measure pdftotext_each)")
   docx+=("$(measure "$extract" --mode 8 "$docs/docx")")
   mail+=("$(measure "$extract" --mode 8 "$docs/mail.mbox")")
+  xlsx_ours+=("$(measure "$extract" --mode 8 "$docs/addresses.xlsx")")
+  if [ "$have_xlsx2csv" = yes ]; then xlsx_theirs+=("$(measure xlsx2csv "$docs/addresses.xlsx")"); fi
   zipped+=("$(measure "$extract" --mode 8 "$docs/corpus.zip")")
   unpacked+=("$(measure "$extract" --mode 8 "$corpus")")
   serial+=("$(measure spin_serial)")
@@ -71,6 +75,7 @@ t_pdf=$(walls "${pdf_ours[@]}" | median)
 t_pdftotext=$(walls "${pdf_theirs[@]}" | median)
 t_docx=$(walls "${docx[@]}" | median)
 t_mail=$(walls "${mail[@]}" | median)
+t_xlsx=$(walls "${xlsx_ours[@]}" | median)
 mail_mb=$(echo "$(stat -c %s "$docs/mail.mbox") / 1048576" | bc -l)
 t_zip=$(walls "${zipped[@]}" | median)
 t_unpacked=$(walls "${unpacked[@]}" | median)
@@ -99,6 +104,13 @@ printf 'this machine:   a processor loop twice, one after the other %.3f s, side
 printf 'DOCX (200):     %.3f s for %.1f MB of document XML: %.0f MB/s\n' "$t_docx" "$xml_mb" "$(echo "$xml_mb / $t_docx" | bc -l)"
 printf 'mail (10,000):  %.3f s for a %.1f MB mailbox: %.0f messages/s, %.1f MB/s (report only)\n' \
   "$t_mail" "$mail_mb" "$(echo "10000 / $t_mail" | bc -l)" "$(echo "$mail_mb / $t_mail" | bc -l)"
+if [ "$have_xlsx2csv" = yes ]; then
+  t_xlsx2csv=$(walls "${xlsx_theirs[@]}" | median)
+  printf 'xlsx (50,000 rows): tallistro-extract %.3f s   xlsx2csv %.3f s   ratio: %.1fx (report only)\n' \
+    "$t_xlsx" "$t_xlsx2csv" "$(echo "$t_xlsx2csv / $t_xlsx" | bc -l)"
+else
+  printf 'xlsx (50,000 rows): tallistro-extract %.3f s   (xlsx2csv is not installed: apt-get install xlsx2csv)\n' "$t_xlsx"
+fi
 printf 'corpus (2000):  zipped (%.0f MB) %.3f s   unpacked %.3f s   ratio (unpacked time / zipped time): %.2fx (goal >= 0.8x)\n' \
   "$zip_mb" "$t_zip" "$t_unpacked" "$(echo "$t_unpacked / $t_zip" | bc -l)"
 printf '                processor seconds: zipped %.3f   unpacked %.3f\n' "$c_zip" "$c_unpacked"

@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Writes the document benchmark's inputs into DIR: COUNT PDFs and COUNT DOCX files made
 from text like the corpus's (address blocks among prose), a mailbox of 10,000 such
-messages (some in base64, some with a PDF attached), and, when a corpus folder is
+messages (some in base64, some with a PDF attached), a workbook of 50,000 address rows,
+and, when a corpus folder is
 given, CORPUS.zip holding its files. Deterministic; standard library only (the PDFs come
 from the fixture writer in tests/fixtures/documents).
 
@@ -70,6 +71,57 @@ def mailbox_from(rng, count):
     return "".join(out).encode()
 
 
+def workbook_from(rng, count):
+    """A workbook of one sheet: a header and COUNT address rows (name, street, city, state,
+    ZIP), strings shared as a spreadsheet program writes them, the ZIP as text."""
+    cities = [("Concord", "NH", "03301"), ("Salem", "MA", "01970"), ("Austin", "TX", "73301"),
+              ("Albany", "NY", "12207"), ("Reno", "NV", "89501"), ("Boise", "ID", "83702")]
+    strings, index = [], {}
+
+    def shared(text):
+        if text not in index:
+            index[text] = len(strings)
+            strings.append(text)
+        return index[text]
+
+    rows = []
+    for number in range(1, count + 2):
+        if number == 1:
+            cells = ["Name", "Street", "City", "State", "ZIP"]
+        else:
+            city, state, zip_code = rng.choice(cities)
+            cells = [f"Person {number}", f"{rng.randint(1, 9999)} Main Street", city, state, zip_code]
+        rows.append(f'<row r="{number}">' + "".join(
+            f'<c r="{chr(65 + c)}{number}" t="s"><v>{shared(v)}</v></c>' for c, v in enumerate(cells)) + "</row>")
+    sheet = ('<?xml version="1.0" encoding="UTF-8"?><worksheet xmlns="http://schemas.openxmlformats.org/'
+             'spreadsheetml/2006/main"><sheetData>' + "".join(rows) + "</sheetData></worksheet>")
+    sst = ('<?xml version="1.0" encoding="UTF-8"?><sst xmlns="http://schemas.openxmlformats.org/'
+           'spreadsheetml/2006/main">' + "".join(f"<si><t>{escape(t)}</t></si>" for t in strings) + "</sst>")
+    rel = "http://schemas.openxmlformats.org/officeDocument/2006/relationships"
+    members = [
+        ("[Content_Types].xml", '<?xml version="1.0" encoding="UTF-8"?><Types xmlns="http://schemas.'
+         'openxmlformats.org/package/2006/content-types"><Default Extension="rels" ContentType="application/'
+         'vnd.openxmlformats-package.relationships+xml"/><Default Extension="xml" ContentType="application/xml"/>'
+         '<Override PartName="/xl/workbook.xml" ContentType="application/vnd.openxmlformats-officedocument.'
+         'spreadsheetml.sheet.main+xml"/><Override PartName="/xl/worksheets/sheet1.xml" ContentType="application/'
+         'vnd.openxmlformats-officedocument.spreadsheetml.worksheet+xml"/><Override PartName="/xl/sharedStrings.xml" '
+         'ContentType="application/vnd.openxmlformats-officedocument.spreadsheetml.sharedStrings+xml"/></Types>'),
+        ("_rels/.rels", '<?xml version="1.0" encoding="UTF-8"?><Relationships xmlns="http://schemas.openxmlformats.'
+         f'org/package/2006/relationships"><Relationship Id="rId1" Type="{rel}/officeDocument" '
+         'Target="xl/workbook.xml"/></Relationships>'),
+        ("xl/workbook.xml", '<?xml version="1.0" encoding="UTF-8"?><workbook xmlns="http://schemas.openxmlformats.'
+         f'org/spreadsheetml/2006/main" xmlns:r="{rel}"><sheets><sheet name="Addresses" sheetId="1" r:id="rId1"/>'
+         '</sheets></workbook>'),
+        ("xl/_rels/workbook.xml.rels", '<?xml version="1.0" encoding="UTF-8"?><Relationships xmlns="http://schemas.'
+         f'openxmlformats.org/package/2006/relationships"><Relationship Id="rId1" Type="{rel}/worksheet" '
+         f'Target="worksheets/sheet1.xml"/><Relationship Id="rId2" Type="{rel}/sharedStrings" '
+         'Target="sharedStrings.xml"/></Relationships>'),
+        ("xl/worksheets/sheet1.xml", sheet),
+        ("xl/sharedStrings.xml", sst),
+    ]
+    return fixtures.zip_bytes(members)
+
+
 def main():
     parser = argparse.ArgumentParser(
         description="Writes COUNT PDFs and COUNT DOCX files made from corpus-like text into DIR/pdf "
@@ -99,6 +151,8 @@ def main():
         out.write(f"{xml_bytes}\n")
     with open(os.path.join(folder, "mail.mbox"), "wb") as out:
         out.write(mailbox_from(rng, 10000))
+    with open(os.path.join(folder, "addresses.xlsx"), "wb") as out:
+        out.write(workbook_from(rng, 50000))
     if args.corpus:
         with zipfile.ZipFile(os.path.join(folder, "corpus.zip"), "w", zipfile.ZIP_DEFLATED) as archive:
             for name in sorted(os.listdir(args.corpus)):

@@ -1,6 +1,7 @@
 // The records of any text: fields and formats never crash, and every jsonl record reads back
 // as merge reads shards, giving the same bytes when written again, so a merge never changes
-// a record it passes on. The first byte chooses the window and the rule.
+// a record it passes on. The first byte chooses the window and the rule (codes, wider rule,
+// table rule).
 #include <cstdint>
 #include <cstdlib>
 #include <string>
@@ -56,7 +57,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
     }
     const BlockWindow window{data[0] & 3, (data[0] >> 2) & 3};
-    const StateLineRule rule{&CodeTableFor((data[0] & 16) != 0), (data[0] & 32) != 0};
+    const StateLineRule rule{&CodeTableFor((data[0] & 16) != 0), (data[0] & 32) != 0,
+                             (data[0] & 64) != 0};
     const std::string text(reinterpret_cast<const char*>(data + 1), size - 1);
     RoundTrip sink(rule);
     sink.BeginDocument(text.substr(0, std::min<std::size_t>(text.size(), 12)));  // any bytes

@@ -118,9 +118,8 @@ void WorkbookPackageSheets(const ArchiveInput& input, const std::string& label,
     ReadParts(input, label, wanted, budget, control, parts);
     std::vector<std::string> strings;
     if (const auto found = parts.find(stringsPart); found != parts.end()) {
-        strings = ReadPart(label, stringsPart, std::move(found->second), [](std::string xml) {
-            return WorkbookSharedStrings(std::move(xml));
-        });
+        strings = ReadPart(label, stringsPart, std::move(found->second),
+                           [](std::string xml) { return WorkbookSharedStrings(std::move(xml)); });
     }
     for (const SheetPart& sheet : sheets) {
         visit(ReadSheet(label, sheet, parts, strings, control.archive.entryBytes, budget));
@@ -134,8 +133,7 @@ void OpenDocumentSpreadsheetSheets(const ArchiveInput& input, const std::string&
     ReadParts(input, label, {"content.xml"}, budget, control, parts);
     const auto content = parts.find("content.xml");
     if (content == parts.end()) {
-        throw LoadError(label +
-                        ": not an OpenDocument spreadsheet (it holds no content.xml)");
+        throw LoadError(label + ": not an OpenDocument spreadsheet (it holds no content.xml)");
     }
     OpenDocumentSheets(std::move(content->second), label, control.archive.entryBytes,
                        [&](SheetText sheet) {

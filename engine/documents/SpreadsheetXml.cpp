@@ -113,8 +113,7 @@ std::string WorksheetCellValue(const pugi::xml_node& cell,
 // The most spaces one <text:s> may stand for.
 constexpr std::uint64_t kMostSpaces = 1024;
 
-std::uint64_t RepeatOf(const pugi::xml_node& node, std::string_view localName,
-                       std::uint64_t most) {
+std::uint64_t RepeatOf(const pugi::xml_node& node, std::string_view localName, std::uint64_t most) {
     const std::uint64_t repeat = Number(AttributeOf(node, localName).value());
     return std::clamp<std::uint64_t>(repeat, 1, most);
 }
@@ -243,7 +242,8 @@ std::vector<WorkbookSheet> WorkbookSheets(std::string xml, std::uint64_t memoryB
     const pugi::xml_node list = FindElement(document, "sheets");
     for (const pugi::xml_node& sheet : list.children()) {
         if (Is(sheet, "sheet")) {
-            sheets.push_back({AttributeOf(sheet, "name").value(), AttributeOf(sheet, "id").value()});
+            sheets.push_back(
+                {AttributeOf(sheet, "name").value(), AttributeOf(sheet, "id").value()});
         }
     }
     return sheets;

@@ -323,27 +323,26 @@ StateLineFields ParseStateLine(std::string_view line, const StateCodeTable& code
 StateLineFields ParseBlockFields(const BlockRecordView& record, const StateLineRule& rule) {
     const std::string_view line = record.lines[record.stateIndex];
     StateLineFields fields = ParseStateLine(line, *rule.codes);
-    const bool hasCodeWindow = !fields.state.empty();
-    if (!hasCodeWindow) {
-        // No code between spaces: a table's row, taken for a cell that holds only a code.
+    if (rule.wide && !HasMatchingZip(fields)) {
+        const std::string_view following = record.stateIndex + 1 < record.lines.size()
+                                               ? record.lines[record.stateIndex + 1]
+                                               : std::string_view();
+        // A line with no code window at all may have been taken by the wider rule for a ZIP
+        // beyond the block: its token still names the state.
+        const bool takenForAZipBeyond = fields.state.empty();
+        if (const std::optional<WideLineFields> wide =
+                ParseWideLine(line, following, *rule.codes, takenForAZipBeyond)) {
+            const auto flags =
+                static_cast<std::uint8_t>(kFlagWide | (wide->zip.empty() ? kFlagNoZip : 0));
+            // The wider rule's city is cut at commas and tabs only; the other separators and
+            // the format characters go the same way as on a plain state line.
+            fields = StateLineFields{CityIn(wide->city), wide->code, wide->zip, wide->zip4, flags};
+        }
+    }
+    if (fields.state.empty()) {
+        // Neither a code between spaces nor an address of the wider rule: a table's row,
+        // taken for a cell that holds only a code.
         fields = ParseCodeCellLine(line, *rule.codes);
-    }
-    if (!rule.wide || HasMatchingZip(fields)) {
-        return fields;
-    }
-    const std::string_view following = record.stateIndex + 1 < record.lines.size()
-                                           ? record.lines[record.stateIndex + 1]
-                                           : std::string_view();
-    // A line with no code window at all was taken by the wider rule for a ZIP beyond the
-    // block: its token still names the state.
-    const bool takenForAZipBeyond = !hasCodeWindow;
-    if (const std::optional<WideLineFields> wide =
-            ParseWideLine(line, following, *rule.codes, takenForAZipBeyond)) {
-        const auto flags =
-            static_cast<std::uint8_t>(kFlagWide | (wide->zip.empty() ? kFlagNoZip : 0));
-        // The wider rule's city is cut at commas and tabs only; the other separators and
-        // the format characters go the same way as on a plain state line.
-        fields = StateLineFields{CityIn(wide->city), wide->code, wide->zip, wide->zip4, flags};
     }
     return fields;
 }

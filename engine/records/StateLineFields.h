@@ -51,7 +51,8 @@ StateLineFields ParseCodeCellLine(std::string_view line,
                                   const StateCodeTable& codes = kStateCodeTable);
 
 // A block's fields, read from its state line under the rule that found the block. A state
-// line without a code between spaces is a table's row, read by ParseCodeCellLine. With the
+// line without a code between spaces that the wider rule does not read either is a table's
+// row, read by ParseCodeCellLine. With the
 // wider rule, a state line whose code has no matching ZIP takes the fields of the last wide
 // address on it instead (flagged kFlagWide), its ZIP on the line or starting the block's
 // next row. A ZIP outside the block is not seen: a line the wider rule took for a ZIP on a

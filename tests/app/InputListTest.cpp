@@ -41,7 +41,7 @@ TEST(InputListTest, AddsWhatTheDialogReturnsInItsOrder) {
         h.dialogs.lastFilter,
         QStringLiteral(
             "Text/HTML Files (*.txt *.htm *.html);;All Files (*);;Documents (*.pdf *.docx *.odt);;"
-            "Mail (*.eml *.mbox *.mbx);;"
+            "Mail (*.eml *.mbox *.mbx);;Spreadsheets (*.xlsx *.xlsm *.ods *.csv *.tsv);;"
             "Archives (*.zip *.tar *.tgz *.tar.gz *.tar.xz *.tar.bz2 *.tar.zst *.7z *.rar *.cab "
             "*.iso *.cpio *.lzh *.lha *.xar)"));
     EXPECT_TRUE(IsAlreadyInList(window.Inputs(), QStringLiteral("/d/a.htm")));

@@ -162,8 +162,9 @@ TEST(TablesTest, DelimitedTextQuotingAndLineEnds) {
         const char* rows;
     };
     const Case cases[] = {
-        {"quoted separators, quotes and breaks", "a,\"b, c\",\"say \"\"hi\"\"\"\r\n\"two\r\nlines\",x\n",
-         ',', "a\tb, c\tsay \"hi\"\r\ntwo lines\tx\r\n"},
+        {"quoted separators, quotes and breaks",
+         "a,\"b, c\",\"say \"\"hi\"\"\"\r\n\"two\r\nlines\",x\n", ',',
+         "a\tb, c\tsay \"hi\"\r\ntwo lines\tx\r\n"},
         {"LF and lone CR end records", "a,b\nc,d\re,f", ',', "a\tb\r\nc\td\r\ne\tf"},
         {"a tab inside a field is a space", "a\tb,c", ',', "a b\tc"},
         {"a quote inside an unquoted field stays", "5\" pipe,x", ',', "5\" pipe\tx"},
@@ -201,17 +202,19 @@ TEST(TablesTest, ASheetThatExpandsPastItsLimitIsRefusedAndTheOthersRead) {
             .push_back(sheet.failure.empty() ? sheet.name + ": " + sheet.rows : sheet.failure);
     });
     EXPECT_EQ(read, std::vector<std::string>{"Small: Concord\tNH\n"});
-    EXPECT_EQ(failures, std::vector<std::string>{
-                            "book.ods!/Big: not read: the sheet expands to more than 1 MB of text"});
+    EXPECT_EQ(failures,
+              std::vector<std::string>{
+                  "book.ods!/Big: not read: the sheet expands to more than 1 MB of text"});
     // Read as a file, the sheet is a note and the next one is read.
     RecordingSink sink;
     LoadControl control;
     control.archive.entryBytes = 1 << 20;
-    ReadDocumentBytes("book.ods",
-                      test::MakeArchive({{"mimetype", "application/vnd.oasis.opendocument.spreadsheet"},
-                                         {"content.xml", content}},
-                                        test::ArchiveFormat::Zip),
-                      sink, control);
+    ReadDocumentBytes(
+        "book.ods",
+        test::MakeArchive({{"mimetype", "application/vnd.oasis.opendocument.spreadsheet"},
+                           {"content.xml", content}},
+                          test::ArchiveFormat::Zip),
+        sink, control);
     EXPECT_EQ(sink.names, std::vector<std::string>{"book.ods!/Small"});
     EXPECT_EQ(sink.notes, failures);
 }
