@@ -23,6 +23,16 @@ enum class DocumentKind {
                        // .cpio .lzh .lha .xar
     MailMessage,       // .eml
     Mailbox,           // .mbox .mbx
+    // .doc
+    LegacyWordDocument,
+    // .rtf
+    RichText,
+    // .pptx
+    Presentation,
+    // .odp
+    OpenDocumentPresentation,
+    // .epub
+    EBook,
 };
 
 // The kind of a file or an archive entry by the end of its name, in any letter case. The

@@ -14,6 +14,7 @@ namespace {
 
 constexpr char kDefaultWordPart[] = "word/document.xml";
 constexpr char kPackageRelationships[] = "_rels/.rels";
+constexpr char kDefaultPresentationPart[] = "ppt/presentation.xml";
 
 // The office document relationship, as transitional and strict packages write its type.
 constexpr std::array<std::string_view, 2> kOfficeDocumentTypes = {
@@ -65,7 +66,8 @@ std::vector<PackageRelationship> Relationships(const std::string& label, const P
                     [](std::string xml) { return PackageRelationships(std::move(xml)); });
 }
 
-std::string MainWordPart(const std::string& label, const Parts& parts) {
+// The office document _rels/.rels names, `fallback` when it names none.
+std::string MainPart(const std::string& label, const Parts& parts, const char* fallback) {
     for (const PackageRelationship& relationship :
          Relationships(label, parts, kPackageRelationships)) {
         if (!relationship.external &&
@@ -74,13 +76,14 @@ std::string MainWordPart(const std::string& label, const Parts& parts) {
             return ResolvePartName(kPackageRelationships, relationship.target);
         }
     }
-    return kDefaultWordPart;
+    return fallback;
 }
 
-// The part names of the headers and footers `ids` names, in that order, each once.
-std::vector<std::string> HeaderAndFooterParts(const std::vector<std::string>& ids,
-                                              const std::vector<PackageRelationship>& relationships,
-                                              const std::string& mainPart) {
+// The part names of the relationships `ids` names (headers and footers, slides), in that
+// order, each once.
+std::vector<std::string> PartsOfIds(const std::vector<std::string>& ids,
+                                    const std::vector<PackageRelationship>& relationships,
+                                    const std::string& mainPart) {
     std::vector<std::string> names;
     for (const std::string& id : ids) {
         for (const PackageRelationship& relationship : relationships) {
@@ -94,6 +97,31 @@ std::vector<std::string> HeaderAndFooterParts(const std::vector<std::string>& id
         }
     }
     return names;
+}
+
+// An OpenDocument's body from content.xml, then, when `withStyles`, the headers and footers
+// of its master pages; `what` names the kind in the error of a file without content.xml.
+std::string OpenDocumentPackage(const ArchiveInput& input, const std::string& label,
+                                ArchiveBudget& budget, const LoadControl& control,
+                                const std::string& what, bool withStyles) {
+    Parts parts;
+    ReadParts(input, label,
+              withStyles ? std::vector<std::string>{"content.xml", "styles.xml"}
+                         : std::vector<std::string>{"content.xml"},
+              budget, control, parts);
+    const auto content = parts.find("content.xml");
+    if (content == parts.end()) {
+        throw LoadError(label + ": not a OpenDocument " + what + " (it holds no content.xml)");
+    }
+    std::string text = PartText(label, {}, std::move(content->second), [](std::string xml) {
+        return OpenDocumentXmlToText(std::move(xml));
+    });
+    if (const auto styles = parts.find("styles.xml"); styles != parts.end()) {
+        text += PartText(label, "styles.xml", std::move(styles->second), [](std::string xml) {
+            return OpenDocumentStylesXmlToText(std::move(xml));
+        });
+    }
+    return text;
 }
 
 }  // namespace
@@ -137,7 +165,7 @@ std::string WordPackageText(const ArchiveInput& input, const std::string& label,
     ReadParts(input, label,
               {kPackageRelationships, kDefaultWordPart, RelationshipsPartOf(kDefaultWordPart)},
               budget, control, parts);
-    const std::string mainPart = MainWordPart(label, parts);
+    const std::string mainPart = MainPart(label, parts, kDefaultWordPart);
     if (parts.count(mainPart) == 0 && !mainPart.empty()) {
         ReadParts(input, label, {mainPart, RelationshipsPartOf(mainPart)}, budget, control, parts);
     }
@@ -149,8 +177,8 @@ std::string WordPackageText(const ArchiveInput& input, const std::string& label,
     WordPartText body = PartText(label, {}, std::move(main->second),
                                  [](std::string xml) { return WordPartXmlToText(std::move(xml)); });
     const std::vector<std::string> names =
-        HeaderAndFooterParts(body.headersAndFooters,
-                             Relationships(label, parts, RelationshipsPartOf(mainPart)), mainPart);
+        PartsOfIds(body.headersAndFooters,
+                   Relationships(label, parts, RelationshipsPartOf(mainPart)), mainPart);
     if (names.empty()) {
         return std::move(body.text);
     }
@@ -167,19 +195,45 @@ std::string WordPackageText(const ArchiveInput& input, const std::string& label,
 
 std::string OpenDocumentPackageText(const ArchiveInput& input, const std::string& label,
                                     ArchiveBudget& budget, const LoadControl& control) {
+    return OpenDocumentPackage(input, label, budget, control, "text document", true);
+}
+
+std::string OpenDocumentPresentationPackageText(const ArchiveInput& input, const std::string& label,
+                                                ArchiveBudget& budget, const LoadControl& control) {
+    // A presentation's master pages hold layouts and placeholders, no text of its own.
+    return OpenDocumentPackage(input, label, budget, control, "presentation", false);
+}
+
+std::string PresentationPackageText(const ArchiveInput& input, const std::string& label,
+                                    ArchiveBudget& budget, const LoadControl& control) {
     Parts parts;
-    ReadParts(input, label, {"content.xml", "styles.xml"}, budget, control, parts);
-    const auto content = parts.find("content.xml");
-    if (content == parts.end()) {
-        throw LoadError(label + ": not a OpenDocument text document (it holds no content.xml)");
+    ReadParts(input, label,
+              {kPackageRelationships, kDefaultPresentationPart,
+               RelationshipsPartOf(kDefaultPresentationPart)},
+              budget, control, parts);
+    const std::string mainPart = MainPart(label, parts, kDefaultPresentationPart);
+    if (parts.count(mainPart) == 0 && !mainPart.empty()) {
+        ReadParts(input, label, {mainPart, RelationshipsPartOf(mainPart)}, budget, control, parts);
     }
-    std::string text = PartText(label, {}, std::move(content->second), [](std::string xml) {
-        return OpenDocumentXmlToText(std::move(xml));
-    });
-    if (const auto styles = parts.find("styles.xml"); styles != parts.end()) {
-        text += PartText(label, "styles.xml", std::move(styles->second), [](std::string xml) {
-            return OpenDocumentStylesXmlToText(std::move(xml));
-        });
+    const auto main = parts.find(mainPart);
+    if (main == parts.end()) {
+        throw LoadError(label + ": not a PowerPoint presentation (it holds no " +
+                        (mainPart.empty() ? std::string(kDefaultPresentationPart) : mainPart) +
+                        ")");
+    }
+    const std::vector<std::string> ids =
+        PartText(label, {}, std::move(main->second),
+                 [](std::string xml) { return PresentationSlideIds(std::move(xml)); });
+    const std::vector<std::string> names =
+        PartsOfIds(ids, Relationships(label, parts, RelationshipsPartOf(mainPart)), mainPart);
+    Parts slides;
+    ReadParts(input, label, names, budget, control, slides);
+    std::string text;
+    for (const std::string& name : names) {
+        if (const auto slide = slides.find(name); slide != slides.end()) {
+            text += PartText(label, name, std::move(slide->second),
+                             [](std::string xml) { return SlideXmlToText(std::move(xml)); });
+        }
     }
     return text;
 }
