@@ -600,6 +600,10 @@ bool LooksLikeRtf(std::string_view bytes) {
 }
 
 std::string RtfToText(std::string_view rtf) {
+    if (rtf.substr(0, 3) == "\xEF\xBB\xBF") {
+        rtf.remove_prefix(3);  // a UTF-8 mark, which some writers put before the document
+    }
+    rtf.remove_prefix(std::min(rtf.find_first_not_of(" \t\r\n"), rtf.size()));
     return RtfReader(rtf).Read();
 }
 
