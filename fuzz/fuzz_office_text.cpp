@@ -1,6 +1,7 @@
-// Any XML part, read as a Word part, as an OpenDocument body and as an OpenDocument's master
-// pages, gives text or a reported failure, never a crash; in the engine's form the text is
-// valid UTF-8. The Word reader also finds the headers and footers a body names.
+// Any XML part, read as a Word part, as an OpenDocument body, as an OpenDocument's master
+// pages and as a presentation's slide, gives text or a reported failure, never a crash; in the
+// engine's form the text is valid UTF-8. The Word reader also finds the headers and footers a
+// body names, and the presentation reader the slides a presentation part lists.
 #include <cstdint>
 #include <cstdlib>
 #include <string>
@@ -14,7 +15,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string xml(reinterpret_cast<const char*>(data), size);
     std::string (*const readers[])(std::string, std::uint64_t) = {
         tallistro::WordXmlToText, tallistro::OpenDocumentXmlToText,
-        tallistro::OpenDocumentStylesXmlToText};
+        tallistro::OpenDocumentStylesXmlToText, tallistro::SlideXmlToText};
     for (const auto read : readers) {
         try {
             const std::string lines = read(xml, tallistro::kXmlMemoryBudget);
@@ -24,6 +25,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         } catch (const tallistro::LoadError&) {
             // XML that is not well formed is a reported failure
         }
+    }
+    try {
+        tallistro::PresentationSlideIds(xml, tallistro::kXmlMemoryBudget);
+    } catch (const tallistro::LoadError&) {
     }
     return 0;
 }
