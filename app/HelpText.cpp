@@ -11,7 +11,8 @@ namespace {
 // menu's own captions.
 QString DocumentsAndResultMenu() {
     return QStringLiteral(
-               "PDF, Word (.docx) and OpenDocument (.odt) files are read for their text, mail "
+               "PDF, Word (.docx, .doc), RTF, OpenDocument (.odt, .odp), PowerPoint (.pptx) and "
+               "EPUB files are read for their text, mail "
                "(.eml, .mbox) for its messages and attachments, and archives (.zip, .tar, "
                ".tar.gz, .tgz, .tar.xz, .tar.bz2, .tar.zst, .7z, .rar, .iso and more) file by "
                "file. Right-click the results for \"%1\", \"%2\", \"%3\", and \"%4\" or \"%5\" "
