@@ -65,7 +65,7 @@ std::string PackagePart(const pugi::xml_node& container) {
         if (LocalName(rootfile.name()) != "rootfile") {
             continue;
         }
-        const std::string path = rootfile.attribute("full-path").as_string();
+        std::string path = rootfile.attribute("full-path").as_string();
         if (std::string_view(rootfile.attribute("media-type").as_string()) == kPackageMediaType) {
             return path;
         }

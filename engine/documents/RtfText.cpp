@@ -64,14 +64,14 @@ public:
         }
         Close();
         m_codePage = codePage;
-        m_iconv = ::iconv_open("UTF-8", CodePageName(codePage).c_str());
-        if (m_iconv == kNoIconv) {
-            m_iconv = ::iconv_open("UTF-8", "CP1252");
+        m_iconv = Open(CodePageName(codePage));
+        if (m_iconv == nullptr) {
+            m_iconv = Open("CP1252");
         }
     }
 
     void Decode(std::string& bytes, std::string& out) {
-        if (m_iconv == kNoIconv) {
+        if (m_iconv == nullptr) {
             for (std::size_t i = 0; i < bytes.size(); ++i) {
                 out += kReplacement;
             }
@@ -96,15 +96,20 @@ public:
     }
 
 private:
+    // A converter to UTF-8, or null when iconv does not know the code page.
+    static iconv_t Open(const std::string& from) {
+        iconv_t opened = ::iconv_open("UTF-8", from.c_str());
+        return reinterpret_cast<std::intptr_t>(opened) == -1 ? nullptr : opened;
+    }
+
     void Close() {
-        if (m_iconv != kNoIconv) {
+        if (m_iconv != nullptr) {
             ::iconv_close(m_iconv);
-            m_iconv = kNoIconv;
+            m_iconv = nullptr;
         }
     }
 
-    inline static const iconv_t kNoIconv = reinterpret_cast<iconv_t>(std::intptr_t{-1});
-    iconv_t m_iconv = kNoIconv;
+    iconv_t m_iconv = nullptr;
     int m_codePage = 0;
 };
 
