@@ -1,9 +1,9 @@
 #include "EbookPackage.h"
 
 #include <algorithm>
-#include <map>
 #include <string_view>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "OfficePackage.h"
@@ -85,13 +85,14 @@ std::vector<std::string> SpineParts(const pugi::xml_node& package, const std::st
         }
     }
     std::vector<std::string> parts;
+    std::unordered_set<std::string> listed;
     for (const pugi::xml_node& reference : Descendant(package, "spine").children()) {
         const auto href = hrefs.find(reference.attribute("idref").as_string());
         if (LocalName(reference.name()) != "itemref" || href == hrefs.end()) {
             continue;
         }
         std::string part = EbookPartName(packagePart, href->second);
-        if (!part.empty() && std::find(parts.begin(), parts.end(), part) == parts.end()) {
+        if (!part.empty() && listed.insert(part).second) {
             parts.push_back(std::move(part));
         }
     }
@@ -142,14 +143,17 @@ void VisitEbookPages(const ArchiveInput& input, const std::string& label, Archiv
     const std::vector<std::string> spine = PartXml(
         label, packagePart, ReadPart(input, label, packagePart, budget, control, "package file"),
         [&](const pugi::xml_node& package) { return SpineParts(package, packagePart); });
-    std::map<std::string, std::string> waiting;  // pages read before their turn
-    std::size_t next = 0;                        // the spine's next page to hand on
+    std::unordered_map<std::string, std::size_t> places;  // a part's place in the spine
+    for (std::size_t place = 0; place < spine.size(); ++place) {
+        places.emplace(spine[place], place);
+    }
+    std::unordered_map<std::string, std::string> waiting;  // pages read before their turn
+    std::size_t next = 0;                                  // the spine's next page to hand on
     ReadArchiveMembers(
         input, label,
         [&](const std::string& name) {
-            return std::find(spine.begin() + static_cast<std::ptrdiff_t>(next), spine.end(),
-                             name) != spine.end() &&
-                   waiting.count(name) == 0;
+            const auto place = places.find(name);
+            return place != places.end() && place->second >= next && waiting.count(name) == 0;
         },
         budget, control,
         [&](const std::string& name, std::string bytes) {

@@ -4,6 +4,8 @@
 #include <array>
 #include <map>
 #include <string_view>
+#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "OfficeText.h"
@@ -27,12 +29,11 @@ using Parts = std::map<std::string, std::string>;  // part name → its bytes
 void ReadParts(const ArchiveInput& input, const std::string& label,
                const std::vector<std::string>& names, ArchiveBudget& budget,
                const LoadControl& control, Parts& parts) {
+    // A set: a presentation may name as many slides as the zip holds entries.
+    const std::unordered_set<std::string> wanted(names.begin(), names.end());
     ReadArchiveMembers(
         input, label,
-        [&](const std::string& name) {
-            return std::find(names.begin(), names.end(), name) != names.end() &&
-                   parts.count(name) == 0;
-        },
+        [&](const std::string& name) { return wanted.count(name) != 0 && parts.count(name) == 0; },
         budget, control,
         [&](const std::string& name, std::string bytes) { parts[name] = std::move(bytes); });
 }
@@ -84,14 +85,23 @@ std::string MainPart(const std::string& label, const Parts& parts, const char* f
 std::vector<std::string> PartsOfIds(const std::vector<std::string>& ids,
                                     const std::vector<PackageRelationship>& relationships,
                                     const std::string& mainPart) {
+    // Looked up, not searched: a hostile presentation may list a hundred thousand slides.
+    std::unordered_map<std::string, std::vector<const PackageRelationship*>> byId;
+    for (const PackageRelationship& relationship : relationships) {
+        if (!relationship.external) {
+            byId[relationship.id].push_back(&relationship);
+        }
+    }
     std::vector<std::string> names;
+    std::unordered_set<std::string> named;
     for (const std::string& id : ids) {
-        for (const PackageRelationship& relationship : relationships) {
-            if (relationship.id != id || relationship.external) {
-                continue;
-            }
-            std::string name = ResolvePartName(mainPart, relationship.target);
-            if (!name.empty() && std::find(names.begin(), names.end(), name) == names.end()) {
+        const auto found = byId.find(id);
+        if (found == byId.end()) {
+            continue;
+        }
+        for (const PackageRelationship* relationship : found->second) {
+            std::string name = ResolvePartName(mainPart, relationship->target);
+            if (!name.empty() && named.insert(name).second) {
                 names.push_back(std::move(name));
             }
         }
