@@ -35,7 +35,8 @@ foreach(type text/plain text/html application/pdf
              application/rtf
              application/vnd.openxmlformats-officedocument.presentationml.presentation
              application/vnd.oasis.opendocument.presentation application/epub+zip inode/directory)
-  if(NOT mimeTypes MATCHES "[=;]${type};")
+  string(REPLACE "+" "[+]" pattern "${type}")  # a + in a type is no regex quantifier
+  if(NOT mimeTypes MATCHES "[=;]${pattern};")
     message(FATAL_ERROR "the entry's MimeType lacks ${type}: '${mimeTypes}'")
   endif()
 endforeach()
