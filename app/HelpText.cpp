@@ -11,12 +11,12 @@ namespace {
 // menu's own captions.
 QString DocumentsAndResultMenu() {
     return QStringLiteral(
-               "PDF, Word (.docx) and OpenDocument (.odt) files are read for their text, mail "
-               "(.eml, .mbox) for its messages and attachments, spreadsheets (.xlsx, .ods, .csv, "
-               ".tsv) row by row, where a cell holding only a state code makes a state line, "
-               "and archives (.zip, .tar, .tar.gz, .tgz, .tar.xz, .tar.bz2, .tar.zst, .7z, .rar, "
-               ".iso and more) file by file. Right-click the results for \"%1\", \"%2\", \"%3\", "
-               "and \"%4\" or \"%5\" "
+               "PDF, Word (.docx, .doc), RTF, OpenDocument (.odt, .odp), PowerPoint (.pptx) and "
+               "EPUB files are read for their text, mail (.eml, .mbox) for its messages and "
+               "attachments, spreadsheets (.xlsx, .ods, .csv, .tsv) row by row, where a cell "
+               "holding only a state code makes a state line, and archives (.zip, .tar, .tar.gz, "
+               ".tgz, .tar.xz, .tar.bz2, .tar.zst, .7z, .rar, .iso and more) file by file. "
+               "Right-click the results for \"%1\", \"%2\", \"%3\", and \"%4\" or \"%5\" "
                "for the block under the pointer.\r\r")
         .arg(QString::fromUtf8(kSaveCsvAction), QString::fromUtf8(kRemoveDuplicatesAction),
              QString::fromUtf8(kRemoveUnmatchedAction), QString::fromUtf8(kOpenSourceAction),

@@ -1,6 +1,7 @@
-// Any XML part, read as a Word part, as an OpenDocument body and as an OpenDocument's master
-// pages, gives text or a reported failure, never a crash; in the engine's form the text is
-// valid UTF-8. The Word reader also finds the headers and footers a body names. The same part
+// Any XML part, read as a Word part, as an OpenDocument body, as an OpenDocument's master
+// pages and as a presentation's slide, gives text or a reported failure, never a crash; in the
+// engine's form the text is valid UTF-8. The Word reader also finds the headers and footers a
+// body names, and the presentation reader the slides a presentation part lists. The same part
 // read as a workbook's parts and as an OpenDocument spreadsheet gives sheets or a failure.
 #include <cstdint>
 #include <cstdlib>
@@ -17,7 +18,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string xml(reinterpret_cast<const char*>(data), size);
     std::string (*const readers[])(std::string, std::uint64_t) = {
         tallistro::WordXmlToText, tallistro::OpenDocumentXmlToText,
-        tallistro::OpenDocumentStylesXmlToText};
+        tallistro::OpenDocumentStylesXmlToText, tallistro::SlideXmlToText};
     for (const auto read : readers) {
         try {
             const std::string lines = read(xml, tallistro::kXmlMemoryBudget);
@@ -27,6 +28,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         } catch (const tallistro::LoadError&) {
             // XML that is not well formed is a reported failure
         }
+    }
+    try {
+        tallistro::PresentationSlideIds(xml, tallistro::kXmlMemoryBudget);
+    } catch (const tallistro::LoadError&) {
     }
     constexpr std::uint64_t kSheetLimit = std::uint64_t{16} << 20;
     try {

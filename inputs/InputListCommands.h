@@ -12,7 +12,8 @@ namespace tallistro {
 
 inline constexpr char kAddFilesTitle[] = "Add File(s) - Use Ctrl & Shift to select multiple files";
 inline constexpr char kAddFilesFilter[] =
-    "Text/HTML Files (*.txt *.htm *.html);;All Files (*);;Documents (*.pdf *.docx *.odt);;"
+    "Text/HTML Files (*.txt *.htm *.html);;All Files (*);;"
+    "Documents (*.pdf *.docx *.odt *.doc *.rtf *.pptx *.odp *.epub);;"
     "Mail (*.eml *.mbox *.mbx);;Spreadsheets (*.xlsx *.xlsm *.ods *.csv *.tsv);;"
     "Archives (*.zip *.tar *.tgz *.tar.gz *.tar.xz *.tar.bz2 *.tar.zst *.7z *.rar *.cab *.iso "
     "*.cpio *.lzh *.lha *.xar)";

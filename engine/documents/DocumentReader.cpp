@@ -7,13 +7,16 @@
 
 #include "ArchiveEntries.h"
 #include "DelimitedText.h"
+#include "EbookPackage.h"
 #include "FileBytes.h"
 #include "FileKind.h"
 #include "HtmlText.h"
+#include "LegacyWordText.h"
 #include "MailMessages.h"
 #include "MemoryBudget.h"
 #include "OfficePackage.h"
 #include "PdfText.h"
+#include "RtfText.h"
 #include "SpreadsheetPackage.h"
 #include "TextDecoder.h"
 
@@ -156,6 +159,26 @@ DocumentText PdfDocumentText(const Document& document, const LoadControl& contro
     return {std::move(text), {}};
 }
 
+// A Word 97-2003 file's text, converted straight from its file when it is one on disk.
+DocumentText LegacyWordDocumentText(const Document& document, const LoadControl& control) {
+    return {document.bytes != nullptr
+                ? LegacyWordBytesText(*document.bytes, control, document.label)
+                : LegacyWordFileText(document.label, control),
+            {}};
+}
+
+// An RTF document's text; a file of that name that is no RTF is read as a text.
+DocumentText RichTextDocumentText(const Document& document, const LoadControl& control) {
+    std::string bytes =
+        document.bytes != nullptr ? std::move(*document.bytes) : ReadFileBytes(document.label);
+    if (!LooksLikeRtf(bytes)) {
+        return PlainText(Document{document.label, &bytes}, control);
+    }
+    std::string text = Utf8LinesToText(RtfToText(bytes));
+    ReuseForNextRead(std::move(bytes));
+    return {std::move(text), {}};
+}
+
 // Hands read(input, size) the container a document is: its bytes, or the file opened once.
 template <typename Read>
 void WithContainer(const Document& document, const Read& read) {
@@ -223,6 +246,22 @@ private:
             case DocumentKind::Mailbox:
                 return {nullptr, [](Reader& reader, const Document& document) {
                             reader.MailDocument(document, true);
+                        }};
+            case DocumentKind::LegacyWordDocument:
+                return {LegacyWordDocumentText, nullptr};
+            case DocumentKind::RichText:
+                return {RichTextDocumentText, nullptr};
+            case DocumentKind::Presentation:
+                return {nullptr, [](Reader& reader, const Document& document) {
+                            reader.Office(PresentationPackageText, document);
+                        }};
+            case DocumentKind::OpenDocumentPresentation:
+                return {nullptr, [](Reader& reader, const Document& document) {
+                            reader.Office(OpenDocumentPresentationPackageText, document);
+                        }};
+            case DocumentKind::EBook:
+                return {nullptr, [](Reader& reader, const Document& document) {
+                            reader.EbookDocument(document);
                         }};
             case DocumentKind::Workbook:
                 return {nullptr, [](Reader& reader, const Document& document) {
@@ -345,6 +384,27 @@ private:
                         });
                     }
                 });
+            });
+        });
+    }
+
+    // An e-book, read as an archive of its pages: each spine item's XHTML is a page named as
+    // an entry ("BOOK!/OEBPS/chapter1.xhtml"), in reading order, within the budget of an
+    // archive of the book's size.
+    void EbookDocument(const Document& document) {
+        WithContainer(document, [&](const ArchiveInput& input, std::uint64_t size) {
+            const std::string& label = document.label;
+            ArchiveBudget budget(label, size, m_control.archive, document.budget);
+            WithinBudget(budget, document.depth, [&] {
+                VisitEbookPages(
+                    input, label, budget, m_control,
+                    [&](const std::string& part, std::string bytes) {
+                        const std::string name = label + "!/" + part;
+                        Entry(name, [&] { m_sink.Text(name, PageText(bytes, name)); });
+                    },
+                    [&](const std::string& message) {
+                        m_sink.Note(LoadNote{message, true, false});
+                    });
             });
         });
     }

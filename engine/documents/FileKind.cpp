@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <array>
 #include <cctype>
+#include <optional>
+#include <utility>
 
 namespace tallistro {
 
@@ -23,6 +25,22 @@ bool EndsWith(std::string_view text, std::string_view end) {
 constexpr std::array<std::string_view, 15> kArchiveEndings = {
     ".zip", ".tar", ".tgz", ".tar.gz", ".tar.xz", ".tar.bz2", ".tar.zst", ".7z",
     ".rar", ".cab", ".iso", ".cpio",   ".lzh",    ".lha",     ".xar"};
+
+// Word 97-2003, RTF, presentations and e-books.
+std::optional<DocumentKind> LegacyOrBookKind(std::string_view end) {
+    constexpr std::pair<std::string_view, DocumentKind> kEndings[] = {
+        {".doc", DocumentKind::LegacyWordDocument},
+        {".rtf", DocumentKind::RichText},
+        {".pptx", DocumentKind::Presentation},
+        {".odp", DocumentKind::OpenDocumentPresentation},
+        {".epub", DocumentKind::EBook}};
+    for (const auto& [ending, kind] : kEndings) {
+        if (EndsWith(end, ending)) {
+            return kind;
+        }
+    }
+    return std::nullopt;
+}
 
 }  // namespace
 
@@ -60,6 +78,9 @@ DocumentKind KindOfDocument(std::string_view path) {
     }
     if (EndsWith(end, ".mbox") || EndsWith(end, ".mbx")) {
         return DocumentKind::Mailbox;
+    }
+    if (const std::optional<DocumentKind> kind = LegacyOrBookKind(end)) {
+        return *kind;
     }
     if (EndsWith(end, ".xlsx") || EndsWith(end, ".xlsm")) {
         return DocumentKind::Workbook;

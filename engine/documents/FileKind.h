@@ -19,15 +19,28 @@ enum class DocumentKind {
     Text,
     Html,
     Pdf,
-    WordDocument,             // .docx
-    OpenDocumentText,         // .odt
-    Archive,                  // .zip .tar .tgz .tar.gz .tar.xz .tar.bz2 .tar.zst .7z .rar .cab .iso
-                              // .cpio .lzh .lha .xar
-    MailMessage,              // .eml
-    Mailbox,                  // .mbox .mbx
-    Workbook,                 // .xlsx .xlsm
-    OpenDocumentSpreadsheet,  // .ods
-    DelimitedTable,           // .csv .tsv
+    WordDocument,      // .docx
+    OpenDocumentText,  // .odt
+    Archive,           // .zip .tar .tgz .tar.gz .tar.xz .tar.bz2 .tar.zst .7z .rar .cab .iso
+                       // .cpio .lzh .lha .xar
+    MailMessage,       // .eml
+    Mailbox,           // .mbox .mbx
+    // .doc
+    LegacyWordDocument,
+    // .rtf
+    RichText,
+    // .pptx
+    Presentation,
+    // .odp
+    OpenDocumentPresentation,
+    // .epub
+    EBook,
+    // .xlsx .xlsm
+    Workbook,
+    // .ods
+    OpenDocumentSpreadsheet,
+    // .csv .tsv
+    DelimitedTable,
 };
 
 // The kind of a file or an archive entry by the end of its name, in any letter case. The

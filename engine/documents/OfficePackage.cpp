@@ -4,6 +4,8 @@
 #include <array>
 #include <map>
 #include <string_view>
+#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "OfficeText.h"
@@ -14,6 +16,7 @@ namespace {
 
 constexpr char kDefaultWordPart[] = "word/document.xml";
 constexpr char kPackageRelationships[] = "_rels/.rels";
+constexpr char kDefaultPresentationPart[] = "ppt/presentation.xml";
 
 // The office document relationship, as transitional and strict packages write its type.
 constexpr std::array<std::string_view, 2> kOfficeDocumentTypes = {
@@ -32,18 +35,28 @@ auto PartText(const std::string& label, const std::string& part, std::string xml
     }
 }
 
-// The part names of the headers and footers `ids` names, in that order, each once.
-std::vector<std::string> HeaderAndFooterParts(const std::vector<std::string>& ids,
-                                              const std::vector<PackageRelationship>& relationships,
-                                              const std::string& mainPart) {
+// The part names of the relationships `ids` names (headers and footers, slides), in that
+// order, each once.
+std::vector<std::string> PartsOfIds(const std::vector<std::string>& ids,
+                                    const std::vector<PackageRelationship>& relationships,
+                                    const std::string& mainPart) {
+    // Looked up, not searched: a hostile presentation may list a hundred thousand slides.
+    std::unordered_map<std::string, std::vector<const PackageRelationship*>> byId;
+    for (const PackageRelationship& relationship : relationships) {
+        if (!relationship.external) {
+            byId[relationship.id].push_back(&relationship);
+        }
+    }
     std::vector<std::string> names;
+    std::unordered_set<std::string> named;
     for (const std::string& id : ids) {
-        for (const PackageRelationship& relationship : relationships) {
-            if (relationship.id != id || relationship.external) {
-                continue;
-            }
-            std::string name = ResolvePartName(mainPart, relationship.target);
-            if (!name.empty() && std::find(names.begin(), names.end(), name) == names.end()) {
+        const auto found = byId.find(id);
+        if (found == byId.end()) {
+            continue;
+        }
+        for (const PackageRelationship* relationship : found->second) {
+            std::string name = ResolvePartName(mainPart, relationship->target);
+            if (!name.empty() && named.insert(name).second) {
                 names.push_back(std::move(name));
             }
         }
@@ -51,17 +64,41 @@ std::vector<std::string> HeaderAndFooterParts(const std::vector<std::string>& id
     return names;
 }
 
+// An OpenDocument's body from content.xml, then, when `withStyles`, the headers and footers
+// of its master pages; `what` names the kind in the error of a file without content.xml.
+std::string OpenDocumentPackage(const ArchiveInput& input, const std::string& label,
+                                ArchiveBudget& budget, const LoadControl& control,
+                                const std::string& what, bool withStyles) {
+    PackageParts parts;
+    ReadParts(input, label,
+              withStyles ? std::vector<std::string>{"content.xml", "styles.xml"}
+                         : std::vector<std::string>{"content.xml"},
+              budget, control, parts);
+    const auto content = parts.find("content.xml");
+    if (content == parts.end()) {
+        throw LoadError(label + ": not a OpenDocument " + what + " (it holds no content.xml)");
+    }
+    std::string text = PartText(label, {}, std::move(content->second), [](std::string xml) {
+        return OpenDocumentXmlToText(std::move(xml));
+    });
+    if (const auto styles = parts.find("styles.xml"); styles != parts.end()) {
+        text += PartText(label, "styles.xml", std::move(styles->second), [](std::string xml) {
+            return OpenDocumentStylesXmlToText(std::move(xml));
+        });
+    }
+    return text;
+}
+
 }  // namespace
 
 void ReadParts(const ArchiveInput& input, const std::string& label,
                const std::vector<std::string>& names, ArchiveBudget& budget,
                const LoadControl& control, PackageParts& parts) {
+    // A set: a presentation may name as many slides as the zip holds entries.
+    const std::unordered_set<std::string> wanted(names.begin(), names.end());
     ReadArchiveMembers(
         input, label,
-        [&](const std::string& name) {
-            return std::find(names.begin(), names.end(), name) != names.end() &&
-                   parts.count(name) == 0;
-        },
+        [&](const std::string& name) { return wanted.count(name) != 0 && parts.count(name) == 0; },
         budget, control,
         [&](const std::string& name, std::string bytes) { parts[name] = std::move(bytes); });
 }
@@ -82,8 +119,7 @@ std::vector<PackageRelationship> Relationships(const std::string& label, const P
                     [](std::string xml) { return PackageRelationships(std::move(xml)); });
 }
 
-std::string MainPackagePart(const std::string& label, const PackageParts& parts,
-                            const std::string& fallback) {
+std::string MainPart(const std::string& label, const PackageParts& parts, const char* fallback) {
     for (const PackageRelationship& relationship :
          Relationships(label, parts, kPackageRelationships)) {
         if (!relationship.external &&
@@ -134,7 +170,7 @@ std::string WordPackageText(const ArchiveInput& input, const std::string& label,
     ReadParts(input, label,
               {kPackageRelationships, kDefaultWordPart, RelationshipsPartOf(kDefaultWordPart)},
               budget, control, parts);
-    const std::string mainPart = MainPackagePart(label, parts, kDefaultWordPart);
+    const std::string mainPart = MainPart(label, parts, kDefaultWordPart);
     if (parts.count(mainPart) == 0 && !mainPart.empty()) {
         ReadParts(input, label, {mainPart, RelationshipsPartOf(mainPart)}, budget, control, parts);
     }
@@ -146,8 +182,8 @@ std::string WordPackageText(const ArchiveInput& input, const std::string& label,
     WordPartText body = PartText(label, {}, std::move(main->second),
                                  [](std::string xml) { return WordPartXmlToText(std::move(xml)); });
     const std::vector<std::string> names =
-        HeaderAndFooterParts(body.headersAndFooters,
-                             Relationships(label, parts, RelationshipsPartOf(mainPart)), mainPart);
+        PartsOfIds(body.headersAndFooters,
+                   Relationships(label, parts, RelationshipsPartOf(mainPart)), mainPart);
     if (names.empty()) {
         return std::move(body.text);
     }
@@ -164,19 +200,45 @@ std::string WordPackageText(const ArchiveInput& input, const std::string& label,
 
 std::string OpenDocumentPackageText(const ArchiveInput& input, const std::string& label,
                                     ArchiveBudget& budget, const LoadControl& control) {
+    return OpenDocumentPackage(input, label, budget, control, "text document", true);
+}
+
+std::string OpenDocumentPresentationPackageText(const ArchiveInput& input, const std::string& label,
+                                                ArchiveBudget& budget, const LoadControl& control) {
+    // A presentation's master pages hold layouts and placeholders, no text of its own.
+    return OpenDocumentPackage(input, label, budget, control, "presentation", false);
+}
+
+std::string PresentationPackageText(const ArchiveInput& input, const std::string& label,
+                                    ArchiveBudget& budget, const LoadControl& control) {
     PackageParts parts;
-    ReadParts(input, label, {"content.xml", "styles.xml"}, budget, control, parts);
-    const auto content = parts.find("content.xml");
-    if (content == parts.end()) {
-        throw LoadError(label + ": not a OpenDocument text document (it holds no content.xml)");
+    ReadParts(input, label,
+              {kPackageRelationships, kDefaultPresentationPart,
+               RelationshipsPartOf(kDefaultPresentationPart)},
+              budget, control, parts);
+    const std::string mainPart = MainPart(label, parts, kDefaultPresentationPart);
+    if (parts.count(mainPart) == 0 && !mainPart.empty()) {
+        ReadParts(input, label, {mainPart, RelationshipsPartOf(mainPart)}, budget, control, parts);
     }
-    std::string text = PartText(label, {}, std::move(content->second), [](std::string xml) {
-        return OpenDocumentXmlToText(std::move(xml));
-    });
-    if (const auto styles = parts.find("styles.xml"); styles != parts.end()) {
-        text += PartText(label, "styles.xml", std::move(styles->second), [](std::string xml) {
-            return OpenDocumentStylesXmlToText(std::move(xml));
-        });
+    const auto main = parts.find(mainPart);
+    if (main == parts.end()) {
+        throw LoadError(label + ": not a PowerPoint presentation (it holds no " +
+                        (mainPart.empty() ? std::string(kDefaultPresentationPart) : mainPart) +
+                        ")");
+    }
+    const std::vector<std::string> ids =
+        PartText(label, {}, std::move(main->second),
+                 [](std::string xml) { return PresentationSlideIds(std::move(xml)); });
+    const std::vector<std::string> names =
+        PartsOfIds(ids, Relationships(label, parts, RelationshipsPartOf(mainPart)), mainPart);
+    PackageParts slides;
+    ReadParts(input, label, names, budget, control, slides);
+    std::string text;
+    for (const std::string& name : names) {
+        if (const auto slide = slides.find(name); slide != slides.end()) {
+            text += PartText(label, name, std::move(slide->second),
+                             [](std::string xml) { return SlideXmlToText(std::move(xml)); });
+        }
     }
     return text;
 }

@@ -25,11 +25,9 @@ constexpr char kOfficeNamespace[] = "urn:oasis:names:tc:opendocument:xmlns:offic
 constexpr char kTextNamespace[] = "urn:oasis:names:tc:opendocument:xmlns:text:1.0";
 constexpr char kTableNamespace[] = "urn:oasis:names:tc:opendocument:xmlns:table:1.0";
 constexpr char kStyleNamespace[] = "urn:oasis:names:tc:opendocument:xmlns:style:1.0";
+constexpr char kDrawingNamespace[] = "http://schemas.openxmlformats.org/drawingml/2006/main";
+constexpr char kStrictDrawingNamespace[] = "http://purl.oclc.org/ooxml/drawingml/main";
 constexpr char kSvgNamespace[] = "urn:oasis:names:tc:opendocument:xmlns:svg-compatible:1.0";
-
-pugi::xml_document Parse(std::string& xml, std::uint64_t memoryBudget) {
-    return ParseBoundedXml(xml, memoryBudget);
-}
 
 constexpr char kNoPrefix[] = "\x01";  // matches no element name
 
@@ -236,10 +234,6 @@ std::string PrefixOfAny(const pugi::xml_node& root, std::initializer_list<const 
     return kNoPrefix;
 }
 
-std::string_view LocalName(std::string_view name) {
-    return XmlLocalName(name);
-}
-
 // The lines of a Word part (the body, a header or a footer), built as the walk enters and
 // leaves its nodes, and the headers and footers the body's sections name.
 //
@@ -372,7 +366,7 @@ private:
             }
             std::string id;
             for (const pugi::xml_attribute& attribute : reference.attributes()) {
-                if (LocalName(attribute.name()) == "id") {
+                if (XmlLocalName(attribute.name()) == "id") {
                     id = attribute.value();
                 }
             }
@@ -395,6 +389,62 @@ private:
     std::vector<std::pair<std::string, std::string>> m_references;  // ("headerfirst", r:id)
 };
 
+// The lines of a presentation's slide (DrawingML text): each a:p a line, a:br a line break,
+// a:tab a tab, a table's cells joined by tabs. Properties (a:pPr, whose tab stops are named
+// a:tab, and p:nvSpPr...) hold no text; of an mc:AlternateContent the Fallback is read, the
+// form every reader understands.
+class SlideLines {
+public:
+    explicit SlideLines(const pugi::xml_node& root)
+        : m_a(PrefixOfAny(root, {kDrawingNamespace, kStrictDrawingNamespace})),
+          m_mc(PrefixOf(root, kCompatibilityNamespace)) {}
+
+    bool Enter(const pugi::xml_node& node) {
+        if (node.type() != pugi::node_element || EndsWithPr(node.name()) || m_choice.Is(node)) {
+            return false;
+        }
+        if (m_text.Is(node)) {
+            for (const pugi::xml_node& child : node.children()) {
+                if (child.type() == pugi::node_pcdata || child.type() == pugi::node_cdata) {
+                    m_lines.Text(child.value());
+                }
+            }
+            return false;
+        }
+        if (m_tab.Is(node)) {
+            m_lines.Char('\t');
+        } else if (m_lineBreak.Is(node)) {
+            m_lines.Char('\n');
+        } else if (m_paragraph.Is(node)) {
+            m_lines.ParagraphStart();
+        } else if (m_row.Is(node)) {
+            m_lines.RowStart();
+        } else if (m_cell.Is(node)) {
+            m_lines.CellStart();
+        }
+        return true;
+    }
+
+    void Leave(const pugi::xml_node& node) {
+        if (m_paragraph.Is(node)) {
+            m_lines.ParagraphEnd();
+        } else if (m_cell.Is(node)) {
+            m_lines.CellEnd();
+        } else if (m_row.Is(node)) {
+            m_lines.RowEnd();
+        }
+    }
+
+    std::string& out() { return m_lines.out(); }
+
+private:
+    const std::string m_a;  // the namespace prefixes, resolved once per part
+    const std::string m_mc;
+    const Name m_paragraph{m_a + "p"}, m_text{m_a + "t"}, m_tab{m_a + "tab"},
+        m_lineBreak{m_a + "br"}, m_row{m_a + "tr"}, m_cell{m_a + "tc"}, m_choice{m_mc + "Choice"};
+    LineBuilder m_lines;
+};
+
 }  // namespace
 
 std::string WordXmlToText(std::string xml, std::uint64_t memoryBudget) {
@@ -402,7 +452,7 @@ std::string WordXmlToText(std::string xml, std::uint64_t memoryBudget) {
 }
 
 WordPartText WordPartXmlToText(std::string xml, std::uint64_t memoryBudget) {
-    pugi::xml_document document = Parse(xml, memoryBudget);
+    pugi::xml_document document = ParseBoundedXml(xml, memoryBudget);
     const pugi::xml_node root = document.document_element();
     WordLines lines(root);
     const pugi::xml_node start = lines.Start(root);
@@ -417,7 +467,7 @@ WordPartText WordPartXmlToText(std::string xml, std::uint64_t memoryBudget) {
 }
 
 std::string OpenDocumentXmlToText(std::string xml, std::uint64_t memoryBudget) {
-    pugi::xml_document document = Parse(xml, memoryBudget);
+    pugi::xml_document document = ParseBoundedXml(xml, memoryBudget);
     const pugi::xml_node root = document.document_element();
     OpenDocumentLines lines(root);
     const pugi::xml_node start = lines.Body(root);
@@ -431,7 +481,7 @@ std::string OpenDocumentXmlToText(std::string xml, std::uint64_t memoryBudget) {
 }
 
 std::string OpenDocumentStylesXmlToText(std::string xml, std::uint64_t memoryBudget) {
-    pugi::xml_document document = Parse(xml, memoryBudget);
+    pugi::xml_document document = ParseBoundedXml(xml, memoryBudget);
     const pugi::xml_node root = document.document_element();
     const std::string office = PrefixOf(root, kOfficeNamespace);
     const std::string style = PrefixOf(root, kStyleNamespace);
@@ -465,10 +515,10 @@ std::string OpenDocumentStylesXmlToText(std::string xml, std::uint64_t memoryBud
 }
 
 std::vector<PackageRelationship> PackageRelationships(std::string xml, std::uint64_t memoryBudget) {
-    pugi::xml_document document = Parse(xml, memoryBudget);
+    pugi::xml_document document = ParseBoundedXml(xml, memoryBudget);
     std::vector<PackageRelationship> relationships;
     for (const pugi::xml_node& node : document.document_element().children()) {
-        if (node.type() != pugi::node_element || LocalName(node.name()) != "Relationship") {
+        if (node.type() != pugi::node_element || XmlLocalName(node.name()) != "Relationship") {
             continue;
         }
         relationships.push_back(PackageRelationship{
@@ -477,6 +527,39 @@ std::vector<PackageRelationship> PackageRelationships(std::string xml, std::uint
             std::string_view(node.attribute("TargetMode").as_string()) == "External"});
     }
     return relationships;
+}
+
+}  // namespace tallistro
+
+namespace tallistro {
+
+std::string SlideXmlToText(std::string xml, std::uint64_t memoryBudget) {
+    pugi::xml_document document = ParseBoundedXml(xml, memoryBudget);
+    const pugi::xml_node root = document.document_element();
+    SlideLines lines(root);
+    WalkXml(
+        root, [&](const pugi::xml_node& node) { return lines.Enter(node); },
+        [&](const pugi::xml_node& node) { lines.Leave(node); });
+    return std::move(lines.out());
+}
+
+std::vector<std::string> PresentationSlideIds(std::string xml, std::uint64_t memoryBudget) {
+    pugi::xml_document document = ParseBoundedXml(xml, memoryBudget);
+    std::vector<std::string> ids;
+    for (const pugi::xml_node& list : document.document_element().children()) {
+        if (list.type() != pugi::node_element || XmlLocalName(list.name()) != "sldIdLst") {
+            continue;
+        }
+        for (const pugi::xml_node& slide : list.children()) {
+            for (const pugi::xml_attribute& attribute : slide.attributes()) {
+                if (std::string_view(attribute.name()).find(':') != std::string_view::npos &&
+                    XmlLocalName(attribute.name()) == "id") {
+                    ids.emplace_back(attribute.value());  // r:id, not the slide's own id
+                }
+            }
+        }
+    }
+    return ids;
 }
 
 }  // namespace tallistro

@@ -52,4 +52,13 @@ struct PackageRelationship {
 std::vector<PackageRelationship> PackageRelationships(
     std::string xml, std::uint64_t memoryBudget = kXmlMemoryBudget);
 
+// The text of a presentation's slide part (ppt/slides/slideN.xml): every paragraph a line,
+// in the order the slide's shapes are written.
+std::string SlideXmlToText(std::string xml, std::uint64_t memoryBudget = kXmlMemoryBudget);
+
+// The relationship ids (r:id) of a presentation's slides, in the order ppt/presentation.xml's
+// p:sldIdLst shows them.
+std::vector<std::string> PresentationSlideIds(std::string xml,
+                                              std::uint64_t memoryBudget = kXmlMemoryBudget);
+
 }  // namespace tallistro

@@ -93,7 +93,7 @@ void WorkbookPackageSheets(const ArchiveInput& input, const std::string& label,
               {"_rels/.rels", kDefaultWorkbookPart, RelationshipsPartOf(kDefaultWorkbookPart),
                kDefaultSharedStringsPart},
               budget, control, parts);
-    const std::string workbookPart = MainPackagePart(label, parts, kDefaultWorkbookPart);
+    const std::string workbookPart = MainPart(label, parts, kDefaultWorkbookPart);
     if (parts.count(workbookPart) == 0 && !workbookPart.empty()) {
         ReadParts(input, label, {workbookPart, RelationshipsPartOf(workbookPart)}, budget, control,
                   parts);

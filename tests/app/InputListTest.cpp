@@ -40,7 +40,8 @@ TEST(InputListTest, AddsWhatTheDialogReturnsInItsOrder) {
     EXPECT_EQ(
         h.dialogs.lastFilter,
         QStringLiteral(
-            "Text/HTML Files (*.txt *.htm *.html);;All Files (*);;Documents (*.pdf *.docx *.odt);;"
+            "Text/HTML Files (*.txt *.htm *.html);;All Files (*);;"
+            "Documents (*.pdf *.docx *.odt *.doc *.rtf *.pptx *.odp *.epub);;"
             "Mail (*.eml *.mbox *.mbx);;Spreadsheets (*.xlsx *.xlsm *.ods *.csv *.tsv);;"
             "Archives (*.zip *.tar *.tgz *.tar.gz *.tar.xz *.tar.bz2 *.tar.zst *.7z *.rar *.cab "
             "*.iso *.cpio *.lzh *.lha *.xar)"));

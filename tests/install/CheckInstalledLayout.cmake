@@ -31,8 +31,12 @@ string(REPLACE "\\;" ";" mimeTypes "${mimeTypes}")  # file(STRINGS) escapes each
 foreach(type text/plain text/html application/pdf
              application/vnd.openxmlformats-officedocument.wordprocessingml.document
              application/vnd.oasis.opendocument.text application/zip application/x-7z-compressed
-             application/x-compressed-tar message/rfc822 application/mbox inode/directory)
-  if(NOT mimeTypes MATCHES "[=;]${type};")
+             application/x-compressed-tar message/rfc822 application/mbox application/msword
+             application/rtf
+             application/vnd.openxmlformats-officedocument.presentationml.presentation
+             application/vnd.oasis.opendocument.presentation application/epub+zip inode/directory)
+  string(REPLACE "+" "[+]" pattern "${type}")  # a + in a type is no regex quantifier
+  if(NOT mimeTypes MATCHES "[=;]${pattern};")
     message(FATAL_ERROR "the entry's MimeType lacks ${type}: '${mimeTypes}'")
   endif()
 endforeach()
