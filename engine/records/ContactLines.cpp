@@ -109,8 +109,8 @@ bool StartsWithHouseNumber(std::string_view text) {
 }
 
 constexpr std::array<std::string_view, 4> kBoxWords = {"pobox", "postofficebox", "pob", "box"};
-constexpr std::array<std::string_view, 6> kRouteWords = {"rr",         "ruralroute", "hc",
-                                                         "starroute", "rfd",        "highwaycontract"};
+constexpr std::array<std::string_view, 6> kRouteWords = {"rr",  "ruralroute",     "hc", "starroute",
+                                                         "rfd", "highwaycontract"};
 // "Fl" is left out: "FL 33101" starts a Florida line written without a city.
 constexpr std::array<std::string_view, 10> kUnitWords = {
     "suite", "ste", "unit", "apt", "apartment", "room", "rm", "floor", "bldg", "building"};

@@ -351,8 +351,9 @@ void AppendJsonString(std::string& out, std::string_view text) {
 }
 
 void AppendCsvHeader(std::string& out, bool withDuplicates) {
-    out += withDuplicates ? "file,line,block,city,state,zip,zip4,flags,text,count,also\r\n"
-                          : "file,line,block,city,state,zip,zip4,flags,text\r\n";
+    out += withDuplicates
+               ? "file,line,block,name,street,city,state,zip,zip4,flags,text,count,also\r\n"
+               : "file,line,block,name,street,city,state,zip,zip4,flags,text\r\n";
 }
 
 void AppendCsvRecord(std::string& out, const BlockRecordView& record, const StateLineFields& fields,
@@ -374,6 +375,10 @@ void AppendCsvFields(std::string& out, const BlockRecordView& record,
     AppendNumber(out, record.line);
     out.push_back(',');
     AppendNumber(out, record.block);
+    out.push_back(',');
+    AppendCsvCell(out, fields.name);
+    out.push_back(',');
+    AppendCsvCell(out, fields.street);
     out.push_back(',');
     AppendCsvCell(out, fields.city);
     out.push_back(',');
@@ -401,7 +406,8 @@ void AppendCsvEnd(std::string& out, const DuplicatePlaces* duplicates) {
 
 void AppendJsonlFields(std::string& out, const BlockRecordView& record,
                        const StateLineFields& fields) {
-    std::size_t bound = 256 + JsonBound(record.file.size()) + JsonBound(fields.city.size()) +
+    std::size_t bound = 256 + JsonBound(record.file.size()) + JsonBound(fields.name.size()) +
+                        JsonBound(fields.street.size()) + JsonBound(fields.city.size()) +
                         fields.state.size() + fields.zip.size() + fields.zip4.size();
     for (const std::string_view line : record.lines) {
         bound += JsonBound(line.size()) + 1;
@@ -414,6 +420,10 @@ void AppendJsonlFields(std::string& out, const BlockRecordView& record,
     p = WriteNumber(p, record.line);
     p = WriteText(p, ",\"block\":");
     p = WriteNumber(p, record.block);
+    p = WriteText(p, ",\"name\":");
+    p = WriteJsonString(p, fields.name);
+    p = WriteText(p, ",\"street\":");
+    p = WriteJsonString(p, fields.street);
     p = WriteText(p, ",\"city\":");
     p = WriteJsonString(p, fields.city);
     // State codes and ZIP digits never need escaping.

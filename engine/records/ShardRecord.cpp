@@ -218,10 +218,11 @@ bool ParseFields(JsonCursor& json, ShardRecord& record, std::string& scratch) {
     const bool fields =
         json.Literal("{\"file\":") && json.String(record.file) && json.Literal(",\"line\":") &&
         json.Number(record.line) && json.Literal(",\"block\":") && json.Number(record.block) &&
-        json.Literal(",\"city\":") && json.String(record.city) && json.Literal(",\"state\":") &&
-        json.String(record.state) && json.Literal(",\"zip\":") && json.StringOrNull(record.zip) &&
-        json.Literal(",\"zip4\":") && json.StringOrNull(record.zip4) &&
-        json.Literal(",\"flags\":") &&
+        json.Literal(",\"name\":") && json.String(record.name) && json.Literal(",\"street\":") &&
+        json.String(record.street) && json.Literal(",\"city\":") && json.String(record.city) &&
+        json.Literal(",\"state\":") && json.String(record.state) && json.Literal(",\"zip\":") &&
+        json.StringOrNull(record.zip) && json.Literal(",\"zip4\":") &&
+        json.StringOrNull(record.zip4) && json.Literal(",\"flags\":") &&
         json.StringArray(scratch,
                          [&](const std::string& name) {
                              const std::uint8_t flag = FlagNamed(name);
@@ -272,7 +273,8 @@ void ViewShardRecord(const ShardRecord& record, BlockRecordView& view) {
 }
 
 StateLineFields FieldsOfShardRecord(const ShardRecord& record) {
-    return StateLineFields{record.city, record.state, record.zip, record.zip4, record.flags};
+    return StateLineFields{record.city,  record.state,  record.zip, record.zip4,
+                           record.flags, record.street, record.name};
 }
 
 }  // namespace tallistro

@@ -3,7 +3,8 @@
 // for `merge`.
 //
 // The reader takes exactly what the writer gives, in its order and without blanks: the keys
-// file, line, block, city, state, zip, zip4 (a string or null), flags (known names only),
+// file, line, block, name, street, city, state, zip, zip4 (a string or null), flags (known
+// names only),
 // lines, and, from a run with --unique, count and also. Anything else is not a record: a
 // shard is never guessed at, so a merge either reads every line as written or says which one
 // it could not. Strings come back as UTF-8 (the writer escapes all but printable ASCII), so
@@ -23,6 +24,8 @@ struct ShardRecord {
     std::string file;
     std::uint64_t line = 0;
     std::uint64_t block = 0;
+    std::string name;
+    std::string street;
     std::string city;
     std::string state;
     std::string zip;   // empty for null

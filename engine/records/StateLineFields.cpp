@@ -2,6 +2,7 @@
 
 #include <optional>
 
+#include "ContactLines.h"
 #include "TableCells.h"
 #include "WideAddresses.h"
 #include "ZipPrefixes.h"
@@ -268,8 +269,8 @@ StateLineFields ParseCodeCellLine(std::string_view line, const StateCodeTable& c
         }
         chosen = *first;
     }
-    StateLineFields fields{CityCellBefore(line, chosen.start), chosen.code, chosenZip.five,
-                           chosenZip.four, 0};
+    StateLineFields fields{
+        CityCellBefore(line, chosen.start), chosen.code, chosenZip.five, chosenZip.four, 0, {}, {}};
     if (fields.zip.empty()) {
         fields.flags |= kFlagNoZip;
     } else if (!ZipPrefixMatchesCode(fields.state, fields.zip)) {
@@ -336,14 +337,26 @@ StateLineFields ParseBlockFields(const BlockRecordView& record, const StateLineR
                 static_cast<std::uint8_t>(kFlagWide | (wide->zip.empty() ? kFlagNoZip : 0));
             // The wider rule's city is cut at commas and tabs only; the other separators and
             // the format characters go the same way as on a plain state line.
-            fields = StateLineFields{CityIn(wide->city), wide->code, wide->zip, wide->zip4, flags};
+            fields = StateLineFields{
+                CityIn(wide->city), wide->code, wide->zip, wide->zip4, flags, {}, {}};
         }
     }
+    ContactLines contact;
     if (fields.state.empty()) {
         // Neither a code between spaces nor an address of the wider rule: a table's row,
-        // taken for a cell that holds only a code.
+        // taken for a cell that holds only a code, whose street and name are cells before.
         fields = ParseCodeCellLine(line, *rule.codes);
+        if (!fields.state.empty()) {
+            const std::string_view anchor = fields.city.empty() ? fields.state : fields.city;
+            const std::size_t tab =
+                line.rfind('\t', static_cast<std::size_t>(anchor.data() - line.data()));
+            contact = FindContactCellsBefore(line, tab == std::string_view::npos ? 0 : tab + 1);
+        }
+    } else {
+        contact = FindContactLinesAbove(record, *rule.codes);
     }
+    fields.street = contact.street;
+    fields.name = contact.name;
     return fields;
 }
 

@@ -38,6 +38,10 @@ struct StateLineFields {
     std::string_view zip;    // five digits or empty
     std::string_view zip4;   // four digits or empty
     std::uint8_t flags = 0;
+    // Of the block around the line (ContactLines.h); empty when nothing fits, and always for
+    // ParseStateLine, which sees the line alone.
+    std::string_view street;
+    std::string_view name;
 };
 
 StateLineFields ParseStateLine(std::string_view line,
@@ -50,9 +54,9 @@ StateLineFields ParseStateLine(std::string_view line,
 StateLineFields ParseCodeCellLine(std::string_view line,
                                   const StateCodeTable& codes = kStateCodeTable);
 
-// A block's fields, read from its state line under the rule that found the block. A state
-// line without a code between spaces that the wider rule does not read either is a table's
-// row, read by ParseCodeCellLine. With the
+// A block's fields, read from its state line under the rule that found the block, with its
+// street and name. A state line without a code between spaces that the wider rule does not
+// read either is a table's row, read by ParseCodeCellLine. With the
 // wider rule, a state line whose code has no matching ZIP takes the fields of the last wide
 // address on it instead (flagged kFlagWide), its ZIP on the line or starting the block's
 // next row. A ZIP outside the block is not seen: a line the wider rule took for a ZIP on a

@@ -101,17 +101,19 @@ TEST(ResultListCommandsTest, SaveAsCsvAsksBeforeOverwritingAndWritesOneRowPerBlo
     EXPECT_EQ(h.dialogs.lastFilter, QStringLiteral("CSV Files (*.csv);;All Files (*)"));
     EXPECT_EQ(h.messages.Informed(), QStringList{QStringLiteral("Done.")});
     EXPECT_EQ(test::ReadAll(path),
-              "file,line,block,city,state,zip,zip4,flags,text\r\n\"" + sources.first +
-                  "\",2,1,\"Concord\",\"NH\",\"03301\",\"\",\"\",\"Jane Doe\nConcord, NH "
+              "file,line,block,name,street,city,state,zip,zip4,flags,text\r\n\"" + sources.first +
+                  "\",2,1,\"\",\"\",\"Concord\",\"NH\",\"03301\",\"\",\"\",\"Jane Doe\nConcord, NH "
                   "03301\"\r\n\"" +
                   sources.first +
-                  "\",4,2,\"PLEASE RSVP\",\"IN\",\"\",\"\",\"no_zip;capitals\",\"PLEASE RSVP IN "
+                  "\",4,2,\"\",\"\",\"PLEASE RSVP\",\"IN\",\"\",\"\",\"no_zip;capitals\",\"PLEASE "
+                  "RSVP IN "
                   "ADVANCE OR CALL ME\"\r\n\"" +
                   sources.first +
-                  "\",6,3,\"Beverly Hills\",\"NH\",\"90210\",\"\",\"zip_state_mismatch\",\"'=cmd\n"
+                  "\",6,3,\"\",\"\",\"Beverly "
+                  "Hills\",\"NH\",\"90210\",\"\",\"zip_state_mismatch\",\"'=cmd\n"
                   "Beverly Hills NH 90210\"\r\n\"" +
                   sources.second +
-                  "\",2,1,\"Concord\",\"NH\",\"03301\",\"\",\"\",\"JANE DOE\nConcord NH  "
+                  "\",2,1,\"\",\"\",\"Concord\",\"NH\",\"03301\",\"\",\"\",\"JANE DOE\nConcord NH  "
                   "03301\"\r\n");
 
     h.messages.shown.clear();

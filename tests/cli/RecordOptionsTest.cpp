@@ -49,11 +49,13 @@ TEST(RecordOptionsTest, CsvOfDistinctMatchingAddressesWithFileAndLine) {
         {"--format", "csv", "--unique", "--strict", "--mode", "3", corpus.first, corpus.second});
     EXPECT_EQ(outcome.status, 0);
     EXPECT_EQ(outcome.err, "");
-    EXPECT_EQ(outcome.out, "file,line,block,city,state,zip,zip4,flags,text,count,also\r\n\"" +
-                               corpus.first +
-                               "\",3,1,\"Concord\",\"NH\",\"03301\",\"\",\"\",\"Jane Doe\n12 Main "
-                               "St.\nConcord, NH 03301\",2,\"" +
-                               corpus.second + ":3\"\r\n");
+    EXPECT_EQ(outcome.out,
+              "file,line,block,name,street,city,state,zip,zip4,flags,text,count,also\r\n\"" +
+                  corpus.first +
+                  "\",3,1,\"Jane Doe\",\"12 Main "
+                  "St.\",\"Concord\",\"NH\",\"03301\",\"\",\"\",\"Jane Doe\n12 Main "
+                  "St.\nConcord, NH 03301\",2,\"" +
+                  corpus.second + ":3\"\r\n");
 }
 
 TEST(RecordOptionsTest, EachFormatWithoutFilters) {
@@ -68,23 +70,29 @@ TEST(RecordOptionsTest, EachFormatWithoutFilters) {
     const std::vector<Case> cases = {
         {"CsvEveryBlock",
          {"--format=csv", "--mode", "1"},
-         "file,line,block,city,state,zip,zip4,flags,text\r\n\"" + a +
-             "\",3,1,\"Concord\",\"NH\",\"03301\",\"\",\"\",\"Concord, NH 03301\"\r\n\"" + a +
-             "\",5,2,\"PLEASE RSVP\",\"IN\",\"\",\"\",\"no_zip;capitals\",\"PLEASE RSVP IN "
+         "file,line,block,name,street,city,state,zip,zip4,flags,text\r\n\"" + a +
+             "\",3,1,\"\",\"\",\"Concord\",\"NH\",\"03301\",\"\",\"\",\"Concord, NH 03301\"\r\n\"" +
+             a +
+             "\",5,2,\"\",\"\",\"PLEASE RSVP\",\"IN\",\"\",\"\",\"no_zip;capitals\",\"PLEASE RSVP "
+             "IN "
              "ADVANCE OR CALL ME\"\r\n\"" +
              a +
-             "\",7,3,\"Beverly Hills\",\"NH\",\"90210\",\"\",\"zip_state_mismatch\",\"Beverly "
+             "\",7,3,\"\",\"\",\"Beverly "
+             "Hills\",\"NH\",\"90210\",\"\",\"zip_state_mismatch\",\"Beverly "
              "Hills NH 90210\"\r\n\"" +
-             b + "\",3,1,\"Concord\",\"NH\",\"03301\",\"\",\"\",\"Concord NH  03301\"\r\n"},
+             b +
+             "\",3,1,\"\",\"\",\"Concord\",\"NH\",\"03301\",\"\",\"\",\"Concord NH  03301\"\r\n"},
         {"JsonlStrict",
          {"--format", "jsonl", "--strict", "--mode", "1"},
          "{\"file\":\"" + a +
-             "\",\"line\":3,\"block\":1,\"city\":\"Concord\",\"state\":\"NH\",\"zip\":\"03301\","
+             "\",\"line\":3,\"block\":1,\"name\":\"\",\"street\":\"\",\"city\":\"Concord\","
+             "\"state\":\"NH\",\"zip\":\"03301\","
              "\"zip4\":null,"
              "\"flags\":[],\"lines\":[\"Concord, NH 03301\"]}\n"
              "{\"file\":\"" +
              b +
-             "\",\"line\":3,\"block\":1,\"city\":\"Concord\",\"state\":\"NH\",\"zip\":\"03301\","
+             "\",\"line\":3,\"block\":1,\"name\":\"\",\"street\":\"\",\"city\":\"Concord\","
+             "\"state\":\"NH\",\"zip\":\"03301\","
              "\"zip4\":null,"
              "\"flags\":[],\"lines\":[\"Concord NH  03301\"]}\n"},
         {"TextUniqueKeepsTheFirstCopy",
@@ -95,18 +103,21 @@ TEST(RecordOptionsTest, EachFormatWithoutFilters) {
         {"TextStrict", {"--strict", "--mode", "1"}, "Concord, NH 03301\n\nConcord NH  03301\n\n"},
         {"CsvFormulaGuard",
          {"--format", "csv", "--mode", "0", "--above", "1", "--below", "0"},
-         "file,line,block,city,state,zip,zip4,flags,text\r\n\"" + a +
-             "\",3,1,\"Concord\",\"NH\",\"03301\",\"\",\"\",\"12 Main St.\nConcord, NH "
+         "file,line,block,name,street,city,state,zip,zip4,flags,text\r\n\"" + a +
+             "\",3,1,\"\",\"12 Main St.\",\"Concord\",\"NH\",\"03301\",\"\",\"\",\"12 Main "
+             "St.\nConcord, NH "
              "03301\"\r\n\"" +
              a +
-             "\",5,2,\"PLEASE RSVP\",\"IN\",\"\",\"\",\"no_zip;capitals\",\"PLEASE RSVP IN "
+             "\",5,2,\"\",\"\",\"PLEASE RSVP\",\"IN\",\"\",\"\",\"no_zip;capitals\",\"PLEASE RSVP "
+             "IN "
              "ADVANCE OR CALL ME\"\r\n\"" +
              a +
-             "\",7,3,\"Beverly "
+             "\",7,3,\"\",\"\",\"Beverly "
              "Hills\",\"NH\",\"90210\",\"\",\"zip_state_mismatch\",\"'=cmd\nBeverly "
              "Hills NH 90210\"\r\n\"" +
              b +
-             "\",3,1,\"Concord\",\"NH\",\"03301\",\"\",\"\",\"12  Main St\nConcord NH  "
+             "\",3,1,\"\",\"12  Main St\",\"Concord\",\"NH\",\"03301\",\"\",\"\",\"12  Main "
+             "St\nConcord NH  "
              "03301\"\r\n"},
     };
     for (const Case& c : cases) {
@@ -129,7 +140,8 @@ TEST(RecordOptionsTest, OutputFileGetsTheChosenFormat) {
     EXPECT_EQ(outcome.status, 0);
     EXPECT_EQ(outcome.out, "");
     EXPECT_EQ(test::ReadAll(target), "{\"file\":\"" + corpus.second +
-                                         "\",\"line\":3,\"block\":1,\"city\":\"Concord\",\"state\":"
+                                         "\",\"line\":3,\"block\":1,\"name\":\"\",\"street\":\"\","
+                                         "\"city\":\"Concord\",\"state\":"
                                          "\"NH\",\"zip\":\"03301\",\"zip4\":null,"
                                          "\"flags\":[],\"lines\":[\"Concord NH  03301\"]}\n");
 }
@@ -138,9 +150,10 @@ TEST(RecordOptionsTest, MilitaryCodesOnlyWhenAsked) {
     test::TempDir dir;
     const std::string file = dir.Write("apo.txt", "Unit 2050\r\nAPO AE 09012-2050\r\n");
     EXPECT_EQ(RunCommand({"--mode", "1", file}).out, "");
-    EXPECT_EQ(RunCommand({"--mode", "1", "--military", "--format", "csv", file}).out,
-              "file,line,block,city,state,zip,zip4,flags,text\r\n\"" + file +
-                  "\",2,1,\"APO\",\"AE\",\"09012\",\"2050\",\"\",\"APO AE 09012-2050\"\r\n");
+    EXPECT_EQ(
+        RunCommand({"--mode", "1", "--military", "--format", "csv", file}).out,
+        "file,line,block,name,street,city,state,zip,zip4,flags,text\r\n\"" + file +
+            "\",2,1,\"\",\"\",\"APO\",\"AE\",\"09012\",\"2050\",\"\",\"APO AE 09012-2050\"\r\n");
 }
 
 TEST(RecordOptionsTest, PathsFromAListOrStandardInput) {
@@ -176,7 +189,8 @@ TEST(RecordOptionsTest, PathsFromAListOrStandardInput) {
     const Outcome text = RunWithInput({"--mode", "1", "--format", "csv", "-"}, corpus.second);
     EXPECT_EQ(text.status, 0);
     EXPECT_EQ(text.out,
-              "file,line,block,city,state,zip,zip4,flags,text\r\n\"'-\",3,1,\"Concord\",\"NH\","
+              "file,line,block,name,street,city,state,zip,zip4,flags,text\r\n\"'-\",3,1,\"\",\"\","
+              "\"Concord\",\"NH\","
               "\"03301\",\"\",\"\",\"Concord NH  03301\"\r\n");
 
     const Outcome missing =
@@ -202,8 +216,9 @@ TEST(RecordOptionsTest, RecordsThatOutgrowAWorkerStreamInOrder) {
                            const std::string& state, const std::string& zip,
                            const std::vector<std::string>& blockLines, const std::string& end) {
         std::string json = "{\"file\":\"" + file + "\",\"line\":" + std::to_string(number) +
-                           ",\"block\":" + std::to_string(number) + ",\"city\":\"" + city +
-                           "\",\"state\":\"" + state + "\",\"zip\":\"" + zip +
+                           ",\"block\":" + std::to_string(number) +
+                           ",\"name\":\"\",\"street\":\"\",\"city\":\"" + city + "\",\"state\":\"" +
+                           state + "\",\"zip\":\"" + zip +
                            "\",\"zip4\":null,\"flags\":[],\"lines\":[";
         for (std::size_t k = 0; k < blockLines.size(); ++k) {
             json += (k == 0 ? "\"" : ",\"") + blockLines[k] + "\"";

@@ -165,27 +165,30 @@ TEST(RecordWorkbookTest, WiderFormsInEveryOutput) {
         "table.txt",
         "Name\tCity\tState\tZip\r\nAcme\tLebanon\tMO\t65536\r\n\"Ann\",\"Indianapolis\",\"IN\","
         "\"46205\"\r\nOrem, UT\r\n84059\r\nConcord NH 03301\r\nPart No. TX 12345\r\n");
-    const std::string csvHeader = "file,line,block,city,state,zip,zip4,flags,text\r\n";
+    const std::string csvHeader = "file,line,block,name,street,city,state,zip,zip4,flags,text\r\n";
     const test::CommandOutcome plain = test::RunCommand({"--mode", "1", "--format", "csv", file});
-    EXPECT_EQ(plain.out, csvHeader + "\"" + file +
-                             "\",6,1,\"Concord\",\"NH\",\"03301\",\"\",\"\",\"Concord NH "
-                             "03301\"\r\n\"" +
-                             file +
-                             "\",7,2,\"Part No.\",\"TX\",\"12345\",\"\",\"zip_state_mismatch\","
-                             "\"Part No. TX 12345\"\r\n");
+    EXPECT_EQ(plain.out,
+              csvHeader + "\"" + file +
+                  "\",6,1,\"\",\"\",\"Concord\",\"NH\",\"03301\",\"\",\"\",\"Concord NH "
+                  "03301\"\r\n\"" +
+                  file +
+                  "\",7,2,\"\",\"\",\"Part No.\",\"TX\",\"12345\",\"\",\"zip_state_mismatch\","
+                  "\"Part No. TX 12345\"\r\n");
 
     const test::CommandOutcome wide =
         test::RunCommand({"--mode", "1", "--wide", "--strict", "--format", "csv", file});
     EXPECT_EQ(wide.status, 0) << wide.err;
-    EXPECT_EQ(wide.out,
-              csvHeader + "\"" + file +
-                  "\",2,1,\"Lebanon\",\"MO\",\"65536\",\"\",\"wide\",\"Acme\tLebanon\tMO\t"
-                  "65536\"\r\n\"" +
-                  file +
-                  "\",3,2,\"Indianapolis\",\"IN\",\"46205\",\"\",\"wide\",\"\"\"Ann\"\","
-                  "\"\"Indianapolis\"\","
-                  "\"\"IN\"\",\"\"46205\"\"\"\r\n\"" +
-                  file + "\",6,4,\"Concord\",\"NH\",\"03301\",\"\",\"\",\"Concord NH 03301\"\r\n")
+    EXPECT_EQ(
+        wide.out,
+        csvHeader + "\"" + file +
+            "\",2,1,\"\",\"\",\"Lebanon\",\"MO\",\"65536\",\"\",\"wide\",\"Acme\tLebanon\tMO\t"
+            "65536\"\r\n\"" +
+            file +
+            "\",3,2,\"\",\"\",\"Indianapolis\",\"IN\",\"46205\",\"\",\"wide\",\"\"\"Ann\"\","
+            "\"\"Indianapolis\"\","
+            "\"\"IN\"\",\"\"46205\"\"\"\r\n\"" +
+            file +
+            "\",6,4,\"\",\"\",\"Concord\",\"NH\",\"03301\",\"\",\"\",\"Concord NH 03301\"\r\n")
         << "Orem's ZIP lies beyond a one-line block, so --strict leaves it out";
 
     const std::string workbook = (dir.path() / "wide.xlsx").string();
@@ -194,7 +197,7 @@ TEST(RecordWorkbookTest, WiderFormsInEveryOutput) {
     EXPECT_EQ(kept.status, 0) << kept.err;
     EXPECT_NE(
         kept.out.find(
-            R"("line":4,"block":3,"city":"Orem","state":"UT","zip":"84059","zip4":null,"flags":["wide"])"),
+            R"("line":4,"block":3,"name":"","street":"","city":"Orem","state":"UT","zip":"84059","zip4":null,"flags":["wide"])"),
         std::string::npos)
         << kept.out;
     const std::vector<std::string> cells = Cells(ZipMember(workbook, "xl/worksheets/sheet2.xml"));

@@ -57,30 +57,31 @@ TEST(ShardMergeTest, MergeSumsTheShardsCountsAndPlaces) {
     test::TempDir dir;
     const std::string first = dir.Write(
         "s1.jsonl",
-        R"({"file":"a.txt","line":2,"block":1,"city":"Concord","state":"NH","zip":"03301","zip4":null,"flags":[],"lines":["Jane","Concord, NH 03301"],"count":2,"also":["b.txt:2"]})"
+        R"({"file":"a.txt","line":2,"block":1,"name":"","street":"","city":"Concord","state":"NH","zip":"03301","zip4":null,"flags":[],"lines":["Jane","Concord, NH 03301"],"count":2,"also":["b.txt:2"]})"
         "\n"
-        R"({"file":"a.txt","line":5,"block":2,"city":"Boston","state":"MA","zip":"90210","zip4":null,"flags":["zip_state_mismatch"],"lines":["Boston MA 90210"],"count":1,"also":[]})"
+        R"({"file":"a.txt","line":5,"block":2,"name":"","street":"","city":"Boston","state":"MA","zip":"90210","zip4":null,"flags":["zip_state_mismatch"],"lines":["Boston MA 90210"],"count":1,"also":[]})"
         "\n");
     const std::string second = dir.Write(
         "s2.jsonl",
-        R"({"file":"c.txt","line":7,"block":1,"city":"CONCORD","state":"NH","zip":"03301","zip4":null,"flags":[],"lines":["JANE","CONCORD NH  03301"]})"
+        R"({"file":"c.txt","line":7,"block":1,"name":"","street":"","city":"CONCORD","state":"NH","zip":"03301","zip4":null,"flags":[],"lines":["JANE","CONCORD NH  03301"]})"
         "\n");
     const test::CommandOutcome merged = RunCommand({"merge", "--unique", first, second});
     EXPECT_EQ(merged.status, 0) << merged.err;
     EXPECT_EQ(
         merged.out,
-        R"({"file":"a.txt","line":2,"block":1,"city":"Concord","state":"NH","zip":"03301","zip4":null,"flags":[],"lines":["Jane","Concord, NH 03301"],"count":3,"also":["b.txt:2","c.txt:7"]})"
+        R"({"file":"a.txt","line":2,"block":1,"name":"","street":"","city":"Concord","state":"NH","zip":"03301","zip4":null,"flags":[],"lines":["Jane","Concord, NH 03301"],"count":3,"also":["b.txt:2","c.txt:7"]})"
         "\n"
-        R"({"file":"a.txt","line":5,"block":2,"city":"Boston","state":"MA","zip":"90210","zip4":null,"flags":["zip_state_mismatch"],"lines":["Boston MA 90210"],"count":1,"also":[]})"
+        R"({"file":"a.txt","line":5,"block":2,"name":"","street":"","city":"Boston","state":"MA","zip":"90210","zip4":null,"flags":["zip_state_mismatch"],"lines":["Boston MA 90210"],"count":1,"also":[]})"
         "\n");
     const test::CommandOutcome strictCsv =
         RunCommand({"merge", "--strict", "--format", "csv", first, second});
     EXPECT_EQ(strictCsv.status, 0) << strictCsv.err;
-    EXPECT_EQ(
-        strictCsv.out,
-        "file,line,block,city,state,zip,zip4,flags,text\r\n"
-        "\"a.txt\",2,1,\"Concord\",\"NH\",\"03301\",\"\",\"\",\"Jane\nConcord, NH 03301\"\r\n"
-        "\"c.txt\",7,1,\"CONCORD\",\"NH\",\"03301\",\"\",\"\",\"JANE\nCONCORD NH  03301\"\r\n")
+    EXPECT_EQ(strictCsv.out,
+              "file,line,block,name,street,city,state,zip,zip4,flags,text\r\n"
+              "\"a.txt\",2,1,\"\",\"\",\"Concord\",\"NH\",\"03301\",\"\",\"\",\"Jane\nConcord, NH "
+              "03301\"\r\n"
+              "\"c.txt\",7,1,\"\",\"\",\"CONCORD\",\"NH\",\"03301\",\"\",\"\",\"JANE\nCONCORD NH  "
+              "03301\"\r\n")
         << "without --unique a record is written as a plain record";
 }
 
@@ -88,7 +89,7 @@ TEST(ShardMergeTest, ABadShardIsNamedWithItsLineAndNothingIsWritten) {
     test::TempDir dir;
     const std::string good = dir.Write(
         "good.jsonl",
-        R"({"file":"a.txt","line":2,"block":1,"city":"Concord","state":"NH","zip":"03301","zip4":null,"flags":[],"lines":["Concord NH 03301"]})"
+        R"({"file":"a.txt","line":2,"block":1,"name":"","street":"","city":"Concord","state":"NH","zip":"03301","zip4":null,"flags":[],"lines":["Concord NH 03301"]})"
         "\n");
     const std::string goodLine = Lines(test::ReadAll(good)).front();
     struct Case {

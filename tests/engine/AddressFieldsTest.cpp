@@ -1,11 +1,12 @@
-// The parts of a state line (city, code, ZIP, ZIP+4, flags), the ZIP-prefix table they are
-// checked against, and the military codes option.
+// The parts of a state line (city, code, ZIP, ZIP+4, flags), the street and name around it,
+// the ZIP-prefix table they are checked against, and the military codes option.
 
 #include <gtest/gtest.h>
 
 #include <string>
 
 #include "BlockLists.h"
+#include "ContactLines.h"
 #include "RowScanner.h"
 #include "StateLineFields.h"
 #include "ZipPrefixes.h"
@@ -141,6 +142,75 @@ TEST(StateLineFieldsTest, CodesAreFoundAtEveryOffset) {
             EXPECT_EQ(noZip.state, "ME");
             EXPECT_EQ(noZip.city, before);
         }
+    }
+}
+
+TEST(ContactLinesTest, TheStreetIsTheNearestDeliveryLineAboveAndTheNameTheLineAboveIt) {
+    struct Case {
+        const char* name;
+        std::vector<std::string_view> lines;  // the block, its state line last
+        const char* street;
+        const char* personOrFirm;
+    };
+    const std::vector<Case> cases = {
+        {"NameStreetCity",
+         {"Jane Doe", "12 Main Street", "Concord NH 03301"},
+         "12 Main Street",
+         "Jane Doe"},
+        {"LettersAndHalves", {"Acme", "1600B Elm Ave", "Reno NV 89501"}, "1600B Elm Ave", "Acme"},
+        {"QueensHyphen", {"123-45 Queens Blvd", "Forest Hills NY 11375"}, "123-45 Queens Blvd", ""},
+        {"HalfNumber", {"Bo", "12 1/2 Oak St", "Salem MA 01970"}, "12 1/2 Oak St", "Bo"},
+        {"PostOfficeBoxes", {"Cara", "P.O. Box 55", "Austin TX 73301"}, "P.O. Box 55", "Cara"},
+        {"PoBoxInCapitals", {"PO BOX 9", "Austin TX 73301"}, "PO BOX 9", ""},
+        {"RuralRoute", {"Dev", "RR 2 Box 15", "Albany NY 12207"}, "RR 2 Box 15", "Dev"},
+        {"SuiteBelowStreet",
+         {"Acme Corp", "400 Lake Drive", "Suite 5", "Austin TX 73301"},
+         "400 Lake Drive",
+         "Acme Corp"},
+        {"SuiteAlone", {"Acme Corp", "Suite 200", "Austin TX 73301"}, "Suite 200", "Acme Corp"},
+        {"BlanksAround", {"  Jane  ", "\t12 Main St  ", "Concord NH 03301"}, "12 Main St", "Jane"},
+        {"NoDeliveryLine", {"Call us any time", "Concord NH 03301"}, "", ""},
+        {"YearIsNoHouseNumber", {"2024", "Concord NH 03301"}, "", ""},
+        {"PhoneIsNoStreet", {"603-555-1212", "Concord NH 03301"}, "", ""},
+        {"SaintIsNoSuite", {"Ste Genevieve", "Concord NH 03301"}, "", ""},
+        {"FloridaIsNoFloor", {"FL 33101", "Concord NH 03301"}, "", ""},
+        {"AnotherStateLineStops", {"9 Elm St", "Salem MA 01970", "Concord NH 03301"}, "", ""},
+        {"NameStopsAtAStateLine",
+         {"Salem MA 01970", "12 Main St", "Concord NH 03301"},
+         "12 Main St",
+         ""},
+        {"StreetFarAbove",
+         {"Jane", "12 Main St", "Room for notes", "Concord NH 03301"},
+         "12 Main St",
+         "Jane"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        BlockRecordView record{"a.txt", 1, 1, c.lines, c.lines.size() - 1};
+        const StateLineFields fields = ParseBlockFields(record, {});
+        EXPECT_EQ(fields.street, c.street);
+        EXPECT_EQ(fields.name, c.personOrFirm);
+    }
+}
+
+TEST(ContactLinesTest, InATablesRowTheyAreCellsBeforeTheCity) {
+    struct Case {
+        std::string_view row;
+        const char* street;
+        const char* personOrFirm;
+    };
+    const Case cases[] = {
+        {"Ann Quenby\t12 Main Street\tConcord\tNH\t03301", "12 Main Street", "Ann Quenby"},
+        {"Ann Quenby\t\t12 Main Street\t\tConcord\t\tNH\t03301", "12 Main Street", "Ann Quenby"},
+        {"Acme\t400 Lake Drive\tSuite 5\tAustin\tTX\t73301", "400 Lake Drive", "Acme"},
+        {"Ann Quenby\tConcord\tNH\t03301", "", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.row);
+        BlockRecordView record{"a.csv", 1, 1, {"Name\tStreet", c.row}, 1};
+        const StateLineFields fields = ParseBlockFields(record, {});
+        EXPECT_EQ(fields.street, c.street);
+        EXPECT_EQ(fields.name, c.personOrFirm);
     }
 }
 

@@ -182,19 +182,20 @@ std::string Csv(const BlockRecordView& record, const DuplicatePlaces* duplicates
 TEST(RecordFormatsTest, CsvQuotesEveryTextCellAndGuardsFormulas) {
     std::string header;
     AppendCsvHeader(header, false);
-    EXPECT_EQ(header, "file,line,block,city,state,zip,zip4,flags,text\r\n");
+    EXPECT_EQ(header, "file,line,block,name,street,city,state,zip,zip4,flags,text\r\n");
     header.clear();
     AppendCsvHeader(header, true);
-    EXPECT_EQ(header, "file,line,block,city,state,zip,zip4,flags,text,count,also\r\n");
+    EXPECT_EQ(header, "file,line,block,name,street,city,state,zip,zip4,flags,text,count,also\r\n");
 
     EXPECT_EQ(Csv(Record("dir/a.txt", {"Jane Doe", "Concord NH 03301-1234"}, 1)),
-              "\"dir/a.txt\",7,2,\"Concord\",\"NH\",\"03301\",\"1234\",\"\",\"Jane "
+              "\"dir/a.txt\",7,2,\"\",\"\",\"Concord\",\"NH\",\"03301\",\"1234\",\"\",\"Jane "
               "Doe\nConcord NH 03301-1234\"\r\n");
     EXPECT_EQ(Csv(Record("a,b.txt", {"Say \"hi\"", "Boston, MA 02108"}, 1)),
-              "\"a,b.txt\",7,2,\"Boston\",\"MA\",\"02108\",\"\",\"\",\"Say "
+              "\"a,b.txt\",7,2,\"\",\"\",\"Boston\",\"MA\",\"02108\",\"\",\"\",\"Say "
               "\"\"hi\"\"\nBoston, MA 02108\"\r\n");
     EXPECT_EQ(Csv(Record("a.txt", {"YES OR NO DE"}, 0)),
-              "\"a.txt\",7,2,\"YES\",\"OR\",\"\",\"\",\"no_zip;capitals\",\"YES OR NO DE\"\r\n");
+              "\"a.txt\",7,2,\"\",\"\",\"YES\",\"OR\",\"\",\"\",\"no_zip;capitals\",\"YES OR NO "
+              "DE\"\r\n");
 
     const std::vector<std::pair<std::string, std::string>> cells = {
         {"=HYPERLINK(\"x\")", "\"'=HYPERLINK(\"\"x\"\")\""},
@@ -223,7 +224,7 @@ TEST(RecordFormatsTest, CsvQuotesEveryTextCellAndGuardsFormulas) {
 TEST(RecordFormatsTest, CsvCarriesCountAndOtherPlacesOfDuplicates) {
     const DuplicatePlaces duplicates{3, {"b.txt:4", "c.txt:9"}};
     EXPECT_EQ(Csv(Record("a.txt", {"Concord NH 03301"}, 0), &duplicates),
-              "\"a.txt\",7,2,\"Concord\",\"NH\",\"03301\",\"\",\"\",\"Concord NH "
+              "\"a.txt\",7,2,\"\",\"\",\"Concord\",\"NH\",\"03301\",\"\",\"\",\"Concord NH "
               "03301\",3,\"b.txt:4\nc.txt:9\"\r\n");
 }
 
@@ -304,18 +305,20 @@ TEST(RecordFormatsTest, JsonlHoldsEveryKey) {
     const BlockRecordView record = Record("d/a.txt", {"Jane", "Concord NH 03301-1234"}, 1);
     AppendJsonlRecord(out, record, ParseStateLine(record.lines[1]), nullptr);
     EXPECT_EQ(out,
-              "{\"file\":\"d/a.txt\",\"line\":7,\"block\":2,\"city\":\"Concord\",\"state\":\"NH\","
+              "{\"file\":\"d/"
+              "a.txt\",\"line\":7,\"block\":2,\"name\":\"\",\"street\":\"\",\"city\":\"Concord\","
+              "\"state\":\"NH\","
               "\"zip\":\"03301\",\"zip4\":\"1234\",\"flags\":[],\"lines\":[\"Jane\",\"Concord NH "
               "03301-1234\"]}\n");
     out.clear();
     const BlockRecordView prose = Record("a.txt", {"YES OR NO DE"}, 0);
     const DuplicatePlaces duplicates{2, {"b.txt:1"}};
     AppendJsonlRecord(out, prose, ParseStateLine(prose.lines[0]), &duplicates);
-    EXPECT_EQ(
-        out,
-        "{\"file\":\"a.txt\",\"line\":7,\"block\":2,\"city\":\"YES\",\"state\":\"OR\",\"zip\":null,"
-        "\"zip4\":null,\"flags\":[\"no_zip\",\"capitals\"],\"lines\":[\"YES OR NO DE\"],"
-        "\"count\":2,\"also\":[\"b.txt:1\"]}\n");
+    EXPECT_EQ(out,
+              "{\"file\":\"a.txt\",\"line\":7,\"block\":2,\"name\":\"\",\"street\":\"\",\"city\":"
+              "\"YES\",\"state\":\"OR\",\"zip\":null,"
+              "\"zip4\":null,\"flags\":[\"no_zip\",\"capitals\"],\"lines\":[\"YES OR NO DE\"],"
+              "\"count\":2,\"also\":[\"b.txt:1\"]}\n");
 }
 
 TEST(RecordFormatsTest, PlacesWrittenPieceByPieceMatchPlacesAsTexts) {
