@@ -10,11 +10,11 @@ namespace tallistro {
 
 namespace {
 
-// Formats each passing block, as it completes, into a buffer.
+// Formats each passing block, as it completes, into a buffer, and counts it.
 class RecordBytes final : public BlockRecordSink {
 public:
-    RecordBytes(const RecordSettings& settings, PrintBuffer& buffer)
-        : m_settings(settings), m_buffer(buffer) {}
+    RecordBytes(const RecordSettings& settings, PrintBuffer& buffer, const CountTarget& count)
+        : m_settings(settings), m_buffer(buffer), m_count(count) {}
 
 protected:
     void Block(const BlockRecordView& record) override {
@@ -24,11 +24,13 @@ protected:
         }
         AppendBlock(m_settings, record, fields, true, m_buffer.bytes());
         m_buffer.Grew();
+        m_count.Add(record, fields);
     }
 
 private:
     const RecordSettings& m_settings;
     PrintBuffer& m_buffer;
+    const CountTarget& m_count;  // the fields passed the filter already
 };
 
 }  // namespace
@@ -37,9 +39,9 @@ bool RecordPrinter::Start() {
     return m_output == nullptr || m_output->Write(RecordHeader(m_settings));
 }
 
-void RecordPrinter::Scan(const std::string& name, std::string_view text,
-                         PrintBuffer& buffer) const {
-    RecordBytes records(m_settings, buffer);
+void RecordPrinter::Scan(const std::string& name, std::string_view text, PrintBuffer& buffer,
+                         const CountTarget& count) const {
+    RecordBytes records(m_settings, buffer, count);
     records.BeginDocument(name);
     ScanRows(text, m_window, records, m_settings.rule, buffer.StopFlag());
 }
