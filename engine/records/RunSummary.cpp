@@ -2,20 +2,20 @@
 
 namespace tallistro {
 
-void RunSummary::CountFile(FileResult result) {
+void CountFile(FileCounts& files, FileResult result) {
     switch (result) {
         case FileResult::Read:
-            ++m_files.read;
+            ++files.read;
             break;
         case FileResult::ReadWithNotes:
-            ++m_files.read;
-            ++m_files.withNotes;
+            ++files.read;
+            ++files.withNotes;
             break;
         case FileResult::Failed:
-            ++m_files.failed;
+            ++files.failed;
             break;
         case FileResult::Skipped:
-            ++m_files.skipped;
+            ++files.skipped;
             break;
     }
 }

@@ -35,6 +35,8 @@ struct FileCounts {
     friend bool operator==(const FileCounts&, const FileCounts&) = default;
 };
 
+void CountFile(FileCounts& files, FileResult result);
+
 struct BlockFigures {
     std::uint64_t blocks = 0;
     std::uint64_t distinct = 0;
@@ -82,7 +84,7 @@ constexpr std::size_t SummaryPlaceOf(std::string_view code) {
 
 class RunSummary {
 public:
-    void CountFile(FileResult result);
+    void CountFile(FileResult result) { tallistro::CountFile(m_files, result); }
     // One block in `place` (SummaryPlaceOf its state; kSummaryPlaceCount counts only in the
     // totals); first: no equal block came before.
     void CountBlock(std::size_t place, bool matching, bool first) {
