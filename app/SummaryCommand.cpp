@@ -36,7 +36,9 @@ void SummaryCommand::Show() {
 void SummaryCommand::Refresh() {
     m_refresh.stop();
     if (m_dialog) {
-        m_dialog->SetSummary(SummaryOfRows(m_parts.results.Snapshot(), m_parts.lastRunFiles()));
+        RunSummary summary = m_parts.results.BlockSummary();
+        summary.SetFiles(m_parts.lastRunFiles());
+        m_dialog->SetSummary(summary);
     }
 }
 

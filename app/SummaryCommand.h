@@ -1,10 +1,10 @@
 #pragma once
 // "Summary": opens the Summary dialog over the result list and keeps it following the list.
-// The block figures are counted from the list's rows (RowsSummary.h), the file figures are
-// those of the last run; whenever the list changes (rows added, cleared, filtered) while the
-// dialog is open, the figures are counted again, at most once per kRefreshDelayMs, so a
-// running extraction does not count the list once per batch. A click on a tile selects that
-// place's blocks in the list. UI thread only.
+// The block figures are the list's own (ResultListModel counts them as rows come and as the
+// list is filtered or cleared), the file figures those of the last run; whenever the list
+// changes while the dialog is open, the dialog shows the new figures, at most once per
+// kRefreshDelayMs, so a running extraction does not repaint it once per batch. A click on a tile
+// selects that place's blocks in the list. UI thread only.
 
 #include <QAbstractItemView>
 #include <QPointer>

@@ -6,6 +6,9 @@
 // UI thread only.
 //
 // Every row reads as checked: the list shows no check boxes, and the outputs take checked rows.
+//
+// The list's block figures (the Summary's) are counted as rows come and whenever the list is
+// replaced or cleared, so they are always those of the rows held and cost nothing to ask for.
 
 #include <QAbstractListModel>
 #include <string_view>
@@ -13,6 +16,7 @@
 #include "ListSource.h"
 #include "ResultRows.h"
 #include "RowArena.h"
+#include "SummaryCounter.h"
 
 namespace tallistro {
 
@@ -33,11 +37,14 @@ public:
     void AppendRows(std::vector<SharedRowBatch>&& batches);  // shared as they are, not copied
     void Clear();  // a snapshot taken before keeps its rows
     // Rows found by the wider rule have come or will come: see ResultRows::FieldRule.
-    void MarkFoundByWideRule() { m_rows.MarkFoundByWideRule(); }
+    void MarkFoundByWideRule();
     // The whole list at once (after blocks were removed); views are reset.
     void ReplaceRows(ResultRows rows);
     // The record of the block holding the row; no lines when the row has no known source.
     BlockRecordView RecordOfRow(std::size_t row) const;
+
+    // The figures of the blocks held now (the files' counts are not the list's: zero).
+    const RunSummary& BlockSummary() const { return m_blocks.summary(); }
 
     // The rows as they are now, for a writer on another thread (see ResultRows).
     ResultRowsSnapshot Snapshot() const { return m_rows; }
@@ -54,7 +61,13 @@ public:
     std::size_t MemoryBytes() const { return m_rows.CapacityBytes(); }
 
 private:
+    // Counts the blocks of the batches from firstBatch on.
+    void CountBlocks(std::size_t firstBatch);
+    // Counts every block again, by the list's field rule.
+    void Recount();
+
     ResultRows m_rows;
+    SummaryCounter m_blocks;  // the blocks of m_rows, by m_rows.FieldRule()
     QString m_header;
 };
 

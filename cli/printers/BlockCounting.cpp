@@ -1,24 +1,30 @@
 #include "BlockCounting.h"
 
-#include "BlockRecordSink.h"
 #include "RowScanner.h"
 
 namespace tallistro {
 
 namespace {
 
-class CountingSink final : public BlockRecordSink {
+// Gathers each block's lines and counts it once complete. Not a BlockRecordSink: the
+// counting needs neither line numbers nor the document's name, and numbering the lines
+// would read the whole text once more.
+class CountingSink final : public RowSink {
 public:
     CountingSink(const CountTarget& target, StateLineRule rule) : m_target(target), m_rule(rule) {}
 
-protected:
-    void Block(const BlockRecordView& record) override {
-        m_target.Add(record, ParseBlockFields(record, m_rule));
+    void BeginBlock(std::string_view /*text*/, std::size_t /*stateLineStart*/,
+                    std::size_t rowsAbove) override {
+        m_record.lines.clear();
+        m_record.stateIndex = rowsAbove;
     }
+    void AppendRow(std::string_view row) override { m_record.lines.push_back(row); }
+    void EndBlock() override { m_target.Add(m_record, ParseBlockFields(m_record, m_rule)); }
 
 private:
     const CountTarget& m_target;
     StateLineRule m_rule;
+    BlockRecordView m_record;  // the block in hand; its lines' storage reused
 };
 
 // Every call to both sinks, the printer's first.
