@@ -44,7 +44,7 @@ MainWindow::MainWindow(MainWindowServices services, QWidget* parent)
     m_outputs = std::make_unique<ResultOutputs>(
         ResultOutputs::Parts{m_results, m_progress, m_busy, m_services.messages, m_services.dialogs,
                              m_services.clipboard, m_services.spreadsheet, m_services.workbooks});
-    m_summary = new SummaryCommand(
+    m_summary = std::make_unique<SummaryCommand>(
         SummaryCommand::Parts{m_results,
                               *m_widgets.resultList,
                               [this] { return m_run->LastRunFiles(); },

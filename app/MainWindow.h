@@ -97,7 +97,7 @@ private:
     std::unique_ptr<ExtractionOptions> m_options;
     std::unique_ptr<ExtractionRun> m_run;
     std::unique_ptr<ResultOutputs> m_outputs;
-    SummaryCommand* m_summary = nullptr;  // a child of the window
+    std::unique_ptr<SummaryCommand> m_summary;  // after m_results and m_run, so it goes first
     std::unique_ptr<ResultListCommands> m_resultCommands;
     std::unique_ptr<SampleFiles> m_samples;
     BackgroundWalk m_walks;  // before its users, so it outlives them

@@ -1,13 +1,15 @@
 #include "SummaryCommand.h"
 
 #include <QItemSelection>
+#include <algorithm>
+#include <climits>
 
 #include "RowsSummary.h"
 
 namespace tallistro {
 
 SummaryCommand::SummaryCommand(Parts parts, QWidget* window)
-    : QObject(window), m_parts(std::move(parts)), m_window(window) {
+    : m_parts(std::move(parts)), m_window(window) {
     m_refresh.setSingleShot(true);
     m_refresh.setInterval(kRefreshDelayMs);
     connect(&m_refresh, &QTimer::timeout, this, &SummaryCommand::Refresh);
@@ -44,9 +46,14 @@ void SummaryCommand::Refresh() {
 
 void SummaryCommand::SelectPlace(std::size_t place) {
     QItemSelection selection;
+    // A view reaches INT_MAX rows at most (see ResultListModel::rowCount).
+    constexpr std::size_t kViewRows = INT_MAX;
     for (const auto& [first, end] : RowsOfPlace(m_parts.results.Snapshot(), place)) {
+        if (first >= kViewRows) {
+            break;
+        }
         selection.select(m_parts.results.index(static_cast<int>(first), 0),
-                         m_parts.results.index(static_cast<int>(end - 1), 0));
+                         m_parts.results.index(static_cast<int>(std::min(end, kViewRows) - 1), 0));
     }
     QItemSelectionModel* model = m_parts.resultList.selectionModel();
     model->select(selection, QItemSelectionModel::ClearAndSelect);

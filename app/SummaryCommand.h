@@ -28,6 +28,8 @@ public:
         std::function<FileCounts()> lastRunFiles;
         SummaryDialog::Parts dialog;
     };
+    // window: the dialog's parent. The command itself has no parent: its owner ends it before
+    // the list it watches.
     SummaryCommand(Parts parts, QWidget* window);
 
     // Opens the dialog, or raises it when it is open, with the figures of the list now.
