@@ -11,6 +11,7 @@
 #include <QPoint>
 #include <QString>
 #include <functional>
+#include <utility>
 
 #include "Clipboard.h"
 #include "DesktopServices.h"
@@ -41,7 +42,7 @@ public:
         DesktopServices& desktop;
         std::function<void()> showSummary;  // opens the Summary dialog (SummaryCommand)
     };
-    explicit ResultListCommands(Parts parts) : m_parts(parts) {}
+    explicit ResultListCommands(Parts parts) : m_parts(std::move(parts)) {}
 
     // The menu for the row under the pointer (-1: none); its actions are named by caption.
     QMenu* MakeMenu(int row, QWidget* parent);
