@@ -1,7 +1,7 @@
 #pragma once
 // "Summary": opens the Summary dialog over the result list and keeps it following the list.
-// The block figures are the list's own (ResultListModel counts them as rows come and as the
-// list is filtered or cleared), the file figures those of the last run; whenever the list
+// The block figures are the list's own (ResultListModel counts them when asked, from what it
+// has not counted yet), the file figures those of the last run; whenever the list
 // changes while the dialog is open, the dialog shows the new figures, at most once per
 // kRefreshDelayMs, so a running extraction does not repaint it once per batch. A click on a tile
 // selects that place's blocks in the list. UI thread only.

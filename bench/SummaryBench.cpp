@@ -1,7 +1,7 @@
 // How long the Summary takes over a big result list of 1.5 million rows (375,000 blocks of
 // three lines, a third of them repeats, over every state): counting them all from the kept
-// rows (what the list pays, spread over a run as its batches come, and once per filter), and
-// opening the dialog on them offscreen, painted. The goal is 100 ms for the opening.
+// rows, and opening the dialog on them offscreen, painted, the first time (the list counts
+// every block) and again (nothing new to count). The goal is 100 ms for the opening.
 
 #include <benchmark/benchmark.h>
 
@@ -84,7 +84,13 @@ void BM_SummaryDialogOpen(benchmark::State& state) {
     NoServices services;
     SummaryCommand summary(
         {results, list, [] { return FileCounts{}; }, {services, services, services}}, &window);
+    const bool first = state.range(1) != 0;
     for (auto _ : state) {
+        if (first) {
+            state.PauseTiming();
+            results.ReplaceRows(results.Snapshot());  // forgets the count: the next counts all
+            state.ResumeTiming();
+        }
         summary.Show();
         summary.Dialog()->repaint();
         state.PauseTiming();
@@ -94,7 +100,11 @@ void BM_SummaryDialogOpen(benchmark::State& state) {
     }
     state.SetLabel(std::to_string(results.Count()) + " rows");
 }
-BENCHMARK(BM_SummaryDialogOpen)->Arg(1500000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SummaryDialogOpen)
+    ->ArgNames({"rows", "first"})
+    ->Args({1500000, 1})
+    ->Args({1500000, 0})
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace tallistro

@@ -36,29 +36,30 @@ BlockRecordView ResultListModel::RecordOfRow(std::size_t row) const {
 void ResultListModel::ReplaceRows(ResultRows rows) {
     beginResetModel();
     m_rows = std::move(rows);
-    Recount();
+    ForgetCount();
     endResetModel();
 }
 
 void ResultListModel::MarkFoundByWideRule() {
     m_rows.MarkFoundByWideRule();
     if (!(m_blocks.rule() == m_rows.FieldRule())) {
-        Recount();  // the records held are read by the wider rule from now on
+        ForgetCount();  // the records held are read by the wider rule from now on
     }
 }
 
-void ResultListModel::CountBlocks(std::size_t firstBatch) {
-    for (std::size_t batch = firstBatch; batch < m_rows.BatchCount(); ++batch) {
-        const std::size_t blocks = m_rows.Batch(batch)->sources().BlockCount();
+const RunSummary& ResultListModel::BlockSummary() const {
+    for (; m_countedBatches < m_rows.BatchCount(); ++m_countedBatches) {
+        const std::size_t blocks = m_rows.Batch(m_countedBatches)->sources().BlockCount();
         for (std::size_t block = 0; block < blocks; ++block) {
-            m_blocks.Add(m_rows.RecordOfBlock(batch, block));
+            m_blocks.Add(m_rows.RecordOfBlock(m_countedBatches, block));
         }
     }
+    return m_blocks.summary();
 }
 
-void ResultListModel::Recount() {
+void ResultListModel::ForgetCount() {
     m_blocks = SummaryCounter(m_rows.FieldRule());
-    CountBlocks(0);
+    m_countedBatches = 0;
 }
 
 QVariant ResultListModel::headerData(int section, Qt::Orientation orientation, int role) const {
@@ -110,11 +111,9 @@ void ResultListModel::AppendRows(std::vector<SharedRowBatch>&& batches) {
     if (visible) {
         beginInsertRows(QModelIndex(), first, static_cast<int>(last));
     }
-    const std::size_t firstBatch = m_rows.BatchCount();
     for (SharedRowBatch& batch : batches) {
         m_rows.Append(std::move(batch));
     }
-    CountBlocks(firstBatch);
     if (visible) {
         endInsertRows();
     }
@@ -126,7 +125,7 @@ void ResultListModel::Clear() {
     }
     beginResetModel();
     m_rows.Clear();
-    m_blocks = SummaryCounter(m_rows.FieldRule());
+    ForgetCount();
     endResetModel();
 }
 

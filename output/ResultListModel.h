@@ -7,8 +7,10 @@
 //
 // Every row reads as checked: the list shows no check boxes, and the outputs take checked rows.
 //
-// The list's block figures (the Summary's) are counted as rows come and whenever the list is
-// replaced or cleared, so they are always those of the rows held and cost nothing to ask for.
+// The list's block figures (the Summary's) are counted when asked for, from the batches not
+// counted yet: a run's appends cost nothing (the window's thread delivers every file, so a
+// count there would slow the run), a second look counts only what came since, and a
+// replaced or cleared list starts the count again.
 
 #include <QAbstractListModel>
 #include <string_view>
@@ -44,7 +46,7 @@ public:
     BlockRecordView RecordOfRow(std::size_t row) const;
 
     // The figures of the blocks held now (the files' counts are not the list's: zero).
-    const RunSummary& BlockSummary() const { return m_blocks.summary(); }
+    const RunSummary& BlockSummary() const;
 
     // The rows as they are now, for a writer on another thread (see ResultRows).
     ResultRowsSnapshot Snapshot() const { return m_rows; }
@@ -61,13 +63,14 @@ public:
     std::size_t MemoryBytes() const { return m_rows.CapacityBytes(); }
 
 private:
-    // Counts the blocks of the batches from firstBatch on.
-    void CountBlocks(std::size_t firstBatch);
-    // Counts every block again, by the list's field rule.
-    void Recount();
+    // Forgets the count: the next BlockSummary counts every block, by the list's field rule.
+    void ForgetCount();
 
     ResultRows m_rows;
-    SummaryCounter m_blocks;  // the blocks of m_rows, by m_rows.FieldRule()
+    // The blocks of m_rows's first m_countedBatches batches, by m_rows.FieldRule(); brought
+    // up to date by BlockSummary, hence mutable (UI thread only, as is the whole model).
+    mutable SummaryCounter m_blocks;
+    mutable std::size_t m_countedBatches = 0;
     QString m_header;
 };
 
