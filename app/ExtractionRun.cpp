@@ -130,6 +130,7 @@ void ExtractionRun::Start() {
                                               static_cast<std::size_t>(m_filesAhead), m_rule);
     m_notes.clear();
     m_noteCount = 0;
+    m_files = {};
     m_stopRequested = false;
     emit RunningChanged(true);
     m_sinceAppend.start();
@@ -339,6 +340,8 @@ void ExtractionRun::FileReady(int i, bool html, const QString& dispatchFailure) 
     m_fileInHand.reset();
     FileOutcome& outcome = prepared.outcome;
 
+    // A file whose mode could not be chosen gives no rows: it failed as far as the list goes.
+    CountFile(m_files, dispatchFailure.isEmpty() ? ResultOf(outcome) : FileResult::Failed);
     GatherNotes(outcome.notes);
     if (!outcome.error.empty()) {
         m_trap.Report(html ? Step::kPageUnreadable : Step::kFileUnreadable,

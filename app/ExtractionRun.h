@@ -83,6 +83,9 @@ public:
     // True while a worker still loads a file (a closing window need not wait for it).
     bool HasWorkInFlight() const;
 
+    // How the files of the last run (or the one in progress) went, for the summary.
+    const FileCounts& LastRunFiles() const { return m_files; }
+
     // Blocks until every file being prepared has been read. For tests.
     void WaitForPreparedFiles();
 
@@ -153,6 +156,7 @@ private:
     std::optional<Reread> m_reread;            // of the file in turn, when it is read again
     std::optional<PreparedFile> m_fileInHand;  // the file in turn's result, once it is read
     std::vector<RowArena> m_pendingRows;       // rows of finished files not yet in the result list
+    FileCounts m_files;                        // of this run's files taken so far
     QStringList m_notes;                       // gathered for the message before "Done."
     int m_noteCount = 0;
     QElapsedTimer m_sinceAppend;

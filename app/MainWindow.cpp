@@ -44,8 +44,15 @@ MainWindow::MainWindow(MainWindowServices services, QWidget* parent)
     m_outputs = std::make_unique<ResultOutputs>(
         ResultOutputs::Parts{m_results, m_progress, m_busy, m_services.messages, m_services.dialogs,
                              m_services.clipboard, m_services.spreadsheet, m_services.workbooks});
-    m_resultCommands = std::make_unique<ResultListCommands>(ResultListCommands::Parts{
-        m_results, *m_outputs, m_services.messages, m_services.clipboard, m_services.desktop});
+    m_summary = std::make_unique<SummaryCommand>(
+        SummaryCommand::Parts{m_results,
+                              *m_widgets.resultList,
+                              [this] { return m_run->LastRunFiles(); },
+                              {m_services.clipboard, m_services.dialogs, m_services.messages}},
+        this);
+    m_resultCommands = std::make_unique<ResultListCommands>(
+        ResultListCommands::Parts{m_results, *m_outputs, m_services.messages, m_services.clipboard,
+                                  m_services.desktop, [this] { m_summary->Show(); }});
     m_samples = std::make_unique<SampleFiles>(
         SampleFiles::Parts{m_services.settings, m_services.fileSystem, m_services.messages,
                            m_services.desktop, m_services.programFolder});
@@ -206,6 +213,8 @@ void MainWindow::ConnectControls() {
     connect(stop, &QShortcut::activated, this, &MainWindow::StopLongWork);
     auto* quit = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q), this);
     connect(quit, &QShortcut::activated, this, &QWidget::close);
+    auto* summary = new QShortcut(SummaryShortcut(), this);
+    connect(summary, &QShortcut::activated, this, [this] { m_summary->Show(); });
 
     GiveShortcut(*m_widgets.help, QKeySequence(Qt::Key_F1));
     GiveShortcut(*m_widgets.addFiles, QKeySequence(Qt::CTRL | Qt::Key_O));

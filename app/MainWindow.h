@@ -26,6 +26,7 @@
 #include "SampleFiles.h"
 #include "SettingsStore.h"
 #include "SpreadsheetLauncher.h"
+#include "SummaryCommand.h"
 #include "WorkbookFolder.h"
 
 namespace tallistro {
@@ -56,6 +57,7 @@ public:
     ExtractionRun& Run() { return *m_run; }
     ResultOutputs& Outputs() { return *m_outputs; }
     ResultListCommands& ResultCommands() { return *m_resultCommands; }
+    SummaryCommand& Summary() { return *m_summary; }
     const QCursor& HandCursor() const { return m_handCursor; }
     const MainWindowWidgets& Widgets() const { return m_widgets; }
 
@@ -95,6 +97,7 @@ private:
     std::unique_ptr<ExtractionOptions> m_options;
     std::unique_ptr<ExtractionRun> m_run;
     std::unique_ptr<ResultOutputs> m_outputs;
+    std::unique_ptr<SummaryCommand> m_summary;  // after m_results and m_run, so it goes first
     std::unique_ptr<ResultListCommands> m_resultCommands;
     std::unique_ptr<SampleFiles> m_samples;
     BackgroundWalk m_walks;  // before its users, so it outlives them

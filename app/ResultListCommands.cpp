@@ -24,6 +24,12 @@ QMenu* ResultListCommands::MakeMenu(int row, QWidget* parent) {
         ->setEnabled(hasRows);
     menu->addAction(Caption(kRemoveUnmatchedAction), [this] { RemoveBlocksWithoutMatchingZip(); })
         ->setEnabled(hasRows);
+    QAction* summary = menu->addAction(Caption(kSummaryAction), [this] {
+        if (m_parts.showSummary) {
+            m_parts.showSummary();
+        }
+    });
+    summary->setShortcut(SummaryShortcut());
     menu->addSeparator();
     const bool hasSource = !SourceOf(row).isEmpty();
     menu->addAction(Caption(kOpenSourceAction), [this, row] { OpenSourceFile(row); })

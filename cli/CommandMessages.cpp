@@ -1,6 +1,7 @@
 #include "CommandMessages.h"
 
 #include "PrintableText.h"
+#include "SummaryFormats.h"
 #include "WorkbookExport.h"
 
 namespace tallistro {
@@ -16,6 +17,16 @@ void PrintWorkbookNotes(std::FILE* err, const WorkbookReport& report) {
                      "next column\n",
                      report.splitCells);
     }
+}
+
+void PrintStats(std::FILE* err, StatsFormat format, const RunSummary& summary) {
+    if (format == StatsFormat::None) {
+        return;
+    }
+    const std::string text = format == StatsFormat::Json
+                                 ? SummaryJson(summary)
+                                 : SummaryText(summary, SummaryColumns::Aligned);
+    std::fwrite(text.data(), 1, text.size(), err);
 }
 
 }  // namespace tallistro

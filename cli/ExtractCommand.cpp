@@ -17,6 +17,8 @@
 #include "RecordsListSource.h"
 #include "RowPrinter.h"
 #include "RowsListSource.h"
+#include "SummaryCounter.h"
+#include "SummaryFormats.h"
 #include "UniqueRecordPrinter.h"
 #include "WorkbookExport.h"
 
@@ -126,12 +128,19 @@ int RunExtractCommand(const std::vector<std::string>& args, std::FILE* out, std:
     if (prints && !OpenOutput(*plan, output, *printer, err)) {
         return 1;
     }
-    FilePrinting printing(*plan, *printer, err);
+    std::optional<SummaryCounter> counter;
+    if (plan->stats != StatsFormat::None) {
+        printer->CountInto(&counter.emplace(plan->records.rule));
+    }
+    FilePrinting printing(*plan, *printer, err, counter ? &*counter : nullptr);
     printing.Run(files);
     if (prints && !FinishOutput(output, *printer, err)) {
         return 1;
     }
     const bool written = !plan->KeepsRows() || WriteKeptRows(*plan, printing.kept(), err);
+    if (counter) {
+        PrintStats(err, plan->stats, counter->summary());
+    }
     return printing.allRead() && written ? 0 : 1;
 }
 

@@ -25,6 +25,8 @@ struct GivenOptions {
     bool strict = false;
     bool military = false;
     bool wide = false;
+    bool stats = false;
+    bool statsJson = false;
     std::optional<std::string> filesFrom;
     InputShard shard;
     bool nulSeparated = false;
@@ -100,6 +102,9 @@ constexpr OptionRule kOptionRules[] = {
     {"--strict", &GivenOptions::strict},
     {"--military", &GivenOptions::military},
     {"--wide", &GivenOptions::wide},
+    {"--stats", &GivenOptions::stats},
+    {"--stats=text", &GivenOptions::stats},
+    {"--stats=json", &GivenOptions::statsJson},
     {"-0", &GivenOptions::nulSeparated},
     {"--mode", nullptr, "--mode must be a number from 0 to 9",
      [](GivenOptions& o, const std::string& v) {
@@ -204,6 +209,9 @@ ExtractPlan Resolve(GivenOptions&& options) {
         plan.alignedTextFile = std::move(options.output);
     }
     plan.workbookFile = std::move(options.workbook);
+    plan.stats = options.statsJson ? StatsFormat::Json
+                 : options.stats   ? StatsFormat::Text
+                                   : StatsFormat::None;
     if (text && plan.KeepsRows()) {
         plan.printTarget = PrintTarget::None;
     } else if (!text && options.output) {

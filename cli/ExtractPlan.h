@@ -44,6 +44,9 @@ enum class PrintTarget {
     File,            // the file of --output (csv, jsonl), replaced once complete
 };
 
+// --stats: how the run's summary is said on stderr at the end.
+enum class StatsFormat { None, Text, Json };
+
 struct ExtractPlan {
     CommandAction action = CommandAction::Extract;
     InputSources inputs;
@@ -54,6 +57,7 @@ struct ExtractPlan {
     // The kept-rows outputs, written at the end from the rows of every file.
     std::optional<std::string> alignedTextFile;  // --output with the text format
     std::optional<std::string> workbookFile;     // --xlsx
+    StatsFormat stats = StatsFormat::None;
 
     bool KeepsRows() const { return alignedTextFile || workbookFile; }
 };

@@ -78,6 +78,22 @@ FileOutcome FilePrinting::ReadDocuments(const InputFile& input, const DocumentTe
         m_plan.window, m_plan.records.rule, texts);
 }
 
+void FilePrinting::EndFile(RowArena&& rows) {
+    const std::size_t before = m_kept.BatchCount();
+    m_printer.EndFile(std::move(rows), m_kept);
+    // Nothing printed: the streaming printers did not scan, the kept blocks are the summary's
+    // (--unique's printer scans and counts all the same).
+    if (m_counter == nullptr || m_plan.printTarget != PrintTarget::None || m_plan.records.unique) {
+        return;
+    }
+    for (std::size_t batch = before; batch < m_kept.BatchCount(); ++batch) {
+        const BlockSources& sources = m_kept.Batch(batch)->sources();
+        for (std::size_t block = 0; block < sources.BlockCount(); ++block) {
+            m_counter->Add(m_kept.RecordOfBlock(batch, block));
+        }
+    }
+}
+
 void FilePrinting::SayNotes(const std::vector<LoadNote>& notes) {
     for (const LoadNote& note : notes) {
         m_allRead = m_allRead && !note.contentLost;
@@ -89,13 +105,16 @@ void FilePrinting::SayNotes(const std::vector<LoadNote>& notes) {
 
 bool FilePrinting::Deliver(const InputFile& input, PrintedFile& file) {
     SayNotes(file.outcome.notes);
+    if (m_counter != nullptr && !file.outcome.cancelled) {
+        m_counter->CountFile(ResultOf(file.outcome));
+    }
     if (m_outputFailed.load(std::memory_order_relaxed)) {
         return false;  // a document printed in its turn could not be written
     }
     if (!file.outcome.error.empty()) {
         m_allRead = false;
         PrintError(m_err, file.outcome.error);
-        m_printer.EndFile(RowArena(), m_kept);
+        EndFile(RowArena());
         return true;
     }
     return Printed(DeliverDocuments(input, file));
@@ -108,11 +127,11 @@ bool FilePrinting::DeliverDocuments(const InputFile& input, PrintedFile& file) {
                 return false;
             }
         }
-        m_printer.EndFile(std::move(file.outcome.rows), m_kept);
+        EndFile(std::move(file.outcome.rows));
     } catch (const std::bad_alloc&) {
         m_allRead = false;
         PrintError(m_err, DescribeOutOfMemory(input.path));
-        m_printer.EndFile(RowArena(), m_kept);
+        EndFile(RowArena());
     }
     return true;
 }

@@ -26,13 +26,17 @@
 #include "ExtractPlan.h"
 #include "Printer.h"
 #include "ResultRows.h"
+#include "SummaryCounter.h"
 
 namespace tallistro {
 
 class FilePrinting {
 public:
-    FilePrinting(const ExtractPlan& plan, Printer& printer, std::FILE* err)
-        : m_plan(plan), m_printer(printer), m_err(err) {}
+    // counter: --stats, where every file and the blocks of the kept rows are counted when
+    // nothing is printed (the printer counts those it prints); null counts nothing.
+    FilePrinting(const ExtractPlan& plan, Printer& printer, std::FILE* err,
+                 SummaryCounter* counter = nullptr)
+        : m_plan(plan), m_printer(printer), m_err(err), m_counter(counter) {}
 
     // Reads and prints every file in order; ends early when the output failed.
     void Run(const std::vector<InputFile>& files);
@@ -61,10 +65,14 @@ private:
     void SayNotes(const std::vector<LoadNote>& notes);
     // Notes a printer's answer; false (and the reading stopped) when the output failed.
     bool Printed(bool written);
+    // The file's end: its kept rows chosen by the printer, and counted when they are what
+    // the summary counts.
+    void EndFile(RowArena&& rows);
 
     const ExtractPlan& m_plan;
     Printer& m_printer;
     std::FILE* m_err;
+    SummaryCounter* m_counter;
     std::atomic<bool> m_outputFailed{false};
     std::set<std::string> m_saidOnce;  // notes that are the same for every file (a missing tool)
     bool m_allRead = true;

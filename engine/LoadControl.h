@@ -81,6 +81,7 @@ struct LoadNote {
     std::string message;       // names the file ("ARCHIVE!/ENTRY" inside archives)
     bool contentLost = false;  // true when text that the file holds was not read
     bool once = false;         // the same for every file (a missing tool): say it once
+    bool skipped = false;      // the input itself was passed over unread (a binary file)
 };
 
 }  // namespace tallistro

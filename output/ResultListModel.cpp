@@ -36,7 +36,30 @@ BlockRecordView ResultListModel::RecordOfRow(std::size_t row) const {
 void ResultListModel::ReplaceRows(ResultRows rows) {
     beginResetModel();
     m_rows = std::move(rows);
+    ForgetCount();
     endResetModel();
+}
+
+void ResultListModel::MarkFoundByWideRule() {
+    m_rows.MarkFoundByWideRule();
+    if (!(m_blocks.rule() == m_rows.FieldRule())) {
+        ForgetCount();  // the records held are read by the wider rule from now on
+    }
+}
+
+const RunSummary& ResultListModel::BlockSummary() const {
+    for (; m_countedBatches < m_rows.BatchCount(); ++m_countedBatches) {
+        const std::size_t blocks = m_rows.Batch(m_countedBatches)->sources().BlockCount();
+        for (std::size_t block = 0; block < blocks; ++block) {
+            m_blocks.Add(m_rows.RecordOfBlock(m_countedBatches, block));
+        }
+    }
+    return m_blocks.summary();
+}
+
+void ResultListModel::ForgetCount() {
+    m_blocks = SummaryCounter(m_rows.FieldRule());
+    m_countedBatches = 0;
 }
 
 QVariant ResultListModel::headerData(int section, Qt::Orientation orientation, int role) const {
@@ -102,6 +125,7 @@ void ResultListModel::Clear() {
     }
     beginResetModel();
     m_rows.Clear();
+    ForgetCount();
     endResetModel();
 }
 

@@ -6,6 +6,11 @@
 // UI thread only.
 //
 // Every row reads as checked: the list shows no check boxes, and the outputs take checked rows.
+//
+// The list's block figures (the Summary's) are counted when asked for, from the batches not
+// counted yet: a run's appends cost nothing (the window's thread delivers every file, so a
+// count there would slow the run), a second look counts only what came since, and a
+// replaced or cleared list starts the count again.
 
 #include <QAbstractListModel>
 #include <string_view>
@@ -13,6 +18,7 @@
 #include "ListSource.h"
 #include "ResultRows.h"
 #include "RowArena.h"
+#include "SummaryCounter.h"
 
 namespace tallistro {
 
@@ -33,11 +39,14 @@ public:
     void AppendRows(std::vector<SharedRowBatch>&& batches);  // shared as they are, not copied
     void Clear();  // a snapshot taken before keeps its rows
     // Rows found by the wider rule have come or will come: see ResultRows::FieldRule.
-    void MarkFoundByWideRule() { m_rows.MarkFoundByWideRule(); }
+    void MarkFoundByWideRule();
     // The whole list at once (after blocks were removed); views are reset.
     void ReplaceRows(ResultRows rows);
     // The record of the block holding the row; no lines when the row has no known source.
     BlockRecordView RecordOfRow(std::size_t row) const;
+
+    // The figures of the blocks held now (the files' counts are not the list's: zero).
+    const RunSummary& BlockSummary() const;
 
     // The rows as they are now, for a writer on another thread (see ResultRows).
     ResultRowsSnapshot Snapshot() const { return m_rows; }
@@ -54,7 +63,14 @@ public:
     std::size_t MemoryBytes() const { return m_rows.CapacityBytes(); }
 
 private:
+    // Forgets the count: the next BlockSummary counts every block, by the list's field rule.
+    void ForgetCount();
+
     ResultRows m_rows;
+    // The blocks of m_rows's first m_countedBatches batches, by m_rows.FieldRule(); brought
+    // up to date by BlockSummary, hence mutable (UI thread only, as is the whole model).
+    mutable SummaryCounter m_blocks;
+    mutable std::size_t m_countedBatches = 0;
     QString m_header;
 };
 

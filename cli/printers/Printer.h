@@ -21,6 +21,7 @@
 #include <string>
 #include <utility>
 
+#include "BlockCounting.h"
 #include "PreparedBlocks.h"
 #include "PrintBuffer.h"
 #include "ResultRows.h"
@@ -37,8 +38,9 @@ struct PreparedDocument {
     bool onDelivery = false;
     std::string name;  // with onDelivery
     std::string text;  // with onDelivery
+    BlockTally tally;  // --stats: its blocks, to count on delivery (not with onDelivery)
 
-    bool empty() const { return bytes.empty() && !blocks && !onDelivery; }
+    bool empty() const { return bytes.empty() && !blocks && !onDelivery && tally.empty(); }
 
     // The document itself, for delivery; takes the text.
     static PreparedDocument ForDelivery(const std::string& name, std::string& text) {
@@ -78,6 +80,27 @@ public:
 
     // Once, at the end, when the output has not failed: what only the end knows.
     virtual bool Finish() { return true; }
+
+    // --stats: the blocks printed from now on are counted into counter (the delivering
+    // thread's); null counts nothing.
+    void CountInto(SummaryCounter* counter) { m_counter = counter; }
+
+protected:
+    // Where a worker preparing a document counts its blocks: the document's tally.
+    CountTarget WorkerCount(BlockTally& tally, bool strict) const {
+        return m_counter != nullptr ? CountTarget{&tally, nullptr, strict} : CountTarget{};
+    }
+    // Where a document scanned on the delivering thread counts its blocks: the counter.
+    CountTarget DeliveryCount(bool strict) const { return {nullptr, m_counter, strict}; }
+    // A prepared document's blocks, counted at its delivery.
+    void CountDelivered(const PreparedDocument& document) {
+        if (m_counter != nullptr && !document.onDelivery) {
+            m_counter->Add(document.tally);
+        }
+    }
+
+private:
+    SummaryCounter* m_counter = nullptr;
 };
 
 // What scan(PrintBuffer&) makes of a document, gathered up to `limit` bytes; past them, the

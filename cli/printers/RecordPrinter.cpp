@@ -11,11 +11,11 @@ namespace tallistro {
 
 namespace {
 
-// Formats each passing block, as it completes, into a buffer.
+// Formats each passing block, as it completes, into a buffer, and counts it.
 class RecordBytes final : public BlockRecordSink {
 public:
-    RecordBytes(const RecordSettings& settings, PrintBuffer& buffer)
-        : m_settings(settings), m_buffer(buffer) {}
+    RecordBytes(const RecordSettings& settings, PrintBuffer& buffer, const CountTarget& count)
+        : m_settings(settings), m_buffer(buffer), m_count(count) {}
 
 protected:
     void Block(const BlockRecordView& record) override {
@@ -25,11 +25,13 @@ protected:
         }
         AppendBlock(m_settings, record, fields, true, m_buffer.bytes());
         m_buffer.Grew();
+        m_count.Add(record, fields);
     }
 
 private:
     const RecordSettings& m_settings;
     PrintBuffer& m_buffer;
+    const CountTarget& m_count;  // the fields passed the filter already
 };
 
 }  // namespace
@@ -38,9 +40,9 @@ bool RecordPrinter::Start() {
     return m_output == nullptr || m_output->Write(RecordHeader(m_settings));
 }
 
-void RecordPrinter::Scan(const std::string& name, std::string_view text,
-                         PrintBuffer& buffer) const {
-    RecordBytes records(m_settings, buffer);
+void RecordPrinter::Scan(const std::string& name, std::string_view text, PrintBuffer& buffer,
+                         const CountTarget& count) const {
+    RecordBytes records(m_settings, buffer, count);
     records.BeginDocument(name);
     ScanRows(text, m_window, records, RuleForDocument(m_settings.rule, name), buffer.StopFlag());
 }

@@ -32,9 +32,10 @@ std::size_t RowPrinter::GatherLimit(std::size_t textBytes) const {
     return std::max(textBytes, kMinimumGatheredBytes);
 }
 
-void RowPrinter::Scan(const std::string& name, std::string_view text, PrintBuffer& buffer) const {
+void RowPrinter::Scan(const std::string& name, std::string_view text, PrintBuffer& buffer,
+                      const CountTarget& count) const {
     RowBytes rows(buffer);
-    ScanRows(text, m_window, rows, RuleForDocument(m_rule, name), buffer.StopFlag());
+    ScanCounting(text, m_window, rows, RuleForDocument(m_rule, name), buffer.StopFlag(), count);
 }
 
 }  // namespace tallistro

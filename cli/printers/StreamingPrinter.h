@@ -28,9 +28,9 @@ protected:
 
     // What a worker may gather of a document of textBytes before it is written on delivery.
     virtual std::size_t GatherLimit(std::size_t textBytes) const = 0;
-    // The named document's output, into the buffer.
-    virtual void Scan(const std::string& name, std::string_view text,
-                      PrintBuffer& buffer) const = 0;
+    // The named document's output, into the buffer; its printed blocks counted into count.
+    virtual void Scan(const std::string& name, std::string_view text, PrintBuffer& buffer,
+                      const CountTarget& count) const = 0;
 
     PrintOutput* const m_output;
 };

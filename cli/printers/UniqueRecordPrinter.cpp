@@ -62,7 +62,8 @@ PreparedDocument UniqueRecordPrinter::Prepare(const std::string& name, std::stri
     PreparedDocument document;
     PreparedBlocks& blocks = document.blocks.emplace(name);
     PreparingSink sink(m_settings, blocks, limit);
-    ScanRows(text, m_window, sink, RuleForDocument(m_settings.rule, name), sink.StopFlag());
+    ScanCounting(text, m_window, sink, RuleForDocument(m_settings.rule, name), sink.StopFlag(),
+                 WorkerCount(document.tally, m_settings.strict));
     if (sink.Overflowed()) {
         return PreparedDocument::ForDelivery(name, text);
     }
@@ -76,12 +77,14 @@ PreparedDocument UniqueRecordPrinter::Prepare(const std::string& name, std::stri
 
 bool UniqueRecordPrinter::Deliver(PreparedDocument& document) {
     std::vector<bool>* const firstCopies = m_keepsRows ? &m_firstCopies : nullptr;
+    CountDelivered(document);
     return WriteOutput(m_output, [&](PrintBuffer& buffer) {
         if (document.onDelivery) {
             UniqueDeliverySink sink(m_settings, m_unique, buffer, firstCopies);
             sink.BeginDocument(document.name);
-            ScanRows(document.text, m_window, sink, RuleForDocument(m_settings.rule, document.name),
-                     buffer.StopFlag());
+            ScanCounting(document.text, m_window, sink,
+                         RuleForDocument(m_settings.rule, document.name), buffer.StopFlag(),
+                         DeliveryCount(m_settings.strict));
         } else if (document.blocks) {
             m_unique.Add(*document.blocks, buffer.bytes(), firstCopies);
             buffer.Grew();

@@ -109,13 +109,13 @@ std::string BinaryNote(const std::string& name) {
 
 // A text file's text. A binary file (an image, a program) is said, not read: its bytes would
 // only give junk state lines. Nothing a user wants is lost with it, so the note does not
-// count as content lost.
+// count as content lost; an input that is itself binary counts as skipped.
 DocumentText PlainText(const Document& document, const LoadControl& /*control*/) {
     std::string bytes =
         document.bytes != nullptr ? std::move(*document.bytes) : ReadFileBytes(document.label);
     if (IsBinaryData(bytes)) {
         ReuseForNextRead(std::move(bytes));
-        return {{}, LoadNote{BinaryNote(document.label), false, false}};
+        return {{}, LoadNote{BinaryNote(document.label), false, false, document.depth == 0}};
     }
     return {DecodeText(std::move(bytes)), {}};
 }

@@ -6,6 +6,7 @@
 
 #include "LoadControl.h"
 #include "RowArena.h"
+#include "RunSummary.h"
 
 namespace tallistro {
 
@@ -15,5 +16,21 @@ struct FileOutcome {
     std::vector<LoadNote> notes;  // read in part or without text; the rows read still count
     bool cancelled = false;       // stopped through LoadControl::cancel; nothing else holds
 };
+
+// What the file counts as in a run's summary (a cancelled file is not asked about).
+inline FileResult ResultOf(const std::string& error, const std::vector<LoadNote>& notes) {
+    if (!error.empty()) {
+        return FileResult::Failed;
+    }
+    for (const LoadNote& note : notes) {
+        if (note.skipped) {
+            return FileResult::Skipped;
+        }
+    }
+    return notes.empty() ? FileResult::Read : FileResult::ReadWithNotes;
+}
+inline FileResult ResultOf(const FileOutcome& outcome) {
+    return ResultOf(outcome.error, outcome.notes);
+}
 
 }  // namespace tallistro

@@ -76,11 +76,12 @@ TEST(ResultListCommandsTest, MenuOffersTheCommandsForTheRowUnderThePointer) {
             EXPECT_TRUE(action->isEnabled()) << action->text().toStdString();
         }
     }
-    EXPECT_EQ(captions, (QStringList{QStringLiteral("Save Results As CSV File\u2026"),
-                                     QStringLiteral("Remove Duplicate Blocks"),
-                                     QStringLiteral("Remove Blocks Without a Matching ZIP Code"),
-                                     QStringLiteral("Open Source File"),
-                                     QStringLiteral("Copy Source Path")}));
+    EXPECT_EQ(captions,
+              (QStringList{QStringLiteral("Save Results As CSV File\u2026"),
+                           QStringLiteral("Remove Duplicate Blocks"),
+                           QStringLiteral("Remove Blocks Without a Matching ZIP Code"),
+                           QStringLiteral("Summary\u2026"), QStringLiteral("Open Source File"),
+                           QStringLiteral("Copy Source Path")}));
     std::unique_ptr<QMenu> nowhere(window.ResultCommands().MakeMenu(-1, nullptr));
     nowhere->setAttribute(Qt::WA_DeleteOnClose, false);
     EXPECT_FALSE(nowhere->actions().back()->isEnabled()) << "no row, no source to copy";

@@ -6,6 +6,9 @@
 #include <QSignalSpy>
 
 #include "ResultListModel.h"
+#include "RowScanner.h"
+#include "RowsSummary.h"
+#include "SummaryFormats.h"
 
 namespace tallistro {
 namespace {
@@ -61,6 +64,48 @@ TEST(ResultListModelTest, SnapshotKeepsTheRowsOfItsMomentThroughAppendsAndClear)
     EXPECT_EQ(before.Row(1), "second");
     EXPECT_EQ(model.Count(), 1u);
     EXPECT_EQ(model.Text(0), "after clear");
+}
+
+// A file's rows as a run makes them: the text scanned with one line above, places kept.
+RowArena ScannedRows(std::string_view name, std::string_view text, bool wide = false) {
+    RowArena rows;
+    rows.BeginDocument(name);
+    ScanRows(text, BlockWindow{1, 0}, rows, StateLineRule{&kStateCodeTable, wide});
+    return rows;
+}
+
+TEST(ResultListModelTest, BlockFiguresAreThoseOfTheRowsHeldThroughEveryChange) {
+    ResultListModel model;
+    QAbstractItemModelTester tester(&model);
+    const auto same = [&](const char* when) {
+        EXPECT_EQ(SummaryJson(model.BlockSummary()),
+                  SummaryJson(SummaryOfRows(model.Snapshot(), {})))
+            << when;
+    };
+    model.AppendRows(ScannedRows("a.txt", "Ann\r\nReno NV 89501\r\nBo\r\nReno NV 89501\r\n"));
+    std::vector<RowArena> batches;
+    batches.push_back(ScannedRows("b.txt", "Cy\r\nAustin TX 90210\r\nReno NV 89501\r\n"));
+    batches.push_back(ScannedRows("c.txt", "Ann\r\nReno NV 89501\r\n"));
+    model.AppendRows(std::move(batches));
+    model.AppendRow("a row of no block");
+    same("after appends");
+    EXPECT_EQ(model.BlockSummary().total(), (BlockFigures{5, 4, 4}));
+    EXPECT_EQ(model.BlockSummary().Place(SummaryPlaceOf("NV")), (BlockFigures{4, 3, 4}));
+
+    // The wider rule reads the records held by it from now on: Michigan is then MI.
+    model.AppendRows(ScannedRows("d.txt", "Dee\r\nLansing, Michigan 48933\r\n", true));
+    model.MarkFoundByWideRule();
+    same("after the wider rule came");
+    EXPECT_EQ(model.BlockSummary().Place(SummaryPlaceOf("MI")).blocks, 1u);
+
+    std::size_t removed = 0;
+    model.ReplaceRows(model.Snapshot().KeepBlocks(
+        [](const BlockRecordView& record) { return record.file != "b.txt"; }, removed));
+    same("after a filter");
+    EXPECT_EQ(model.BlockSummary().Place(SummaryPlaceOf("TX")).blocks, 0u);
+
+    model.Clear();
+    EXPECT_EQ(model.BlockSummary(), RunSummary());
 }
 
 TEST(ResultListModelTest, MillionRowsStayCompact) {
