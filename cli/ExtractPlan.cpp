@@ -25,6 +25,7 @@ struct GivenOptions {
     bool strict = false;
     bool military = false;
     bool wide = false;
+    bool noOcr = false;
     std::optional<std::string> filesFrom;
     InputShard shard;
     bool nulSeparated = false;
@@ -100,6 +101,7 @@ constexpr OptionRule kOptionRules[] = {
     {"--strict", &GivenOptions::strict},
     {"--military", &GivenOptions::military},
     {"--wide", &GivenOptions::wide},
+    {"--no-ocr", &GivenOptions::noOcr},
     {"-0", &GivenOptions::nulSeparated},
     {"--mode", nullptr, "--mode must be a number from 0 to 9",
      [](GivenOptions& o, const std::string& v) {
@@ -204,6 +206,7 @@ ExtractPlan Resolve(GivenOptions&& options) {
         plan.alignedTextFile = std::move(options.output);
     }
     plan.workbookFile = std::move(options.workbook);
+    plan.ocr = !options.noOcr;
     if (text && plan.KeepsRows()) {
         plan.printTarget = PrintTarget::None;
     } else if (!text && options.output) {

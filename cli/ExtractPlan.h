@@ -54,6 +54,7 @@ struct ExtractPlan {
     // The kept-rows outputs, written at the end from the rows of every file.
     std::optional<std::string> alignedTextFile;  // --output with the text format
     std::optional<std::string> workbookFile;     // --xlsx
+    bool ocr = true;  // scans read by OCR when Tesseract is installed; --no-ocr turns it off
 
     bool KeepsRows() const { return alignedTextFile || workbookFile; }
 };

@@ -1,9 +1,10 @@
 #pragma once
 // Reads any input file by its kind: text, HTML page, PDF, Word or OpenDocument text (body,
-// then headers and footers), or an archive whose entries are read the same way, each by its
-// own name, in the archive's order (archives inside archives up to ArchiveLimits::maxDepth
-// levels). An entry is named
-// "ARCHIVE!/ENTRY" wherever a file is named; deeper entries chain the same way.
+// then headers and footers), an image or a PDF without text read by OCR when the control
+// asks for it (ScanText.h; the text comes with a note saying so), or an archive whose entries are
+// read the same way, each by its own name, in the archive's order (archives inside archives up to
+// ArchiveLimits::maxDepth levels). An entry is named "ARCHIVE!/ENTRY" wherever a file is named;
+// deeper entries chain the same way.
 //
 // Every document read hands its text to the sink, in order, from the calling thread.
 

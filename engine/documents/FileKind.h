@@ -23,6 +23,7 @@ enum class DocumentKind {
                        // .cpio .lzh .lha .xar
     MailMessage,       // .eml
     Mailbox,           // .mbox .mbx
+    Image,             // .png .jpg .jpeg .tif .tiff: a scan, read by OCR
 };
 
 // The kind of a file or an archive entry by the end of its name, in any letter case. The

@@ -41,10 +41,12 @@ public:
     QString LinesAboveText() const override { return above; }
     QString LinesBelowText() const override { return below; }
     bool FindsWiderForms() const override { return wide; }
+    bool ReadsScans() const override { return ocr; }
     QString mode = QStringLiteral("Extract state abbreviation line and 1 line above");
     QString above = QStringLiteral("1");
     QString below = QStringLiteral("1");
     bool wide = false;
+    bool ocr = false;
 };
 
 class ExtractionRunTest : public ::testing::Test {
