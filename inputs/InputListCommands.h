@@ -14,6 +14,7 @@ inline constexpr char kAddFilesTitle[] = "Add File(s) - Use Ctrl & Shift to sele
 inline constexpr char kAddFilesFilter[] =
     "Text/HTML Files (*.txt *.htm *.html);;All Files (*);;Documents (*.pdf *.docx *.odt);;"
     "Mail (*.eml *.mbox *.mbx);;"
+    "Images (*.png *.jpg *.jpeg *.tif *.tiff);;"
     "Archives (*.zip *.tar *.tgz *.tar.gz *.tar.xz *.tar.bz2 *.tar.zst *.7z *.rar *.cab *.iso "
     "*.cpio *.lzh *.lha *.xar)";
 

@@ -42,6 +42,7 @@ TEST(InputListTest, AddsWhatTheDialogReturnsInItsOrder) {
         QStringLiteral(
             "Text/HTML Files (*.txt *.htm *.html);;All Files (*);;Documents (*.pdf *.docx *.odt);;"
             "Mail (*.eml *.mbox *.mbx);;"
+            "Images (*.png *.jpg *.jpeg *.tif *.tiff);;"
             "Archives (*.zip *.tar *.tgz *.tar.gz *.tar.xz *.tar.bz2 *.tar.zst *.7z *.rar *.cab "
             "*.iso *.cpio *.lzh *.lha *.xar)"));
     EXPECT_TRUE(IsAlreadyInList(window.Inputs(), QStringLiteral("/d/a.htm")));

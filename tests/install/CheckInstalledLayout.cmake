@@ -31,7 +31,8 @@ string(REPLACE "\\;" ";" mimeTypes "${mimeTypes}")  # file(STRINGS) escapes each
 foreach(type text/plain text/html application/pdf
              application/vnd.openxmlformats-officedocument.wordprocessingml.document
              application/vnd.oasis.opendocument.text application/zip application/x-7z-compressed
-             application/x-compressed-tar message/rfc822 application/mbox inode/directory)
+             application/x-compressed-tar message/rfc822 application/mbox image/png image/jpeg
+             image/tiff inode/directory)
   if(NOT mimeTypes MATCHES "[=;]${type};")
     message(FATAL_ERROR "the entry's MimeType lacks ${type}: '${mimeTypes}'")
   endif()
