@@ -11,6 +11,7 @@
 
 #include "ExtractionRun.h"
 #include "FakeMessageBoxes.h"
+#include "FakeOcrPrograms.h"
 #include "FakePdfConverter.h"
 #include "FileSystem.h"
 #include "FolderImport.h"
@@ -164,6 +165,29 @@ TEST_F(ExtractionRunTest, WiderFormsAreFoundWhenChosenAndTheirRecordsKeepTheirFi
     EXPECT_NE(RecordsCsvText(m_results.Snapshot()).find(R"(,"Lebanon","MO","65536","","wide",)"),
               std::string::npos)
         << "the wide block found before keeps its fields";
+}
+
+// The run reads scans by OCR as chosen at its start, and says so among its notes.
+TEST_F(ExtractionRunTest, ScansAreReadByOcrWhenChosen) {
+    const test::FakeOcrPrograms fake(test::FakeOcrPrograms::kReadsALabel, "");
+    const QString card = AddFile("card.png", "image");
+    m_choices.mode = QStringLiteral("Extract entire line which contains state abbreviation");
+    m_choices.ocr = true;
+    RunToEnd();
+    EXPECT_EQ(Rows(), (std::vector<std::string>{"Concord NH 03301", ""}));
+    EXPECT_EQ(m_messages.Informed(), (QStringList{QStringLiteral("1 note on the files read:\n") +
+                                                      card + QStringLiteral(": text read by OCR"),
+                                                  QStringLiteral("Done.")}));
+
+    m_results.Clear();
+    m_messages.shown.clear();
+    m_choices.ocr = false;
+    RunToEnd();
+    EXPECT_EQ(m_results.Count(), 0u);
+    EXPECT_EQ(m_messages.Informed(),
+              (QStringList{QStringLiteral("1 note on the files read:\n") + card +
+                               QStringLiteral(": image, not read without OCR"),
+                           QStringLiteral("Done.")}));
 }
 
 TEST_F(ExtractionRunTest, UnreadableFilesAreReportedAndAddNothing) {
