@@ -5,10 +5,13 @@
 # against the machine's own speed-up for two copies of a pure processor loop side by side;
 # tallistro-extract over 200 DOCX files, as
 # megabytes of document XML per second; a mailbox of 10,000 messages (some in base64, some
-# with a PDF attached) in messages and MB per second; and tallistro-extract over the 2,000-file corpus
-# zipped against the same files unpacked. Runs alternate so both sides see the same load;
-# prints the medians and their ratios. The documents are generated on first use (made from
-# corpus-like text by bench/make-documents.py; nothing beyond Python is needed).
+# with a PDF attached) in messages and MB per second; tallistro-extract over the 2,000-file corpus
+# zipped against the same files unpacked; and OCR on 20 scanned pages of mailing labels (300 dpi,
+# by bench/make-scans.py), as one PDF without text (its pages one per worker) and as 20 PNG
+# files (one file per worker), in pages per second (report only; skipped without Tesseract).
+# Runs alternate so both sides see the same load; prints the medians and their ratios. The
+# documents are generated on first use (made from corpus-like text by bench/make-documents.py;
+# nothing beyond Python is needed; the scans also need pdftoppm).
 #
 # Usage: bench/compare-documents.sh [BUILD_DIR] [RUNS]
 set -euo pipefail
@@ -28,6 +31,16 @@ if [ ! -f "$docs/corpus.zip" ] || [ ! -f "$docs/mail.mbox" ]; then
   python3 "$here/make-documents.py" "$docs" 200 "$corpus"
 fi
 cat "$docs"/pdf/* "$docs"/docx/* "$docs/corpus.zip" "$docs/mail.mbox" >/dev/null
+scan_pages=20
+ocr=false
+if [ -x /usr/bin/tesseract ] && [ -x /usr/bin/pdftoppm ]; then
+  ocr=true
+  if [ ! -f "$docs/scans/scanned.pdf" ]; then
+    echo "generating $scan_pages scanned pages in $docs/scans ..." >&2
+    python3 "$here/make-scans.py" "$docs/scans" "$scan_pages"
+  fi
+  cat "$docs/scans/scanned.pdf" "$docs"/scans/scans/* >/dev/null
+fi
 
 # "WALL CPU": the seconds a command takes and the processor seconds it and its children use
 # (user + system), its output discarded. On a shared machine the wall ratios of parallel work
@@ -53,6 +66,7 @@ spin_serial() { spin; spin; }
 spin_parallel() { spin & spin & wait; }
 
 pdf_ours=(); pdf_theirs=(); docx=(); mail=(); zipped=(); unpacked=(); serial=(); parallel=()
+ocr_pdf=(); ocr_images=()
 load_before=$(load)
 for ((i = 0; i < runs; i++)); do
   pdf_ours+=("$(measure "$extract" --mode 8 "$docs/pdf")")
@@ -63,6 +77,10 @@ for ((i = 0; i < runs; i++)); do
   unpacked+=("$(measure "$extract" --mode 8 "$corpus")")
   serial+=("$(measure spin_serial)")
   parallel+=("$(measure spin_parallel)")
+  if $ocr; then
+    ocr_pdf+=("$(measure "$extract" --mode 8 "$docs/scans/scanned.pdf")")
+    ocr_images+=("$(measure "$extract" --mode 8 "$docs/scans/scans")")
+  fi
 done
 load_after=$(load)
 walls() { local m; for m in "$@"; do wall <<<"$m"; done; }
@@ -102,5 +120,20 @@ printf 'mail (10,000):  %.3f s for a %.1f MB mailbox: %.0f messages/s, %.1f MB/s
 printf 'corpus (2000):  zipped (%.0f MB) %.3f s   unpacked %.3f s   ratio (unpacked time / zipped time): %.2fx (goal >= 0.8x)\n' \
   "$zip_mb" "$t_zip" "$t_unpacked" "$(echo "$t_unpacked / $t_zip" | bc -l)"
 printf '                processor seconds: zipped %.3f   unpacked %.3f\n' "$c_zip" "$c_unpacked"
+if $ocr; then
+  t_ocr_pdf=$(walls "${ocr_pdf[@]}" | median)
+  t_ocr_images=$(walls "${ocr_images[@]}" | median)
+  # Blocks found, against the labels typeset (16 a page): what OCR misread shows here.
+  found_pdf=$("$extract" --format jsonl "$docs/scans/scanned.pdf" 2>/dev/null | wc -l)
+  found_images=$("$extract" --format jsonl "$docs/scans/scans" 2>/dev/null | wc -l)
+  printf 'OCR (%d pages): one scanned PDF %.3f s: %.2f pages/s   %d PNG files %.3f s: %.2f pages/s (report only)\n' \
+    "$scan_pages" "$t_ocr_pdf" "$(echo "$scan_pages / $t_ocr_pdf" | bc -l)" "$scan_pages" \
+    "$t_ocr_images" "$(echo "$scan_pages / $t_ocr_images" | bc -l)"
+  printf '                processor seconds: PDF %.3f   PNG files %.3f   blocks found: %d and %d of %d labels\n' \
+    "$(cpus "${ocr_pdf[@]}" | median)" "$(cpus "${ocr_images[@]}" | median)" \
+    "$found_pdf" "$found_images" "$((scan_pages * 16))"
+else
+  echo "OCR:            skipped (apt-get install tesseract-ocr tesseract-ocr-eng poppler-utils)"
+fi
 echo "                (the zip is made by Python's zipfile, ZIP_DEFLATED at zlib's default level 6;" \
   "inflating it takes most of the zipped run's processor time)"
