@@ -74,7 +74,7 @@ constexpr char kUsageOfOptions[] =
     "--files-from LIST  read the paths from the file LIST, one a line (- reads them\n"
     "         from standard input); they come after the PATHs given\n"
     "-0       the LIST is separated by NUL bytes (as find -print0 writes)\n"
-    "--no-ocr read no scans: a PDF without text is noted as such, an image noted not read\n"
+    "--no-ocr read no scans: a PDF without text is noted as such, an image as a binary file\n"
     "--shard K/N  read only the inputs of shard K of N (1 <= K <= N), chosen by a\n"
     "         stable hash of each path as given, listed or walked (an archive stays\n"
     "         whole): N runs with the same arguments read every input exactly once.\n"

@@ -207,16 +207,17 @@ DocumentText PdfDocumentText(const Document& document, const LoadControl& contro
                        std::move(scanned));
 }
 
-// An image's text, read by OCR; without it the image is said, not read (its bytes would only
-// give junk state lines).
+// An image's text, read by OCR. Without OCR it is read as it was before OCR: as a file of
+// another name, which its bytes make a binary file, said and not read.
 DocumentText ImageDocumentText(const Document& document, const LoadControl& control) {
-    LoadNote unread{document.label + ": image, not read without OCR", false, false};
     if (!control.ocr) {
-        return {{}, std::move(unread)};
+        return PlainText(document, control);
     }
     const OcrPrograms programs = FindOcrPrograms();
     if (programs.reader.empty()) {
-        return {{}, std::move(unread), {MissingProgramNote(kOcrReaderMissing)}};
+        DocumentText unread = PlainText(document, control);
+        unread.also.push_back(MissingProgramNote(kOcrReaderMissing));
+        return unread;
     }
     return ScannedText(document.label,
                        ImageScanText(programs, ScanInputOf(document), control, document.label),

@@ -12,7 +12,7 @@ namespace {
 std::mutex g_programsLock;
 OcrPrograms g_programs;  // guarded by g_programsLock
 
-std::string IfExecutable(std::string path) {
+std::string IfExecutable(const std::string& path) {
     struct stat info {};
     return ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) &&
                    ::access(path.c_str(), X_OK) == 0
@@ -28,7 +28,7 @@ OcrPrograms FindOcrPrograms() {
         const std::lock_guard<std::mutex> lock(g_programsLock);
         programs = g_programs;
     }
-    return {IfExecutable(std::move(programs.reader)), IfExecutable(std::move(programs.renderer))};
+    return {IfExecutable(programs.reader), IfExecutable(programs.renderer)};
 }
 
 void UseOcrPrograms(OcrPrograms programs) {

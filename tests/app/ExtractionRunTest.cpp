@@ -170,7 +170,7 @@ TEST_F(ExtractionRunTest, WiderFormsAreFoundWhenChosenAndTheirRecordsKeepTheirFi
 // The run reads scans by OCR as chosen at its start, and says so among its notes.
 TEST_F(ExtractionRunTest, ScansAreReadByOcrWhenChosen) {
     const test::FakeOcrPrograms fake(test::FakeOcrPrograms::kReadsALabel, "");
-    const QString card = AddFile("card.png", "image");
+    const QString card = AddFile("card.png", std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16));
     m_choices.mode = QStringLiteral("Extract entire line which contains state abbreviation");
     m_choices.ocr = true;
     RunToEnd();
@@ -186,7 +186,7 @@ TEST_F(ExtractionRunTest, ScansAreReadByOcrWhenChosen) {
     EXPECT_EQ(m_results.Count(), 0u);
     EXPECT_EQ(m_messages.Informed(),
               (QStringList{QStringLiteral("1 note on the files read:\n") + card +
-                               QStringLiteral(": image, not read without OCR"),
+                               QStringLiteral(": binary file, not read"),
                            QStringLiteral("Done.")}));
 }
 

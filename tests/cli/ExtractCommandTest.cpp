@@ -149,9 +149,10 @@ TEST(ExtractCommandTest, ReadsDocumentsAndArchivesAndSaysWhatItCouldNotRead) {
 // before OCR either.
 TEST(ExtractCommandTest, ScansAreReadByOcrUnlessToldNotToAndAMissingOcrIsSaidOnce) {
     test::TempDir dir;
-    const std::string card = dir.Write("card.png", "image");
-    const std::string fax = dir.Write("fax.tif", "image");
-    const std::string rows = "Ann Quenby\n5 bytes\n12 Main Street\nConcord NH 03301\n\n";
+    const std::string image("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16);
+    const std::string card = dir.Write("card.png", image);
+    const std::string fax = dir.Write("fax.tif", image);
+    const std::string rows = "Ann Quenby\n16 bytes\n12 Main Street\nConcord NH 03301\n\n";
     struct Case {
         const char* name;
         std::string reader;
@@ -170,17 +171,17 @@ TEST(ExtractCommandTest, ScansAreReadByOcrUnlessToldNotToAndAMissingOcrIsSaidOnc
          test::FakeOcrPrograms::kReadsALabel,
          {"--no-ocr"},
          "",
-         "tallistro-extract: " + card + ": image, not read without OCR\ntallistro-extract: " + fax +
-             ": image, not read without OCR\n"},
+         "tallistro-extract: " + card + ": binary file, not read\ntallistro-extract: " + fax +
+             ": binary file, not read\n"},
         {"no Tesseract",
          "",
          {},
          "",
          "tallistro-extract: " + card +
-             ": image, not read without OCR\ntallistro-extract: scans cannot be read: the OCR "
+             ": binary file, not read\ntallistro-extract: scans cannot be read: the OCR "
              "program Tesseract is not installed (install the packages tesseract-ocr "
              "tesseract-ocr-eng)\ntallistro-extract: " +
-             fax + ": image, not read without OCR\n"},
+             fax + ": binary file, not read\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

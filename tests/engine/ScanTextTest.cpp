@@ -66,11 +66,12 @@ std::string Replaced(std::string text, const std::string& name) {
     return text;
 }
 
-// The scans of the table: an image of 108 bytes and a one-page PDF of an image, each also
-// alone in a zip (read from its bytes there, not from a file).
+// The scans of the table: an image of 108 bytes (binary, as an image's bytes are) and a
+// one-page PDF of an image, each also alone in a zip (read from its bytes there, not from a
+// file).
 struct ScanFiles {
     test::TempDir dir;
-    std::string image = std::string("\x89PNG\r\n\x1a\n", 8) + std::string(100, 'x');
+    std::string image = std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16) + std::string(92, 'x');
     std::string pdf = test::ScannedPdf({test::GrayImage{}});
     std::string Path(const std::string& document) const {
         if (document == "card.zip") {
@@ -87,7 +88,7 @@ TEST(ScanTextTest, ScansAreReadByOcrOrNotedAsBeforeAndAMissingPackageIsNamedOnce
     const std::string label = "Ann Quenby\r\n108 bytes\r\n12 Main Street\r\nConcord NH 03301\r\n";
     const std::string page = "Ann Quenby\r\n7 bytes\r\n12 Main Street\r\nConcord NH 03301\r\n";
     const std::string scanned = "NAME: no text in this PDF (a scanned image?)|kept";
-    const std::string unread = "NAME: image, not read without OCR|kept";
+    const std::string unread = "NAME: binary file, not read|kept";  // as before OCR
     const std::string noTesseract = std::string(kOcrReaderMissing) + "|kept|once";
     const std::string blank = "cat > /dev/null; printf '\\n \\n\\f'";
     struct Case {
@@ -270,7 +271,7 @@ pid_t WaitForPid(const std::string& file) {
 
 TEST(ScanTextTest, EachProgramRunsUnderThePdfLimitsAndIsKilledOnStop) {
     const test::TempDir dir;
-    const std::string image = dir.Write("card.png", "image");
+    const std::string image = dir.Write("card.png", "image");  // what it holds is the fake's
 
     // The memory limit is the PDF converter's; Tesseract runs on one thread, as pages fill the
     // cores already.
