@@ -27,10 +27,11 @@ constexpr char kUsageOfInputs[] =
     "         MAILBOX!/MESSAGE-N, and its attachments by their names. Images (.png .jpg\n"
     "         .jpeg .tif .tiff) and PDFs without a text layer are read by OCR (Tesseract,\n"
     "         packages tesseract-ocr tesseract-ocr-eng; a PDF's pages rendered at 300 dpi\n"
-    "         by pdftoppm, several pages at once), noted \"FILE: text read by OCR\". Other\n"
-    "         files whose extension holds \"htm\" are read as HTML pages, all others as text; a\n"
-    "         binary file (NUL and control bytes in its first 64 KB, not UTF-16) is noted,\n"
-    "         not read. A PATH of - reads standard input as one text file.\n"
+    "         by pdftoppm, several pages at once), noted \"FILE: text read by OCR\".\n"
+    "         Other files whose extension holds \"htm\" are read as HTML pages, all\n"
+    "         others as text; a binary file (NUL and control bytes in its first 64 KB,\n"
+    "         not UTF-16) is noted, not read. A PATH of - reads standard input as one\n"
+    "         text file.\n"
     "--mode N the extraction mode, 0 to 9 (default 0):\n";
 
 // The options after the modes, and what the command says and ends with.
