@@ -65,6 +65,10 @@ spin() { awk 'BEGIN { for (i = 0; i < 15000000; i++) s += i % 7; print s }' >/de
 spin_serial() { spin; spin; }
 spin_parallel() { spin & spin & wait; }
 
+# OCR of the scans: the blocks found (one jsonl line each) go to FILE, against the labels
+# typeset (16 a page), so what OCR misread shows; each scan's note stays off the terminal.
+ocr_blocks() { "$extract" --format jsonl "$1" 2>/dev/null | wc -l >"$2"; }
+
 pdf_ours=(); pdf_theirs=(); docx=(); mail=(); zipped=(); unpacked=(); serial=(); parallel=()
 ocr_pdf=(); ocr_images=()
 load_before=$(load)
@@ -78,8 +82,8 @@ for ((i = 0; i < runs; i++)); do
   serial+=("$(measure spin_serial)")
   parallel+=("$(measure spin_parallel)")
   if $ocr; then
-    ocr_pdf+=("$(measure "$extract" --mode 8 "$docs/scans/scanned.pdf")")
-    ocr_images+=("$(measure "$extract" --mode 8 "$docs/scans/scans")")
+    ocr_pdf+=("$(measure ocr_blocks "$docs/scans/scanned.pdf" "$docs/scans/found-pdf")")
+    ocr_images+=("$(measure ocr_blocks "$docs/scans/scans" "$docs/scans/found-images")")
   fi
 done
 load_after=$(load)
@@ -123,9 +127,8 @@ printf '                processor seconds: zipped %.3f   unpacked %.3f\n' "$c_zi
 if $ocr; then
   t_ocr_pdf=$(walls "${ocr_pdf[@]}" | median)
   t_ocr_images=$(walls "${ocr_images[@]}" | median)
-  # Blocks found, against the labels typeset (16 a page): what OCR misread shows here.
-  found_pdf=$("$extract" --format jsonl "$docs/scans/scanned.pdf" 2>/dev/null | wc -l)
-  found_images=$("$extract" --format jsonl "$docs/scans/scans" 2>/dev/null | wc -l)
+  found_pdf=$(cat "$docs/scans/found-pdf")
+  found_images=$(cat "$docs/scans/found-images")
   printf 'OCR (%d pages): one scanned PDF %.3f s: %.2f pages/s   %d PNG files %.3f s: %.2f pages/s (report only)\n' \
     "$scan_pages" "$t_ocr_pdf" "$(echo "$scan_pages / $t_ocr_pdf" | bc -l)" "$scan_pages" \
     "$t_ocr_images" "$(echo "$scan_pages / $t_ocr_images" | bc -l)"
