@@ -124,6 +124,8 @@ printf 'mail (10,000):  %.3f s for a %.1f MB mailbox: %.0f messages/s, %.1f MB/s
 printf 'corpus (2000):  zipped (%.0f MB) %.3f s   unpacked %.3f s   ratio (unpacked time / zipped time): %.2fx (goal >= 0.8x)\n' \
   "$zip_mb" "$t_zip" "$t_unpacked" "$(echo "$t_unpacked / $t_zip" | bc -l)"
 printf '                processor seconds: zipped %.3f   unpacked %.3f\n' "$c_zip" "$c_unpacked"
+echo "                (the zip is made by Python's zipfile, ZIP_DEFLATED at zlib's default level 6;" \
+  "inflating it takes most of the zipped run's processor time)"
 if $ocr; then
   t_ocr_pdf=$(walls "${ocr_pdf[@]}" | median)
   t_ocr_images=$(walls "${ocr_images[@]}" | median)
@@ -138,5 +140,3 @@ if $ocr; then
 else
   echo "OCR:            skipped (apt-get install tesseract-ocr tesseract-ocr-eng poppler-utils)"
 fi
-echo "                (the zip is made by Python's zipfile, ZIP_DEFLATED at zlib's default level 6;" \
-  "inflating it takes most of the zipped run's processor time)"
