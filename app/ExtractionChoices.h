@@ -13,6 +13,8 @@ public:
     virtual QString LinesBelowText() const = 0;  // Y
     // "Also Find Addresses Written Other Ways": the wider rule beside the plain one.
     virtual bool FindsWiderForms() const = 0;
+    // "Read Scans by OCR": images and PDFs without a text layer read by Tesseract.
+    virtual bool ReadsScans() const = 0;
 };
 
 }  // namespace tallistro

@@ -16,6 +16,7 @@ const QString kModeKey = QString::fromUtf8(contract::kModeKey);
 const QString kAboveKey = QString::fromUtf8(contract::kLinesAboveKey);
 const QString kBelowKey = QString::fromUtf8(contract::kLinesBelowKey);
 const QString kWiderFormsKey = QString::fromUtf8(contract::kWiderFormsKey);
+const QString kReadScansKey = QString::fromUtf8(contract::kReadScansKey);
 constexpr int kLargestCount = 7;
 }  // namespace
 
@@ -31,7 +32,8 @@ ExtractionOptions::ExtractionOptions(Widgets widgets, SettingsStore& settings,
       m_widgets(widgets),
       m_settings(settings),
       m_messages(messages),
-      m_widerForms(new QAction(QStringLiteral("Also Find Addresses Written Other Ways"), this)) {
+      m_widerForms(new QAction(QStringLiteral("Also Find Addresses Written Other Ways"), this)),
+      m_readScans(new QAction(QStringLiteral("Read Scans by OCR"), this)) {
     m_widerForms->setCheckable(true);
     m_widerForms->setToolTip(
         QStringLiteral("Also take addresses written as \"Detroit, Michigan 48226\", "
@@ -41,6 +43,15 @@ ExtractionOptions::ExtractionOptions(Widgets widgets, SettingsStore& settings,
                              QStringLiteral("1"));
     connect(m_widerForms, &QAction::toggled, this, [this](bool checked) {
         m_settings.Write(kWiderFormsKey, checked ? QStringLiteral("1") : QStringLiteral("0"));
+    });
+    m_readScans->setCheckable(true);
+    m_readScans->setToolTip(
+        QStringLiteral("Read images (.png, .jpg, .tif) and PDFs without a text layer by OCR, "
+                       "when Tesseract is installed; its text may hold misread characters"));
+    m_readScans->setChecked(m_settings.Read(kReadScansKey, QStringLiteral("1")) !=
+                            QStringLiteral("0"));
+    connect(m_readScans, &QAction::toggled, this, [this](bool checked) {
+        m_settings.Write(kReadScansKey, checked ? QStringLiteral("1") : QStringLiteral("0"));
     });
     for (QComboBox* counts : {&m_widgets.linesAbove, &m_widgets.linesBelow}) {
         for (int count = 0; count <= kLargestCount; ++count) {

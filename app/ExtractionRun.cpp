@@ -126,8 +126,9 @@ void ExtractionRun::Start() {
     }
     // The rule is the run's own: a run's blocks are all found, and read, by one rule.
     m_rule = StateLineRule{&kStateCodeTable, m_parts.choices.FindsWiderForms()};
-    m_ahead = std::make_unique<RunFilesAhead>(m_workers, std::move(paths),
-                                              static_cast<std::size_t>(m_filesAhead), m_rule);
+    m_ocr = m_parts.choices.ReadsScans();
+    m_ahead = std::make_unique<RunFilesAhead>(
+        m_workers, std::move(paths), static_cast<std::size_t>(m_filesAhead), m_rule, m_ocr);
     m_notes.clear();
     m_noteCount = 0;
     m_files = {};
@@ -291,9 +292,10 @@ void ExtractionRun::ReadAgain(int i, const std::string& path, std::optional<Bloc
     auto cancel = std::make_shared<std::atomic<bool>>(false);
     m_reread.emplace(Reread{cancel, {}});
     WorkerPool* const workers = &m_workers;
-    m_reread->task.Start(m_pool, *this, [path, window, rule = m_rule, cancel, workers] {
-        return PrepareFile(path, window, rule, *cancel, *workers);
-    });
+    m_reread->task.Start(m_pool, *this,
+                         [path, window, rule = m_rule, ocr = m_ocr, cancel, workers] {
+                             return PrepareFile(path, window, rule, ocr, *cancel, *workers);
+                         });
     auto taken = [this, use = std::move(use)]() mutable {
         m_fileInHand = m_reread->task.Take();
         m_reread.reset();

@@ -145,6 +145,7 @@ private:
     QThreadPool m_pool;                      // files read again in their turn
     WorkerPool m_workers;                    // files read ahead, and their archives' entries
     StateLineRule m_rule;                    // the run's, chosen at its start
+    bool m_ocr = false;                      // the run's: scans read by OCR
     std::unique_ptr<RunFilesAhead> m_ahead;  // the run's files; before m_workers goes, it goes
     int m_filesAhead = 0;       // files prepared beyond the current one, taken when the run starts
     bool m_inProgress = false;  // RunInProgress

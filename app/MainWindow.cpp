@@ -227,7 +227,7 @@ void MainWindow::ConnectControls() {
                  QKeySequence(Qt::CTRL | Qt::Key_Q).toString(QKeySequence::NativeText)));
 }
 
-// The input list's context menu holds the choice of the wider rule.
+// The input list's context menu holds the choices of the wider rule and of OCR for scans.
 void MainWindow::ConnectInputListMenu() {
     m_widgets.inputList->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(m_widgets.inputList, &QWidget::customContextMenuRequested, this,
@@ -235,6 +235,7 @@ void MainWindow::ConnectInputListMenu() {
                 auto* menu = new QMenu(this);
                 menu->setAttribute(Qt::WA_DeleteOnClose);
                 menu->addAction(&m_options->WiderFormsAction());
+                menu->addAction(&m_options->ReadScansAction());
                 menu->popup(m_widgets.inputList->viewport()->mapToGlobal(at));  // no nested loop
             });
 }

@@ -5,13 +5,15 @@
 namespace tallistro {
 
 PreparedFile PrepareFile(const std::string& path, std::optional<BlockWindow> window,
-                         StateLineRule rule, const std::atomic<bool>& cancel, WorkerPool& workers) {
+                         StateLineRule rule, bool ocr, const std::atomic<bool>& cancel,
+                         WorkerPool& workers) {
     PreparedFile prepared;
     prepared.path = path;
     prepared.window = window;
     LoadControl control;
     control.cancel = &cancel;
     control.workers = &workers;
+    control.ocr = ocr;
     if (control.Cancelled()) {
         prepared.outcome.cancelled = true;  // a stopped run reads no further file
         return prepared;
@@ -25,18 +27,19 @@ PreparedFile PrepareFile(const std::string& path, std::optional<BlockWindow> win
 }
 
 RunFilesAhead::RunFilesAhead(WorkerPool& workers, std::vector<std::string> paths,
-                             std::size_t filesAhead, StateLineRule rule)
+                             std::size_t filesAhead, StateLineRule rule, bool ocr)
     : m_shared(std::make_shared<Shared>(std::move(paths))),
       m_reading(&workers, m_shared->paths.size(), {filesAhead + 1},
                 // Owns what it uses (the shared state, the pool the owner keeps longer), so
                 // the reading can end without the window's thread waiting for it.
-                [shared = m_shared, &workers, rule](std::size_t k, bool) {
+                [shared = m_shared, &workers, rule, ocr](std::size_t k, bool) {
                     std::optional<BlockWindow> window;
                     {
                         std::lock_guard lock(shared->windowLock);
                         window = shared->window;
                     }
-                    return PrepareFile(shared->paths[k], window, rule, shared->cancel[k], workers);
+                    return PrepareFile(shared->paths[k], window, rule, ocr, shared->cancel[k],
+                                       workers);
                 }) {
     m_reading.DoNotWaitOnStop();
 }

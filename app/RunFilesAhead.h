@@ -39,17 +39,19 @@ struct PreparedFile {
     std::optional<BlockWindow> window;  // none: read only to report a failure
 };
 
-// Reads and scans the file at `path` by `rule` (only reads it without a window); stops when
-// `cancel` is set. An archive's entries are read ahead on `workers`.
+// Reads and scans the file at `path` by `rule` (only reads it without a window), its scans
+// by OCR when `ocr` says so; stops when `cancel` is set. An archive's entries are read ahead
+// on `workers`.
 PreparedFile PrepareFile(const std::string& path, std::optional<BlockWindow> window,
-                         StateLineRule rule, const std::atomic<bool>& cancel, WorkerPool& workers);
+                         StateLineRule rule, bool ocr, const std::atomic<bool>& cancel,
+                         WorkerPool& workers);
 
 class RunFilesAhead {
 public:
     // paths: file 1 first. filesAhead: how many files may be read beyond the one in turn.
-    // rule: the run's, fixed for the whole run.
+    // rule, ocr: the run's, fixed for the whole run.
     RunFilesAhead(WorkerPool& workers, std::vector<std::string> paths, std::size_t filesAhead,
-                  StateLineRule rule);
+                  StateLineRule rule, bool ocr);
     ~RunFilesAhead();
 
     RunFilesAhead(const RunFilesAhead&) = delete;

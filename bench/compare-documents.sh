@@ -6,10 +6,13 @@
 # tallistro-extract over 200 DOCX files, as
 # megabytes of document XML per second; a mailbox of 10,000 messages (some in base64, some
 # with a PDF attached) in messages and MB per second; a workbook of 50,000 address rows against
-# xlsx2csv converting it (when installed); and tallistro-extract over the 2,000-file corpus
-# zipped against the same files unpacked. Runs alternate so both sides see the same load;
-# prints the medians and their ratios. The documents are generated on first use (made from
-# corpus-like text by bench/make-documents.py; nothing beyond Python is needed).
+# xlsx2csv converting it (when installed); tallistro-extract over the 2,000-file corpus
+# zipped against the same files unpacked; and OCR on 20 scanned pages of mailing labels (300 dpi,
+# by bench/make-scans.py), as one PDF without text (its pages one per worker) and as 20 PNG
+# files (one file per worker), in pages per second (report only; skipped without Tesseract).
+# Runs alternate so both sides see the same load; prints the medians and their ratios. The
+# documents are generated on first use (made from corpus-like text by bench/make-documents.py;
+# nothing beyond Python is needed; the scans also need pdftoppm).
 #
 # Usage: bench/compare-documents.sh [BUILD_DIR] [RUNS]
 set -euo pipefail
@@ -30,6 +33,16 @@ if [ ! -f "$docs/corpus.zip" ] || [ ! -f "$docs/mail.mbox" ] || [ ! -f "$docs/ad
 fi
 cat "$docs"/pdf/* "$docs"/docx/* "$docs/corpus.zip" "$docs/mail.mbox" "$docs/addresses.xlsx" >/dev/null
 have_xlsx2csv=$(command -v xlsx2csv >/dev/null && echo yes || echo no)
+scan_pages=20
+ocr=false
+if [ -x /usr/bin/tesseract ] && [ -x /usr/bin/pdftoppm ]; then
+  ocr=true
+  if [ ! -f "$docs/scans/scanned.pdf" ]; then
+    echo "generating $scan_pages scanned pages in $docs/scans ..." >&2
+    python3 "$here/make-scans.py" "$docs/scans" "$scan_pages"
+  fi
+  cat "$docs/scans/scanned.pdf" "$docs"/scans/scans/* >/dev/null
+fi
 
 # "WALL CPU": the seconds a command takes and the processor seconds it and its children use
 # (user + system), its output discarded. On a shared machine the wall ratios of parallel work
@@ -54,7 +67,12 @@ spin() { awk 'BEGIN { for (i = 0; i < 15000000; i++) s += i % 7; print s }' >/de
 spin_serial() { spin; spin; }
 spin_parallel() { spin & spin & wait; }
 
+# OCR of the scans: the blocks found (one jsonl line each) go to FILE, against the labels
+# typeset (16 a page), so what OCR misread shows; each scan's note stays off the terminal.
+ocr_blocks() { "$extract" --format jsonl "$1" 2>/dev/null | wc -l >"$2"; }
+
 pdf_ours=(); pdf_theirs=(); docx=(); mail=(); xlsx_ours=(); xlsx_theirs=(); zipped=(); unpacked=(); serial=(); parallel=()
+ocr_pdf=(); ocr_images=()
 load_before=$(load)
 for ((i = 0; i < runs; i++)); do
   pdf_ours+=("$(measure "$extract" --mode 8 "$docs/pdf")")
@@ -67,6 +85,10 @@ for ((i = 0; i < runs; i++)); do
   unpacked+=("$(measure "$extract" --mode 8 "$corpus")")
   serial+=("$(measure spin_serial)")
   parallel+=("$(measure spin_parallel)")
+  if $ocr; then
+    ocr_pdf+=("$(measure ocr_blocks "$docs/scans/scanned.pdf" "$docs/scans/found-pdf")")
+    ocr_images+=("$(measure ocr_blocks "$docs/scans/scans" "$docs/scans/found-images")")
+  fi
 done
 load_after=$(load)
 walls() { local m; for m in "$@"; do wall <<<"$m"; done; }
@@ -116,3 +138,17 @@ printf 'corpus (2000):  zipped (%.0f MB) %.3f s   unpacked %.3f s   ratio (unpac
 printf '                processor seconds: zipped %.3f   unpacked %.3f\n' "$c_zip" "$c_unpacked"
 echo "                (the zip is made by Python's zipfile, ZIP_DEFLATED at zlib's default level 6;" \
   "inflating it takes most of the zipped run's processor time)"
+if $ocr; then
+  t_ocr_pdf=$(walls "${ocr_pdf[@]}" | median)
+  t_ocr_images=$(walls "${ocr_images[@]}" | median)
+  found_pdf=$(cat "$docs/scans/found-pdf")
+  found_images=$(cat "$docs/scans/found-images")
+  printf 'OCR (%d pages): one scanned PDF %.3f s: %.2f pages/s   %d PNG files %.3f s: %.2f pages/s (report only)\n' \
+    "$scan_pages" "$t_ocr_pdf" "$(echo "$scan_pages / $t_ocr_pdf" | bc -l)" "$scan_pages" \
+    "$t_ocr_images" "$(echo "$scan_pages / $t_ocr_images" | bc -l)"
+  printf '                processor seconds: PDF %.3f   PNG files %.3f   blocks found: %d and %d of %d labels\n' \
+    "$(cpus "${ocr_pdf[@]}" | median)" "$(cpus "${ocr_images[@]}" | median)" \
+    "$found_pdf" "$found_images" "$((scan_pages * 16))"
+else
+  echo "OCR:            skipped (apt-get install tesseract-ocr tesseract-ocr-eng poppler-utils)"
+fi

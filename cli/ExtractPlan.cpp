@@ -27,6 +27,7 @@ struct GivenOptions {
     bool wide = false;
     bool stats = false;
     bool statsJson = false;
+    bool noOcr = false;
     std::optional<std::string> filesFrom;
     InputShard shard;
     bool nulSeparated = false;
@@ -105,6 +106,7 @@ constexpr OptionRule kOptionRules[] = {
     {"--stats", &GivenOptions::stats},
     {"--stats=text", &GivenOptions::stats},
     {"--stats=json", &GivenOptions::statsJson},
+    {"--no-ocr", &GivenOptions::noOcr},
     {"-0", &GivenOptions::nulSeparated},
     {"--mode", nullptr, "--mode must be a number from 0 to 9",
      [](GivenOptions& o, const std::string& v) {
@@ -212,6 +214,7 @@ ExtractPlan Resolve(GivenOptions&& options) {
     plan.stats = options.statsJson ? StatsFormat::Json
                  : options.stats   ? StatsFormat::Text
                                    : StatsFormat::None;
+    plan.ocr = !options.noOcr;
     if (text && plan.KeepsRows()) {
         plan.printTarget = PrintTarget::None;
     } else if (!text && options.output) {

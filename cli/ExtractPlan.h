@@ -58,6 +58,7 @@ struct ExtractPlan {
     std::optional<std::string> alignedTextFile;  // --output with the text format
     std::optional<std::string> workbookFile;     // --xlsx
     StatsFormat stats = StatsFormat::None;
+    bool ocr = true;  // scans read by OCR when Tesseract is installed; --no-ocr turns it off
 
     bool KeepsRows() const { return alignedTextFile || workbookFile; }
 };

@@ -30,10 +30,14 @@ constexpr char kUsageOfInputs[] =
     "         MAILBOX!/MESSAGE-N, and its attachments by their names; spreadsheets\n"
     "         (.xlsx .xlsm .ods, each sheet as BOOK!/SHEET) and .csv .tsv files give a line\n"
     "         per row, cells joined by tabs, and there a row is also a state line when a\n"
-    "         cell holds only a code. Other files\n"
-    "         whose extension holds \"htm\" are read as HTML pages, all others as text; a\n"
-    "         binary file (NUL and control bytes in its first 64 KB, not UTF-16) is noted,\n"
-    "         not read. A PATH of - reads standard input as one text file.\n"
+    "         cell holds only a code. Images (.png .jpg .jpeg .tif .tiff) and PDFs\n"
+    "         without a text layer are read by OCR (Tesseract, packages tesseract-ocr\n"
+    "         tesseract-ocr-eng; a PDF's pages rendered at 300 dpi by pdftoppm, several\n"
+    "         pages at once), noted \"FILE: text read by OCR\".\n"
+    "         Other files whose extension holds \"htm\" are read as HTML pages, all\n"
+    "         others as text; a binary file (NUL and control bytes in its first 64 KB,\n"
+    "         not UTF-16) is noted, not read. A PATH of - reads standard input as one\n"
+    "         text file.\n"
     "--mode N the extraction mode, 0 to 9 (default 0):\n";
 
 // The options after the modes, and what the command says and ends with.
@@ -81,6 +85,7 @@ constexpr char kUsageOfOptions[] =
     "--files-from LIST  read the paths from the file LIST, one a line (- reads them\n"
     "         from standard input); they come after the PATHs given\n"
     "-0       the LIST is separated by NUL bytes (as find -print0 writes)\n"
+    "--no-ocr read no scans: a PDF without text is noted as such, an image as a binary file\n"
     "--shard K/N  read only the inputs of shard K of N (1 <= K <= N), chosen by a\n"
     "         stable hash of each path as given, listed or walked (an archive stays\n"
     "         whole): N runs with the same arguments read every input exactly once.\n"

@@ -67,6 +67,7 @@ FileOutcome FilePrinting::ReadDocuments(const InputFile& input, const DocumentTe
                                         const DocumentPreparer& prepare) {
     LoadControl control;
     control.cancel = &m_outputFailed;
+    control.ocr = m_plan.ocr;
     if (!m_plan.KeepsRows()) {
         return ReadCommandInput(input.path, texts, control, prepare);
     }

@@ -48,8 +48,12 @@ struct LoadControl {
     // Set when work started ahead of its turn is no longer wanted (the archive it came from
     // stopped before reaching it); it ends as a cancelled load does. May be null.
     const std::atomic<bool>* abandon = nullptr;
-    ChildLimits pdf;
+    ChildLimits pdf;  // also each OCR program's, one page at a time (ScanText.h)
     ArchiveLimits archive;
+    // Read scans by OCR (ScanText.h): images, and PDFs without a text layer. Off here, so a
+    // reader that did not ask (a fuzz target, a benchmark) never starts Tesseract; the
+    // command and the window turn it on unless their user turned it off.
+    bool ocr = false;
     // The threads an archive's entries are read ahead on beside the caller: the program's one
     // pool, shared with whatever runs the files. Null reads every entry on the calling thread.
     WorkerPool* workers = &WorkerPool::Shared();

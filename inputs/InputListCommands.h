@@ -15,6 +15,7 @@ inline constexpr char kAddFilesFilter[] =
     "Text/HTML Files (*.txt *.htm *.html);;All Files (*);;"
     "Documents (*.pdf *.docx *.odt *.doc *.rtf *.pptx *.odp *.epub);;"
     "Mail (*.eml *.mbox *.mbx);;Spreadsheets (*.xlsx *.xlsm *.ods *.csv *.tsv);;"
+    "Images (*.png *.jpg *.jpeg *.tif *.tiff);;"
     "Archives (*.zip *.tar *.tgz *.tar.gz *.tar.xz *.tar.bz2 *.tar.zst *.7z *.rar *.cab *.iso "
     "*.cpio *.lzh *.lha *.xar)";
 

@@ -127,6 +127,11 @@ MemoryFile::~MemoryFile() {
 }
 
 int MemoryFile::Write(std::string_view bytes, const std::string& label) {
+    Append(bytes, label);
+    return Start(label);
+}
+
+void MemoryFile::Append(std::string_view bytes, const std::string& label) {
     if (m_fd < 0) {
         m_fd = ::memfd_create("tallistro-input", MFD_CLOEXEC);
         if (m_fd < 0) {
@@ -144,6 +149,13 @@ int MemoryFile::Write(std::string_view bytes, const std::string& label) {
         }
         written += static_cast<std::size_t>(got);
     }
+    m_size += bytes.size();
+}
+
+int MemoryFile::Start(const std::string& label) {
+    if (m_fd < 0) {
+        Append({}, label);  // an empty file
+    }
     if (::lseek(m_fd, 0, SEEK_SET) != 0) {
         throw LoadError(label + ": " + std::strerror(errno));
     }
@@ -154,11 +166,12 @@ void RunChildStreaming(const std::string& program, const std::vector<std::string
                        int stdinFd, const ChildLimits& limits, const LoadControl& control,
                        const std::string& label,
                        const std::function<void(std::string_view)>& output,
-                       const std::function<void()>& check) {
+                       const std::function<void()>& check,
+                       const std::vector<std::string>& environment) {
     if (control.Cancelled()) {
         throw LoadCancelled(label + ": stopped");
     }
-    ChildProcess child(program, args, stdinFd, limits.memoryBytes, label);
+    ChildProcess child(program, args, stdinFd, limits.memoryBytes, label, environment);
     std::string errors;
     ReadChildOutputs(child, limits, control, label, output, check, errors);
     // Both outputs are closed: the child has ended or is about to.

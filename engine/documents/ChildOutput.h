@@ -3,6 +3,7 @@
 // writes. A child keeps a malformed input from taking this process down, and can be stopped:
 // it gets a time limit and an address-space limit, and is killed when the load is cancelled.
 
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -33,9 +34,15 @@ public:
     // Writes the bytes and returns the file, positioned at its start. Throws LoadError
     // naming label.
     int Write(std::string_view bytes, const std::string& label);
+    // For a file written a piece at a time: Append adds bytes after those written so far,
+    // and Start returns the file positioned at its start. Throw LoadError naming label.
+    void Append(std::string_view bytes, const std::string& label);
+    int Start(const std::string& label);
+    std::uint64_t Size() const { return m_size; }
 
 private:
     int m_fd = -1;
+    std::uint64_t m_size = 0;  // bytes appended
 };
 
 // Runs `program` (a full path) with `args` (argv[1] on), its standard input read from
@@ -44,11 +51,13 @@ private:
 // the caller's own (an archive's time) ends the child by throwing. Throws LoadError("LABEL:
 // reason") when the child runs out of time, dies on a signal or exits with a non-zero status
 // (the reason quotes its last line of error output), and LoadCancelled when control.cancel
-// is set; in both the child is killed and reaped first.
+// is set; in both the child is killed and reaped first. `environment` is set over this
+// process's environment for the child (ChildProcess.h).
 void RunChildStreaming(const std::string& program, const std::vector<std::string>& args,
                        int stdinFd, const ChildLimits& limits, const LoadControl& control,
                        const std::string& label,
                        const std::function<void(std::string_view)>& output,
-                       const std::function<void()>& check);
+                       const std::function<void()>& check,
+                       const std::vector<std::string>& environment = {});
 
 }  // namespace tallistro

@@ -7,8 +7,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <string_view>
 
 #include "FileBytes.h"
 
@@ -26,8 +28,8 @@ void ClosePipe(int ends[2]) {
 
 // Between fork and exec only async-signal-safe calls are allowed: everything the child
 // needs is prepared before the fork.
-[[noreturn]] void ExecChild(const char* program, char* const* argv, int in, int out, int err,
-                            rlim_t memory, pid_t parent) {
+[[noreturn]] void ExecChild(const char* program, char* const* argv, char* const* envp, int in,
+                            int out, int err, rlim_t memory, pid_t parent) {
     ::prctl(PR_SET_PDEATHSIG, SIGKILL);
     if (::getppid() != parent) {
         ::_exit(127);
@@ -41,7 +43,7 @@ void ClosePipe(int ends[2]) {
     ::signal(SIGPIPE, SIG_DFL);
     const rlimit limit{memory, memory};
     ::setrlimit(RLIMIT_AS, &limit);
-    ::execv(program, argv);
+    ::execve(program, argv, envp);
     ::_exit(127);
 }
 
@@ -55,10 +57,32 @@ std::string LastLine(const std::string& text) {
     return text.substr(start, end + 1 - start);
 }
 
+// This process's environment with `over` set over it: an entry of `over` replaces the one of
+// the same name. The pointers are into `over` and the process's own environment.
+std::vector<char*> ChildEnvironment(const std::vector<std::string>& over) {
+    std::vector<char*> envp;
+    for (char** entry = environ; *entry != nullptr; ++entry) {
+        const std::string_view inherited(*entry);
+        const std::string_view name = inherited.substr(0, inherited.find('=') + 1);
+        const bool replaced = std::any_of(over.begin(), over.end(), [&](const std::string& set) {
+            return std::string_view(set).substr(0, set.find('=') + 1) == name;
+        });
+        if (!replaced) {
+            envp.push_back(*entry);
+        }
+    }
+    for (const std::string& set : over) {
+        envp.push_back(const_cast<char*>(set.c_str()));
+    }
+    envp.push_back(nullptr);
+    return envp;
+}
+
 }  // namespace
 
 ChildProcess::ChildProcess(const std::string& program, const std::vector<std::string>& args,
-                           int stdinFd, std::uint64_t memoryBytes, const std::string& label)
+                           int stdinFd, std::uint64_t memoryBytes, const std::string& label,
+                           const std::vector<std::string>& environment)
     : m_program(program), m_memoryBytes(memoryBytes) {
     std::vector<char*> argv;
     argv.push_back(const_cast<char*>(program.c_str()));
@@ -66,6 +90,7 @@ ChildProcess::ChildProcess(const std::string& program, const std::vector<std::st
         argv.push_back(const_cast<char*>(arg.c_str()));
     }
     argv.push_back(nullptr);
+    const std::vector<char*> envp = ChildEnvironment(environment);
     int in[2] = {-1, -1};
     int out[2] = {-1, -1};
     int err[2] = {-1, -1};
@@ -80,8 +105,8 @@ ChildProcess::ChildProcess(const std::string& program, const std::vector<std::st
     const pid_t parent = ::getpid();
     m_pid = ::fork();
     if (m_pid == 0) {
-        ExecChild(program.c_str(), argv.data(), stdinFd >= 0 ? stdinFd : in[0], out[1], err[1],
-                  static_cast<rlim_t>(memoryBytes), parent);
+        ExecChild(program.c_str(), argv.data(), envp.data(), stdinFd >= 0 ? stdinFd : in[0], out[1],
+                  err[1], static_cast<rlim_t>(memoryBytes), parent);
     }
     const int failure = errno;
     for (int fd : {in[0], out[1], err[1]}) {

@@ -16,10 +16,12 @@ namespace tallistro {
 class ChildProcess {
 public:
     // Starts `program` (a full path) with `args` (argv[1] on). Its standard input is stdinFd,
-    // or, when stdinFd < 0, a pipe whose write end is InputFd(). Throws LoadError naming
-    // `label` when it cannot be started.
+    // or, when stdinFd < 0, a pipe whose write end is InputFd(). It inherits this process's
+    // environment with `environment` ("NAME=VALUE" each) set over it. Throws LoadError
+    // naming `label` when it cannot be started.
     ChildProcess(const std::string& program, const std::vector<std::string>& args, int stdinFd,
-                 std::uint64_t memoryBytes, const std::string& label);
+                 std::uint64_t memoryBytes, const std::string& label,
+                 const std::vector<std::string>& environment = {});
     ~ChildProcess();  // kills and reaps the child unless Wait() has reaped it
     ChildProcess(const ChildProcess&) = delete;
     ChildProcess& operator=(const ChildProcess&) = delete;

@@ -3,7 +3,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <iterator>
 #include <optional>
+#include <vector>
 
 #include "ArchiveEntries.h"
 #include "DelimitedText.h"
@@ -14,9 +17,11 @@
 #include "LegacyWordText.h"
 #include "MailMessages.h"
 #include "MemoryBudget.h"
+#include "OcrPrograms.h"
 #include "OfficePackage.h"
 #include "PdfText.h"
 #include "RtfText.h"
+#include "ScanText.h"
 #include "SpreadsheetPackage.h"
 #include "TextDecoder.h"
 
@@ -97,10 +102,26 @@ struct Document {
     int depth = 0;                    // how many archives hold it
 };
 
-// What a kind's reader makes of a document: its text, or a note said in its place.
+// What a kind's reader makes of a document: its text, or a note said in its place, or both
+// (text read by OCR, which says so), and other notes said besides.
 struct DocumentText {
+    DocumentText() = default;
+    DocumentText(std::string read, std::optional<LoadNote> said, std::vector<LoadNote> besides = {})
+        : text(std::move(read)), note(std::move(said)), also(std::move(besides)) {}
+
     std::string text;
-    std::optional<LoadNote> note;  // set when the document gives no text
+    std::optional<LoadNote> note;  // set when the document gives no text, or a text said of
+    std::vector<LoadNote> also;    // a page that could not be read, a program missing (once)
+
+    bool HasText() const { return !note || !text.empty(); }
+    std::vector<LoadNote> TakeNotes() {
+        std::vector<LoadNote> notes;
+        if (note) {
+            notes.push_back(std::move(*note));
+        }
+        std::move(also.begin(), also.end(), std::back_inserter(notes));
+        return notes;
+    }
 };
 
 std::string BinaryNote(const std::string& name) {
@@ -147,16 +168,74 @@ DocumentText PageDocumentText(const Document& document, const LoadControl& /*con
     return {std::move(text), {}};
 }
 
-// A PDF's text; a PDF on disk is converted straight from its file. Blank text is a PDF of
-// scanned images, said in a note.
-DocumentText PdfDocumentText(const Document& document, const LoadControl& control) {
-    std::string text = document.bytes != nullptr
-                           ? PdfBytesText(*document.bytes, control, document.label)
-                           : PdfFileText(document.label, control);
-    if (IsBlankText(text)) {
-        return {{}, LoadNote{ScannedNote(document.label), false, false}};
+ScanInput ScanInputOf(const Document& document) {
+    return document.bytes != nullptr ? ScanInput{{}, document.bytes} : ScanInput{document.label};
+}
+
+// A program that OCR needs is missing: said once a run, and nothing a file holds is counted
+// lost for it, as a scan was not read before OCR either.
+LoadNote MissingProgramNote(const char* message) {
+    return LoadNote{message, false, true};
+}
+
+// A scan's text read by OCR comes with a note saying so, since it may hold misread
+// characters; the note does not count as content lost. A scan where OCR found no text is
+// said as `blank` says.
+DocumentText ScannedText(const std::string& label, ScanReading reading, LoadNote blank) {
+    DocumentText read;
+    if (IsBlankText(reading.text)) {
+        read.note = std::move(blank);
+    } else {
+        read.text = std::move(reading.text);
+        read.note = LoadNote{label + ": text read by OCR", false, false};
     }
-    return {std::move(text), {}};
+    read.also = std::move(reading.notes);
+    return read;
+}
+
+// A PDF's text; a PDF on disk is converted straight from its file. Blank text is a PDF of
+// scanned images: read by OCR when the control asks for it and the programs are there,
+// otherwise (or when OCR finds nothing either) said in a note.
+DocumentText PdfDocumentText(const Document& document, const LoadControl& control) {
+    std::string output = document.bytes != nullptr
+                             ? PdfBytesOutput(*document.bytes, control, document.label)
+                             : PdfFileOutput(document.label, control);
+    const auto pages = static_cast<std::size_t>(std::count(output.begin(), output.end(), '\f'));
+    std::string text = PdfOutputToText(std::move(output));
+    if (!IsBlankText(text)) {
+        return {std::move(text), {}};
+    }
+    LoadNote scanned{ScannedNote(document.label), false, false};
+    if (!control.ocr || pages == 0) {
+        return {{}, std::move(scanned)};
+    }
+    const OcrPrograms programs = FindOcrPrograms();
+    if (programs.reader.empty() || programs.renderer.empty()) {
+        return {{},
+                std::move(scanned),
+                {MissingProgramNote(programs.reader.empty() ? kOcrReaderMissing
+                                                            : kPageRendererMissing)}};
+    }
+    return ScannedText(document.label,
+                       PdfScanText(programs, ScanInputOf(document), pages, control, document.label),
+                       std::move(scanned));
+}
+
+// An image's text, read by OCR. Without OCR it is read as it was before OCR: as a file of
+// another name, which its bytes make a binary file, said and not read.
+DocumentText ImageDocumentText(const Document& document, const LoadControl& control) {
+    if (!control.ocr) {
+        return PlainText(document, control);
+    }
+    const OcrPrograms programs = FindOcrPrograms();
+    if (programs.reader.empty()) {
+        DocumentText unread = PlainText(document, control);
+        unread.also.push_back(MissingProgramNote(kOcrReaderMissing));
+        return unread;
+    }
+    return ScannedText(document.label,
+                       ImageScanText(programs, ScanInputOf(document), control, document.label),
+                       LoadNote{document.label + ": no text found in this image", false, false});
 }
 
 // A Word 97-2003 file's text, converted straight from its file when it is one on disk.
@@ -227,6 +306,8 @@ private:
                 return {PageDocumentText, nullptr};
             case DocumentKind::Pdf:
                 return {PdfDocumentText, nullptr};
+            case DocumentKind::Image:
+                return {ImageDocumentText, nullptr};
             case DocumentKind::WordDocument:
                 return {nullptr, [](Reader& reader, const Document& document) {
                             reader.Office(WordPackageText, document);
@@ -286,9 +367,11 @@ private:
     }
 
     void Deliver(const std::string& label, DocumentText read) {
-        if (read.note) {
-            m_sink.Note(std::move(*read.note));
-        } else {
+        const bool hasText = read.HasText();
+        for (LoadNote& note : read.TakeNotes()) {
+            m_sink.Note(std::move(note));
+        }
+        if (hasText) {
             m_sink.Text(label, std::move(read.text));
         }
     }
@@ -457,18 +540,25 @@ private:
         }
         try {
             DocumentText read = reading.text(Document{label, &bytes}, control);
-            if (read.note) {
-                return [this, label, note = std::move(*read.note)] {
-                    Entry(label, [&] { m_sink.Note(note); });
+            const bool hasText = read.HasText();
+            std::function<void()> finish;
+            if (hasText) {
+                finish = m_sink.Prepare(label, read.text);
+            }
+            if (hasText && !finish) {
+                finish = [this, label, text = std::move(read.text)]() mutable {
+                    m_sink.Text(label, std::move(text));
                 };
             }
-            std::string& text = read.text;
-            std::function<void()> finish = m_sink.Prepare(label, text);
-            if (finish) {
-                return [this, label, finish = std::move(finish)] { Entry(label, finish); };
-            }
-            return [this, label, text = std::move(text)]() mutable {
-                Entry(label, [&] { m_sink.Text(label, std::move(text)); });
+            return [this, label, notes = read.TakeNotes(), finish = std::move(finish)] {
+                Entry(label, [&] {
+                    for (const LoadNote& note : notes) {
+                        m_sink.Note(note);
+                    }
+                    if (finish) {
+                        finish();
+                    }
+                });
             };
         } catch (...) {
             return [this, label, failure = std::current_exception()] {

@@ -1,10 +1,12 @@
 #pragma once
 // Reads any input file by its kind: text, HTML page, PDF, Word or OpenDocument text (body,
 // then headers and footers), Word 97-2003 (.doc), RTF, a presentation (its slides), an
-// e-book (its pages, named as entries), or an archive whose entries are read the same way,
-// each by its own name, in the archive's order (archives inside archives up to
-// ArchiveLimits::maxDepth levels). An entry is named "ARCHIVE!/ENTRY" wherever a file is
-// named; deeper entries chain the same way.
+// e-book (its pages, named as entries), a spreadsheet (its sheets, named as entries), an image
+// or a PDF without text read by OCR when the control asks for it (ScanText.h; the text comes
+// with a note saying so), or an archive whose entries are read the same way, each by its own
+// name, in the archive's order (archives inside archives up to ArchiveLimits::maxDepth
+// levels). An entry is named "ARCHIVE!/ENTRY" wherever a file is named; deeper entries chain
+// the same way.
 //
 // Every document read hands its text to the sink, in order, from the calling thread.
 

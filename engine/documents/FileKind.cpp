@@ -26,6 +26,9 @@ constexpr std::array<std::string_view, 15> kArchiveEndings = {
     ".zip", ".tar", ".tgz", ".tar.gz", ".tar.xz", ".tar.bz2", ".tar.zst", ".7z",
     ".rar", ".cab", ".iso", ".cpio",   ".lzh",    ".lha",     ".xar"};
 
+constexpr std::array<std::string_view, 5> kImageEndings = {".png", ".jpg", ".jpeg", ".tif",
+                                                           ".tiff"};
+
 // Word 97-2003, RTF, presentations and e-books.
 std::optional<DocumentKind> LegacyOrBookKind(std::string_view end) {
     constexpr std::pair<std::string_view, DocumentKind> kEndings[] = {
@@ -94,6 +97,11 @@ DocumentKind KindOfDocument(std::string_view path) {
     for (std::string_view ending : kArchiveEndings) {
         if (EndsWith(end, ending)) {
             return DocumentKind::Archive;
+        }
+    }
+    for (std::string_view ending : kImageEndings) {
+        if (EndsWith(end, ending)) {
+            return DocumentKind::Image;
         }
     }
     return IsHtmlFile(GetFileExtension(path)) ? DocumentKind::Html : DocumentKind::Text;

@@ -41,6 +41,8 @@ enum class DocumentKind {
     OpenDocumentSpreadsheet,
     // .csv .tsv
     DelimitedTable,
+    // .png .jpg .jpeg .tif .tiff: a scan, read by OCR
+    Image,
 };
 
 // The kind of a file or an archive entry by the end of its name, in any letter case. The

@@ -55,6 +55,10 @@ bool IsBlankText(const std::string& text) {
 }
 
 std::string PdfFileText(const std::string& path, const LoadControl& control) {
+    return PdfOutputToText(PdfFileOutput(path, control));
+}
+
+std::string PdfFileOutput(const std::string& path, const LoadControl& control) {
     const std::string program = Converter();  // a missing converter is said before the file
     const int fd = OpenRegularFile(path);
     const struct Closer {
@@ -65,14 +69,19 @@ std::string PdfFileText(const std::string& path, const LoadControl& control) {
     if (::fstat(fd, &info) != 0) {
         throw LoadError(DescribeSystemError(path, errno));
     }
-    return PdfOutputToText(ThisThreadsPdfConverter().ConvertFile(
-        program, fd, static_cast<std::uint64_t>(info.st_size), control, path));
+    return ThisThreadsPdfConverter().ConvertFile(
+        program, fd, static_cast<std::uint64_t>(info.st_size), control, path);
 }
 
 std::string PdfBytesText(const std::string& bytes, const LoadControl& control,
                          const std::string& label) {
+    return PdfOutputToText(PdfBytesOutput(bytes, control, label));
+}
+
+std::string PdfBytesOutput(const std::string& bytes, const LoadControl& control,
+                           const std::string& label) {
     const std::string program = Converter();
-    return PdfOutputToText(ThisThreadsPdfConverter().ConvertBytes(program, bytes, control, label));
+    return ThisThreadsPdfConverter().ConvertBytes(program, bytes, control, label);
 }
 
 }  // namespace tallistro

@@ -23,8 +23,14 @@ bool IsBlankText(const std::string& text);
 // Converts the PDF at path. Throws ToolMissing, LoadCancelled or LoadError naming the path.
 std::string PdfFileText(const std::string& path, const LoadControl& control);
 
+// What the converter wrote for the PDF at path, before PdfOutputToText: each page's text ends
+// in a form feed, so a caller can count the pages. Same errors.
+std::string PdfFileOutput(const std::string& path, const LoadControl& control);
+
 // Converts a PDF held in memory (an archive entry). Same errors.
 std::string PdfBytesText(const std::string& bytes, const LoadControl& control,
                          const std::string& label);
+std::string PdfBytesOutput(const std::string& bytes, const LoadControl& control,
+                           const std::string& label);
 
 }  // namespace tallistro

@@ -22,6 +22,8 @@ inline constexpr char kFolderExtensionKey[] = "Extension";  // the folder prompt
 inline constexpr char kLastFolderKey[] = "LastFolder";
 // "Also Find Addresses Written Other Ways": "1" on, anything else off (the default).
 inline constexpr char kWiderFormsKey[] = "WiderForms";
+// "Read Scans by OCR": "0" off, anything else on (the default).
+inline constexpr char kReadScansKey[] = "ReadScans";
 inline constexpr char kSampleFilesKey[] = "Snapshot";  // the sample files' paths, scrambled
 
 // ---- The window's old name: its object name, and the module of the reports of its commands.

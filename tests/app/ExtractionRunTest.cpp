@@ -11,6 +11,7 @@
 
 #include "ExtractionRun.h"
 #include "FakeMessageBoxes.h"
+#include "FakeOcrPrograms.h"
 #include "FakePdfConverter.h"
 #include "FileSystem.h"
 #include "FolderImport.h"
@@ -41,10 +42,12 @@ public:
     QString LinesAboveText() const override { return above; }
     QString LinesBelowText() const override { return below; }
     bool FindsWiderForms() const override { return wide; }
+    bool ReadsScans() const override { return ocr; }
     QString mode = QStringLiteral("Extract state abbreviation line and 1 line above");
     QString above = QStringLiteral("1");
     QString below = QStringLiteral("1");
     bool wide = false;
+    bool ocr = false;
 };
 
 class ExtractionRunTest : public ::testing::Test {
@@ -162,6 +165,29 @@ TEST_F(ExtractionRunTest, WiderFormsAreFoundWhenChosenAndTheirRecordsKeepTheirFi
     EXPECT_NE(RecordsCsvText(m_results.Snapshot()).find(R"(,"Lebanon","MO","65536","","wide",)"),
               std::string::npos)
         << "the wide block found before keeps its fields";
+}
+
+// The run reads scans by OCR as chosen at its start, and says so among its notes.
+TEST_F(ExtractionRunTest, ScansAreReadByOcrWhenChosen) {
+    const test::FakeOcrPrograms fake(test::FakeOcrPrograms::kReadsALabel, "");
+    const QString card = AddFile("card.png", std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16));
+    m_choices.mode = QStringLiteral("Extract entire line which contains state abbreviation");
+    m_choices.ocr = true;
+    RunToEnd();
+    EXPECT_EQ(Rows(), (std::vector<std::string>{"Concord NH 03301", ""}));
+    EXPECT_EQ(m_messages.Informed(), (QStringList{QStringLiteral("1 note on the files read:\n") +
+                                                      card + QStringLiteral(": text read by OCR"),
+                                                  QStringLiteral("Done.")}));
+
+    m_results.Clear();
+    m_messages.shown.clear();
+    m_choices.ocr = false;
+    RunToEnd();
+    EXPECT_EQ(m_results.Count(), 0u);
+    EXPECT_EQ(m_messages.Informed(),
+              (QStringList{QStringLiteral("1 note on the files read:\n") + card +
+                               QStringLiteral(": binary file, not read"),
+                           QStringLiteral("Done.")}));
 }
 
 TEST_F(ExtractionRunTest, UnreadableFilesAreReportedAndAddNothing) {

@@ -106,6 +106,36 @@ TEST(StartUpTest, TheWiderRuleIsChosenInTheInputListMenuAndRemembered) {
     EXPECT_EQ(h.settings.values[QStringLiteral("WiderForms")], QStringLiteral("0"));
 }
 
+TEST(StartUpTest, ReadingScansIsChosenInTheInputListMenuAndRemembered) {
+    MainWindowHarness h;
+    auto shownChoice = [&]() -> QAction* {
+        emit h.Find<QWidget>("ListView1")->customContextMenuRequested(QPoint(5, 5));
+        const QList<QMenu*> menus = h.window->findChildren<QMenu*>();
+        for (QAction* action : menus.isEmpty() ? QList<QAction*>() : menus.last()->actions()) {
+            if (action->text() == QStringLiteral("Read Scans by OCR")) {
+                return action;
+            }
+        }
+        return nullptr;
+    };
+    h.Start();
+    QAction* choice = shownChoice();
+    ASSERT_NE(choice, nullptr);
+    EXPECT_TRUE(choice->isCheckable());
+    EXPECT_TRUE(choice->isChecked()) << "on by default";
+    EXPECT_FALSE(h.settings.values.contains(QStringLiteral("ReadScans")))
+        << "nothing stored until it is changed";
+    choice->trigger();
+    EXPECT_EQ(h.settings.values[QStringLiteral("ReadScans")], QStringLiteral("0"));
+
+    h.Start();
+    choice = shownChoice();
+    ASSERT_NE(choice, nullptr);
+    EXPECT_FALSE(choice->isChecked()) << "remembered across a restart";
+    choice->trigger();
+    EXPECT_EQ(h.settings.values[QStringLiteral("ReadScans")], QStringLiteral("1"));
+}
+
 TEST(StartUpTest, BadStoredValuesAreReportedAtTheirStep) {
     struct Case {
         const char* key;

@@ -15,6 +15,7 @@
 #include "ArchiveWriter.h"
 #include "CommandRun.h"
 #include "ExtractCommand.h"
+#include "FakeOcrPrograms.h"
 #include "FakePdfConverter.h"
 #include "ProgramVersion.h"
 #include "TempDir.h"
@@ -141,6 +142,57 @@ TEST(ExtractCommandTest, ReadsDocumentsAndArchivesAndSaysWhatItCouldNotRead) {
               "tallistro-extract: PDF files cannot be read: the converter tallistro-pdf is missing "
               "from the program's folder (install the program again)\n");
     EXPECT_NE(missing.out.find("Boise ID 83702"), std::string::npos);  // the rest is still read
+}
+
+// Scans are read by OCR unless --no-ocr says not to; without Tesseract the packages are named
+// once however many scans there are. None of it changes the exit status: nothing was read
+// before OCR either.
+TEST(ExtractCommandTest, ScansAreReadByOcrUnlessToldNotToAndAMissingOcrIsSaidOnce) {
+    test::TempDir dir;
+    const std::string image("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16);
+    const std::string card = dir.Write("card.png", image);
+    const std::string fax = dir.Write("fax.tif", image);
+    const std::string rows = "Ann Quenby\n16 bytes\n12 Main Street\nConcord NH 03301\n\n";
+    struct Case {
+        const char* name;
+        std::string reader;
+        std::vector<std::string> options;
+        std::string out;
+        std::string err;
+    };
+    const Case cases[] = {
+        {"read by OCR",
+         test::FakeOcrPrograms::kReadsALabel,
+         {},
+         rows + rows,
+         "tallistro-extract: " + card + ": text read by OCR\ntallistro-extract: " + fax +
+             ": text read by OCR\n"},
+        {"--no-ocr",
+         test::FakeOcrPrograms::kReadsALabel,
+         {"--no-ocr"},
+         "",
+         "tallistro-extract: " + card + ": binary file, not read\ntallistro-extract: " + fax +
+             ": binary file, not read\n"},
+        {"no Tesseract",
+         "",
+         {},
+         "",
+         "tallistro-extract: " + card +
+             ": binary file, not read\ntallistro-extract: scans cannot be read: the OCR "
+             "program Tesseract is not installed (install the packages tesseract-ocr "
+             "tesseract-ocr-eng)\ntallistro-extract: " +
+             fax + ": binary file, not read\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const test::FakeOcrPrograms fake(c.reader, "");
+        std::vector<std::string> args = c.options;
+        args.insert(args.end(), {"--mode", "8", card, fax});
+        const Outcome outcome = RunCommand(args);
+        EXPECT_EQ(outcome.status, 0);
+        EXPECT_EQ(outcome.out, c.out);
+        EXPECT_EQ(outcome.err, c.err);
+    }
 }
 
 TEST(ExtractCommandTest, UsageErrorsExitWithTwo) {

@@ -94,13 +94,14 @@ TEST(ExtractPlanTest, WindowCodesFiltersAndInputs) {
     std::string error;
     const std::optional<ExtractPlan> plan = ParseExtractArguments(
         {"--mode=0", "--above", "-2", "--below=4", "--military", "--wide", "--unique", "--strict",
-         "--ext", "txt", "--files-from", "list", "-0", "a", "--", "--mode", "-"},
+         "--no-ocr", "--ext", "txt", "--files-from", "list", "-0", "a", "--", "--mode", "-"},
         error);
     ASSERT_TRUE(plan) << error;
     EXPECT_EQ(plan->window, (BlockWindow{-2, 4}));
     EXPECT_EQ(plan->records.rule, (StateLineRule{&CodeTableFor(true), true}));
     EXPECT_TRUE(plan->records.unique);
     EXPECT_TRUE(plan->records.strict);
+    EXPECT_FALSE(plan->ocr);
     EXPECT_EQ(plan->inputs.folderPatterns, (Args{"*.txt"}));
     EXPECT_EQ(plan->inputs.listFile, "list");
     EXPECT_TRUE(plan->inputs.nulSeparated);
@@ -112,6 +113,7 @@ TEST(ExtractPlanTest, WindowCodesFiltersAndInputs) {
     EXPECT_EQ(byMode->records.rule, StateLineRule{})
         << "the plain rule and the 58 codes by default";
     EXPECT_EQ(byMode->inputs.folderPatterns, (Args{"*.*"}));
+    EXPECT_TRUE(byMode->ocr) << "scans are read by OCR unless --no-ocr";
 
     for (const auto& [args, action] : std::vector<std::pair<Args, CommandAction>>{
              {{"--help", "--version"}, CommandAction::ShowHelp},

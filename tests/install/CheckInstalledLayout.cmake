@@ -34,7 +34,8 @@ foreach(type text/plain text/html application/pdf
              application/x-compressed-tar message/rfc822 application/mbox application/msword
              application/rtf
              application/vnd.openxmlformats-officedocument.presentationml.presentation
-             application/vnd.oasis.opendocument.presentation application/epub+zip inode/directory)
+             application/vnd.oasis.opendocument.presentation application/epub+zip image/png image/jpeg image/tiff
+             inode/directory)
   string(REPLACE "+" "[+]" pattern "${type}")  # a + in a type is no regex quantifier
   if(NOT mimeTypes MATCHES "[=;]${pattern};")
     message(FATAL_ERROR "the entry's MimeType lacks ${type}: '${mimeTypes}'")

@@ -72,6 +72,19 @@ start = struct.pack("<QQI", len(packed), len(header), zlib.crc32(header))
 open(sys.argv[1], "wb").write(b"7z\xbc\xaf\x27\x1c\x00\x04" + struct.pack("<I", zlib.crc32(start))
                               + start + packed + header)
 PY
+# A PNG of 2.5 MB claiming 50,000 x 50,000 gray pixels (2.5 GB once inflated), read by OCR
+# in a child under the PDF converter's limits: refused by the image reader, and noted.
+python3 - "$work/huge-scan.png" <<'PY'
+import struct, sys, zlib
+side = 50_000
+def chunk(kind, data):
+    return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data))
+packer = zlib.compressobj(9)
+row = b"\0" + b"\xff" * side
+pixels = b"".join(packer.compress(row) for _ in range(side)) + packer.flush()
+open(sys.argv[1], "wb").write(b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", side, side, 8, 0, 0, 0, 0))
+                              + chunk(b"IDAT", pixels) + chunk(b"IEND", b""))
+PY
 cp "$fixtures"/*.zip "$work/"
 
 # name | exit status | the note's text after "tallistro-extract: FILE" (none for status 0) |
@@ -96,5 +109,6 @@ eight-claim-1gib.zip|1|!/e7.txt: ZIP uncompressed data is wrong size
 many-paragraphs.docx|1|: the document's XML holds 33000004 elements, more than can be read within 2048 MB
 sparse.tar|0||Dover DE 19901
 many-files.7z|1|: stopped reading this archive: reading it needs more memory than the 2048 MB allowed
+huge-scan.png|1|: tesseract failed (exit status 1)
 CASES
 [ "$failures" = 0 ]
