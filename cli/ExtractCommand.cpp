@@ -14,11 +14,10 @@
 #include "PrintableText.h"
 #include "ProgramVersion.h"
 #include "RecordPrinter.h"
-#include "RecordsListSource.h"
+#include "RecordsWorkbook.h"
 #include "RowPrinter.h"
 #include "RowsListSource.h"
 #include "UniqueRecordPrinter.h"
-#include "WorkbookExport.h"
 
 namespace tallistro {
 
@@ -79,11 +78,11 @@ bool FinishOutput(PrintOutput& output, Printer& printer, std::FILE* err) {
     return true;
 }
 
-// Writes the aligned text file and the workbook from the kept rows. False, said on err, when
-// one could not be written.
-bool WriteKeptRows(const ExtractPlan& plan, const ResultRows& kept, std::FILE* err) {
+// Writes the aligned text file and the workbook from the kept rows, with the places of the
+// copies the printer left out (--unique). False, said on err, when one could not be written.
+bool WriteKeptRows(const ExtractPlan& plan, ResultRows kept, Printer& printer, std::FILE* err) {
+    kept.SetCopies(printer.KeptCopies());
     const RowsListSource list(kept, contract::kResultsTitle);
-    const RecordsListSource records(kept, plan.records.rule);
     std::string writeError;
     bool written = true;
     if (plan.alignedTextFile &&
@@ -93,7 +92,8 @@ bool WriteKeptRows(const ExtractPlan& plan, const ResultRows& kept, std::FILE* e
     }
     WorkbookReport report;
     if (plan.workbookFile &&
-        !WriteWorkbook(list, *plan.workbookFile, nullptr, report, writeError, &records)) {
+        !WriteRecordsWorkbook(list, kept, plan.records.rule, *plan.workbookFile, nullptr, report,
+                              writeError)) {
         PrintError(err, writeError);
         written = false;
     }
@@ -131,7 +131,7 @@ int RunExtractCommand(const std::vector<std::string>& args, std::FILE* out, std:
     if (prints && !FinishOutput(output, *printer, err)) {
         return 1;
     }
-    const bool written = !plan->KeepsRows() || WriteKeptRows(*plan, printing.kept(), err);
+    const bool written = !plan->KeepsRows() || WriteKeptRows(*plan, printing.kept(), *printer, err);
     return printing.allRead() && written ? 0 : 1;
 }
 

@@ -162,6 +162,9 @@ public:
             Flush(false);
         }
         Flush(true);
+        if (m_workbook != nullptr && m_plan.unique) {
+            m_workbook->AddPlaces(m_places);
+        }
         return !m_output.failed();
     }
 

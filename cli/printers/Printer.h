@@ -78,6 +78,10 @@ public:
 
     // Once, at the end, when the output has not failed: what only the end knows.
     virtual bool Finish() { return true; }
+
+    // After the last file: where the copies of the kept blocks that the printer left out
+    // were, numbered as the kept blocks; null when it leaves none out for being a copy.
+    virtual SharedRecordCopies KeptCopies() { return nullptr; }
 };
 
 // What scan(PrintBuffer&) makes of a document, gathered up to `limit` bytes; past them, the

@@ -29,13 +29,14 @@ public:
           m_settings(settings),
           m_output(output),
           m_keepsRows(keepsRows),
-          m_unique(settings) {}
+          m_unique(settings, keepsRows) {}
 
     bool Start() override;
     PreparedDocument Prepare(const std::string& name, std::string& text) const override;
     bool Deliver(PreparedDocument& document) override;
     void EndFile(RowArena&& rows, ResultRows& kept) override;
     bool Finish() override;
+    SharedRecordCopies KeptCopies() override { return m_unique.Copies(); }
 
 private:
     BlockWindow m_window;

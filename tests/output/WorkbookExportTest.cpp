@@ -14,6 +14,7 @@
 #include "RowScanner.h"
 #include "RowsListSource.h"
 #include "ScriptedList.h"
+#include "SheetCells.h"
 #include "TempDir.h"
 #include "WorkbookExport.h"
 
@@ -21,6 +22,7 @@ namespace tallistro {
 namespace {
 
 using test::ScriptedList;
+using test::SheetCells;
 
 std::string Unzip(const std::string& file, const std::string& member) {
     QProcess unzip;
@@ -28,26 +30,6 @@ std::string Unzip(const std::string& file, const std::string& member) {
                                           QString::fromStdString(member)});
     EXPECT_TRUE(unzip.waitForFinished(60000));
     return unzip.readAllStandardOutput().toStdString();
-}
-
-// "A1=text" for every inline text cell of a sheet, in order (a plain scan: cells can be long).
-std::vector<std::string> Cells(const std::string& sheetXml) {
-    std::vector<std::string> cells;
-    std::size_t at = 0;
-    while ((at = sheetXml.find("<c r=\"", at)) != std::string::npos) {
-        const std::size_t refStart = at + 6;
-        const std::size_t refEnd = sheetXml.find('"', refStart);
-        const std::size_t cellEnd = sheetXml.find("</c>", refEnd);
-        const std::size_t textTag = sheetXml.find("<t", refEnd);
-        EXPECT_NE(sheetXml.find("t=\"inlineStr\"", refEnd), std::string::npos);
-        const std::size_t textStart = sheetXml.find('>', textTag) + 1;
-        const std::size_t textEnd = sheetXml.find("</t>", textStart);
-        EXPECT_LT(textEnd, cellEnd);
-        cells.push_back(sheetXml.substr(refStart, refEnd - refStart) + "=" +
-                        sheetXml.substr(textStart, textEnd - textStart));
-        at = cellEnd;
-    }
-    return cells;
 }
 
 std::string Write(const ListSource& list, const test::TempDir& dir, WorkbookReport& report) {
@@ -68,7 +50,7 @@ TEST(WorkbookExportTest, LaysOutCellsAsTextOnly) {
     WorkbookReport report;
     const std::string path = Write(list, dir, report);
     const std::string sheet = Unzip(path, "xl/worksheets/sheet1.xml");
-    EXPECT_EQ(Cells(sheet),
+    EXPECT_EQ(SheetCells(sheet),
               (std::vector<std::string>{"A1=Results", "B1=Note", "A2==HYPERLINK(\"x\")", "B2=abc",
                                         "A4=Concord NH 03301"}))
         << "row r lands in sheet row r + 1; an unchecked row stays empty; \"=\" goes from column 2 "
@@ -97,36 +79,37 @@ TEST(WorkbookExportTest, RecordsSheetHoldsTheCsvColumnsAsText) {
     EXPECT_EQ(report.sheets, 1u);
     EXPECT_EQ(report.recordSheets, 1u);
     EXPECT_NE(Unzip(path, "xl/workbook.xml").find(R"(name="Records")"), std::string::npos);
-    EXPECT_EQ(Cells(Unzip(path, "xl/worksheets/sheet1.xml")),
+    EXPECT_EQ(SheetCells(Unzip(path, "xl/worksheets/sheet1.xml")),
               (std::vector<std::string>{"A1=Results", "A2==SUM(A1)", "A3=Boston, MA 02108-1234",
                                         "A5=x", "A6=YES OR NO DE"}))
         << "the results sheet is as before";
     const std::string sheet = Unzip(path, "xl/worksheets/sheet2.xml");
-    EXPECT_EQ(Cells(sheet), (std::vector<std::string>{"A1=file",
-                                                      "B1=line",
-                                                      "C1=block",
-                                                      "D1=city",
-                                                      "E1=state",
-                                                      "F1=zip",
-                                                      "G1=zip4",
-                                                      "H1=flags",
-                                                      "I1=text",
-                                                      "A2=dir/a.txt",
-                                                      "B2=2",
-                                                      "C2=1",
-                                                      "D2=Boston",
-                                                      "E2=MA",
-                                                      "F2=02108",
-                                                      "G2=1234",
-                                                      "I2==SUM(A1)\nBoston, MA 02108-1234",
-                                                      "A3=dir/a.txt",
-                                                      "B3=4",
-                                                      "C3=2",
-                                                      "D3=YES",
-                                                      "E3=OR",
-                                                      "H3=no_zip;capitals",
-                                                      "I3=x\nYES OR NO DE"}))
-        << "every cell text as the record has it, the ZIP with its leading zero";
+    EXPECT_EQ(SheetCells(sheet), (std::vector<std::string>{"A1=file",
+                                                           "B1=line",
+                                                           "C1=block",
+                                                           "D1=city",
+                                                           "E1=state",
+                                                           "F1=zip",
+                                                           "G1=zip4",
+                                                           "H1=flags",
+                                                           "I1=text",
+                                                           "A2=dir/a.txt",
+                                                           "B2#2",
+                                                           "C2#1",
+                                                           "D2=Boston",
+                                                           "E2=MA",
+                                                           "F2=02108",
+                                                           "G2=1234",
+                                                           "I2==SUM(A1)\nBoston, MA 02108-1234",
+                                                           "A3=dir/a.txt",
+                                                           "B3#4",
+                                                           "C3#2",
+                                                           "D3=YES",
+                                                           "E3=OR",
+                                                           "H3=no_zip;capitals",
+                                                           "I3=x\nYES OR NO DE"}))
+        << "line and block are numbers, every other cell text as the record has it, the ZIP "
+           "with its leading zero";
     EXPECT_EQ(sheet.find("<f>"), std::string::npos) << "no cell is a formula";
 }
 
@@ -136,7 +119,7 @@ TEST(WorkbookExportTest, LongTextsContinueInTheNextCell) {
     test::TempDir dir;
     WorkbookReport report;
     const std::vector<std::string> cells =
-        Cells(Unzip(Write(list, dir, report), "xl/worksheets/sheet1.xml"));
+        SheetCells(Unzip(Write(list, dir, report), "xl/worksheets/sheet1.xml"));
     ASSERT_EQ(cells.size(), 3u);
     EXPECT_EQ(cells[1], "A2=" + std::string(kCellCharacters, 'a'));
     EXPECT_EQ(cells[2], "B2=tail");
@@ -154,9 +137,10 @@ TEST(WorkbookExportTest, RowsBeyondOneSheetContinueOnTheNext) {
     WorkbookReport report;
     const std::string path = (dir.path() / "r.xlsx").string();
     std::string error;
-    ASSERT_TRUE(WriteWorkbook(list, path, nullptr, report, error, nullptr, kRowsPerSheet)) << error;
+    ASSERT_TRUE(WriteWorkbook(list, path, nullptr, report, error, nullptr, nullptr, kRowsPerSheet))
+        << error;
     EXPECT_EQ(report.sheets, 2u);
-    EXPECT_EQ(Cells(Unzip(path, "xl/worksheets/sheet2.xml")),
+    EXPECT_EQ(SheetCells(Unzip(path, "xl/worksheets/sheet2.xml")),
               (std::vector<std::string>{"A1=Results", "A2=x", "A3=last"}));
     EXPECT_NE(Unzip(path, "xl/workbook.xml").find(R"x(name="Results (2)")x"), std::string::npos);
 }
