@@ -154,7 +154,7 @@ public:
                 continue;
             }
             std::string_view rest = cells[c];
-            for (lxw_col_t at = column; !rest.empty(); at = spill++) {
+            for (lxw_col_t at = column; !rest.empty();) {
                 const std::size_t bytes = PrefixBytes(rest, kCellCharacters);
                 if (bytes < rest.size()) {
                     ++m_splitCells;
@@ -166,6 +166,10 @@ public:
                     return false;
                 }
                 rest.remove_prefix(bytes);
+                at = spill;
+                if (!rest.empty()) {
+                    ++spill;
+                }
             }
         }
         ++m_row;

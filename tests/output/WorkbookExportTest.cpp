@@ -11,6 +11,7 @@
 #include <filesystem>
 
 #include "RecordsListSource.h"
+#include "RecordsWorkbook.h"
 #include "RowScanner.h"
 #include "RowsListSource.h"
 #include "ScriptedList.h"
@@ -111,6 +112,62 @@ TEST(WorkbookExportTest, RecordsSheetHoldsTheCsvColumnsAsText) {
         << "line and block are numbers, every other cell text as the record has it, the ZIP "
            "with its leading zero";
     EXPECT_EQ(sheet.find("<f>"), std::string::npos) << "no cell is a formula";
+}
+
+// A record seen on 600 pages of very long names, whose state line is longer than a cell:
+// no cell holds more than a cell takes, and no column of the Records sheet is shifted.
+TEST(WorkbookExportTest, RecordsWithManyCopiesKeepEveryCellWithinACell) {
+    RowArena batch;
+    batch.BeginDocument("dir/a.txt");
+    const std::string longLine = std::string(40000, 'a') + ", Concord NH 03301";
+    ScanRows(longLine, BlockWindow{0, 0}, batch);
+    ResultRows rows;
+    rows.Append(std::move(batch));
+    auto copies = std::make_shared<RecordCopies>();
+    const std::string folder = std::string(9000, 'd') + "/";
+    for (int page = 0; page < 600; ++page) {
+        copies->Add(0, folder + "page" + std::to_string(page) + ".html", 7);
+    }
+    copies->Group(1);
+    rows.SetCopies(copies);
+    const RowsListSource list(rows, "Results");
+    test::TempDir dir;
+    const std::string path = (dir.path() / "results.xlsx").string();
+    WorkbookReport report;
+    std::string error;
+    ASSERT_TRUE(WriteRecordsWorkbook(list, rows, rows.FieldRule(), path, nullptr, report, error))
+        << error;
+    EXPECT_EQ(report.copySheets, 1u);
+
+    const std::string records = Unzip(path, "xl/worksheets/sheet2.xml");
+    const std::vector<std::string> cells = SheetCells(records);
+    ASSERT_EQ(cells.size(), 11u + 10u) << "no zip4, no flags";
+    EXPECT_EQ(cells[18], "J2#601") << "count";
+    const std::string also = cells[19].substr(3);
+    EXPECT_EQ(cells[19].substr(0, 3), "K2=");
+    EXPECT_LE(also.size(), kCellCharacters);
+    EXPECT_EQ(also, folder + "page0.html:7\n" + folder + "page1.html:7\n" + folder +
+                        "page2.html:7\n\u2026 and 597 more")
+        << "the first places that fit, then how many more";
+    EXPECT_EQ(cells[17], "I2=" + longLine.substr(0, kCellCharacters));
+    EXPECT_EQ(cells[20], "L2=" + longLine.substr(kCellCharacters))
+        << "the rest of a long text goes after the last column, not over count and also";
+    EXPECT_NE(records.find(
+                  R"(<pane ySplit="1" topLeftCell="A2" activePane="bottomLeft" state="frozen"/>)"),
+              std::string::npos);
+    EXPECT_NE(records.find(R"(<autoFilter ref="A1:K2"/>)"), std::string::npos);
+    EXPECT_NE(records.find(R"(<col min="11" max="11" width="40.)"), std::string::npos)
+        << "a column of paths is narrow";
+
+    const std::vector<std::string> copyCells = SheetCells(Unzip(path, "xl/worksheets/sheet3.xml"));
+    ASSERT_EQ(copyCells.size(), 3u * 601);
+    EXPECT_EQ(std::vector<std::string>(copyCells.begin(), copyCells.begin() + 6),
+              (std::vector<std::string>{"A1=record", "B1=file", "C1=line", "A2#1",
+                                        "B2=" + folder + "page0.html", "C2#7"}))
+        << "every copy in its own row";
+    EXPECT_EQ(copyCells.back(), "C601#7");
+    EXPECT_EQ(Unzip(path, "xl/worksheets/sheet1.xml").find("<pane"), std::string::npos)
+        << "the results sheet is as before";
 }
 
 TEST(WorkbookExportTest, LongTextsContinueInTheNextCell) {
