@@ -25,6 +25,8 @@ struct GivenOptions {
     bool strict = false;
     bool military = false;
     bool wide = false;
+    bool progress = false;
+    bool noProgress = false;
     std::optional<std::string> filesFrom;
     InputShard shard;
     bool nulSeparated = false;
@@ -100,6 +102,8 @@ constexpr OptionRule kOptionRules[] = {
     {"--strict", &GivenOptions::strict},
     {"--military", &GivenOptions::military},
     {"--wide", &GivenOptions::wide},
+    {"--progress", &GivenOptions::progress},
+    {"--no-progress", &GivenOptions::noProgress},
     {"-0", &GivenOptions::nulSeparated},
     {"--mode", nullptr, "--mode must be a number from 0 to 9",
      [](GivenOptions& o, const std::string& v) {
@@ -171,6 +175,9 @@ std::string Conflict(const GivenOptions& options) {
     if (!options.help && !options.version && options.paths.empty() && !options.filesFrom) {
         return "no PATH given";
     }
+    if (options.progress && options.noProgress) {
+        return "--progress and --no-progress go against each other";
+    }
     if (options.nulSeparated && !options.filesFrom) {
         return "-0 goes with --files-from";
     }
@@ -204,6 +211,9 @@ ExtractPlan Resolve(GivenOptions&& options) {
         plan.alignedTextFile = std::move(options.output);
     }
     plan.workbookFile = std::move(options.workbook);
+    plan.progress = options.progress     ? ProgressChoice::Shown
+                    : options.noProgress ? ProgressChoice::Hidden
+                                         : ProgressChoice::Auto;
     if (text && plan.KeepsRows()) {
         plan.printTarget = PrintTarget::None;
     } else if (!text && options.output) {

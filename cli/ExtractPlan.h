@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "CommandProgress.h"
 #include "ExtractionMode.h"
 #include "RecordOutput.h"
 
@@ -52,8 +53,9 @@ struct ExtractPlan {
     PrintTarget printTarget = PrintTarget::StandardOutput;
     std::string printFile;  // for PrintTarget::File
     // The kept-rows outputs, written at the end from the rows of every file.
-    std::optional<std::string> alignedTextFile;  // --output with the text format
-    std::optional<std::string> workbookFile;     // --xlsx
+    std::optional<std::string> alignedTextFile;      // --output with the text format
+    std::optional<std::string> workbookFile;         // --xlsx
+    ProgressChoice progress = ProgressChoice::Auto;  // --progress, --no-progress
 
     bool KeepsRows() const { return alignedTextFile || workbookFile; }
 };

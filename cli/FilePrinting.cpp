@@ -1,5 +1,6 @@
 #include "FilePrinting.h"
 
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <new>
@@ -82,9 +83,27 @@ void FilePrinting::SayNotes(const std::vector<LoadNote>& notes) {
     for (const LoadNote& note : notes) {
         m_allRead = m_allRead && !note.contentLost;
         if (!note.once || m_saidOnce.insert(note.message).second) {
-            PrintError(m_err, note.message);
+            Say(note.message);
         }
     }
+}
+
+void FilePrinting::Say(const std::string& message) {
+    if (m_progress != nullptr) {
+        m_progress->Say(message);
+    } else {
+        PrintError(m_err, message);
+    }
+}
+
+void FilePrinting::Done(const InputFile& input) {
+    if (m_progress == nullptr || !m_progress->shown()) {
+        return;
+    }
+    std::error_code failed;
+    const std::uintmax_t bytes = std::filesystem::file_size(input.path, failed);
+    m_progress->FileDone(m_plan.KeepsRows() ? m_keptBlocks : m_printer.BlocksFound(),
+                         failed ? 0 : bytes);
 }
 
 bool FilePrinting::Deliver(const InputFile& input, PrintedFile& file) {
@@ -94,11 +113,15 @@ bool FilePrinting::Deliver(const InputFile& input, PrintedFile& file) {
     }
     if (!file.outcome.error.empty()) {
         m_allRead = false;
-        PrintError(m_err, file.outcome.error);
+        Say(file.outcome.error);
         m_printer.EndFile(RowArena(), m_kept);
+        Done(input);
         return true;
     }
-    return Printed(DeliverDocuments(input, file));
+    m_keptBlocks += file.outcome.rows.sources().BlockCount();
+    const bool delivered = Printed(DeliverDocuments(input, file));
+    Done(input);
+    return delivered;
 }
 
 bool FilePrinting::DeliverDocuments(const InputFile& input, PrintedFile& file) {
@@ -111,7 +134,7 @@ bool FilePrinting::DeliverDocuments(const InputFile& input, PrintedFile& file) {
         m_printer.EndFile(std::move(file.outcome.rows), m_kept);
     } catch (const std::bad_alloc&) {
         m_allRead = false;
-        PrintError(m_err, DescribeOutOfMemory(input.path));
+        Say(DescribeOutOfMemory(input.path));
         m_printer.EndFile(RowArena(), m_kept);
     }
     return true;

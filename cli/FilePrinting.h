@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "CommandInputs.h"
+#include "CommandProgress.h"
 #include "ExtractPlan.h"
 #include "Printer.h"
 #include "ResultRows.h"
@@ -31,8 +32,11 @@ namespace tallistro {
 
 class FilePrinting {
 public:
-    FilePrinting(const ExtractPlan& plan, Printer& printer, std::FILE* err)
-        : m_plan(plan), m_printer(printer), m_err(err) {}
+    // progress: the line that follows the files done, which the notes and errors go through
+    // (null: they go straight to err).
+    FilePrinting(const ExtractPlan& plan, Printer& printer, std::FILE* err,
+                 CommandProgress* progress = nullptr)
+        : m_plan(plan), m_printer(printer), m_err(err), m_progress(progress) {}
 
     // Reads and prints every file in order; ends early when the output failed.
     void Run(const std::vector<InputFile>& files);
@@ -59,12 +63,17 @@ private:
     // Delivers the documents of a file that was read; false when the output failed.
     bool DeliverDocuments(const InputFile& input, PrintedFile& file);
     void SayNotes(const std::vector<LoadNote>& notes);
+    void Say(const std::string& message);
+    // Tells the progress line that a file is done.
+    void Done(const InputFile& input);
     // Notes a printer's answer; false (and the reading stopped) when the output failed.
     bool Printed(bool written);
 
     const ExtractPlan& m_plan;
     Printer& m_printer;
     std::FILE* m_err;
+    CommandProgress* m_progress;
+    std::uint64_t m_keptBlocks = 0;  // blocks of the kept rows so far, for the progress line
     std::atomic<bool> m_outputFailed{false};
     std::set<std::string> m_saidOnce;  // notes that are the same for every file (a missing tool)
     bool m_allRead = true;

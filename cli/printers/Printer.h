@@ -82,6 +82,10 @@ public:
     // After the last file: where the copies of the kept blocks that the printer left out
     // were, numbered as the kept blocks; null when it leaves none out for being a copy.
     virtual SharedRecordCopies KeptCopies() { return nullptr; }
+
+    // The delivering thread: blocks found so far, for the progress line; 0 from a printer
+    // that prints nothing (the kept rows are counted then).
+    virtual std::uint64_t BlocksFound() const { return 0; }
 };
 
 // What scan(PrintBuffer&) makes of a document, gathered up to `limit` bytes; past them, the

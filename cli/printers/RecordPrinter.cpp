@@ -16,8 +16,11 @@ public:
     RecordBytes(const RecordSettings& settings, PrintBuffer& buffer)
         : m_settings(settings), m_buffer(buffer) {}
 
+    std::uint64_t blocks() const { return m_blocks; }
+
 protected:
     void Block(const BlockRecordView& record) override {
+        ++m_blocks;
         StateLineFields fields;
         if (m_buffer.Stopped() || !PassingFields(m_settings, record, fields)) {
             return;
@@ -29,6 +32,7 @@ protected:
 private:
     const RecordSettings& m_settings;
     PrintBuffer& m_buffer;
+    std::uint64_t m_blocks = 0;
 };
 
 }  // namespace
@@ -37,11 +41,12 @@ bool RecordPrinter::Start() {
     return m_output == nullptr || m_output->Write(RecordHeader(m_settings));
 }
 
-void RecordPrinter::Scan(const std::string& name, std::string_view text,
-                         PrintBuffer& buffer) const {
+std::uint64_t RecordPrinter::Scan(const std::string& name, std::string_view text,
+                                  PrintBuffer& buffer) const {
     RecordBytes records(m_settings, buffer);
     records.BeginDocument(name);
     ScanRows(text, m_window, records, m_settings.rule, buffer.StopFlag());
+    return records.blocks();
 }
 
 std::size_t RecordPrinter::GatherLimit(std::size_t textBytes) const {

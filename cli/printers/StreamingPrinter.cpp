@@ -6,8 +6,14 @@ PreparedDocument StreamingPrinter::Prepare(const std::string& name, std::string&
     if (m_output == nullptr) {
         return {};
     }
-    return GatherOutput(name, text, GatherLimit(text.size()),
-                        [&](PrintBuffer& buffer) { Scan(name, text, buffer); });
+    std::uint64_t blocks = 0;
+    PreparedDocument document =
+        GatherOutput(name, text, GatherLimit(text.size()),
+                     [&](PrintBuffer& buffer) { blocks = Scan(name, text, buffer); });
+    if (!document.onDelivery) {
+        m_blocksFound.fetch_add(blocks, std::memory_order_relaxed);
+    }
+    return document;
 }
 
 bool StreamingPrinter::Deliver(PreparedDocument& document) {
@@ -18,8 +24,9 @@ bool StreamingPrinter::Deliver(PreparedDocument& document) {
 }
 
 bool StreamingPrinter::Print(const std::string& name, std::string& text) {
-    return m_output == nullptr ||
-           WriteOutput(m_output, [&](PrintBuffer& buffer) { Scan(name, text, buffer); });
+    return m_output == nullptr || WriteOutput(m_output, [&](PrintBuffer& buffer) {
+               m_blocksFound.fetch_add(Scan(name, text, buffer), std::memory_order_relaxed);
+           });
 }
 
 }  // namespace tallistro

@@ -62,6 +62,7 @@ bool UniqueRecordOutput::AddLocked(const PreparedBlock& block, std::string& out)
     }
     if (m_settings.format == RecordFormat::Text) {
         out.append(block.formatted);
+        ++m_textFirstCopies;
         return true;
     }
     m_held.append(block.formatted);

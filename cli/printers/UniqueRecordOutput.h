@@ -53,6 +53,8 @@ public:
     SharedRecordCopies Copies();
 
     std::size_t removed() const { return m_removed; }
+    // The delivering thread: blocks added so far, first copies or not.
+    std::size_t added() const { return m_removed + m_heldEnds.size() + m_textFirstCopies; }
 
 private:
     // Adds a block whose key is not known to be delivered; called with m_seenLock held
@@ -70,6 +72,7 @@ private:
     std::shared_ptr<RecordCopies> m_copies = std::make_shared<RecordCopies>();
     bool m_grouped = false;  // m_copies is grouped: no block is added after
     std::size_t m_removed = 0;
+    std::size_t m_textFirstCopies = 0;  // first copies written at once (the text format)
 };
 
 }  // namespace tallistro

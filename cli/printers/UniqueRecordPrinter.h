@@ -37,6 +37,7 @@ public:
     void EndFile(RowArena&& rows, ResultRows& kept) override;
     bool Finish() override;
     SharedRecordCopies KeptCopies() override { return m_unique.Copies(); }
+    std::uint64_t BlocksFound() const override { return m_unique.added(); }
 
 private:
     BlockWindow m_window;
