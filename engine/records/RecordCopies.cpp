@@ -55,6 +55,17 @@ std::size_t RecordCopies::RecordOfCopy(std::size_t index) const {
     return static_cast<std::size_t>(after - m_groupEnds.begin()) - 1;
 }
 
+RecordCopies RecordCopies::Select(const std::vector<std::uint32_t>& records) const {
+    RecordCopies chosen;
+    for (std::size_t k = 0; k < records.size(); ++k) {
+        for (std::size_t copy = 0; copy < CopyCount(records[k]); ++copy) {
+            chosen.Add(k, CopyFile(records[k], copy), CopyLine(records[k], copy));
+        }
+    }
+    chosen.Group(records.size());
+    return chosen;
+}
+
 void RecordCopies::AppendPlace(std::string& out, std::size_t record, std::size_t k) const {
     const Place& copy = Copy(record, k);
     out.append(m_documents[copy.document]).push_back(':');

@@ -52,6 +52,9 @@ public:
     std::size_t RecordOfCopy(std::size_t index) const;
     std::size_t FirstCopy(std::size_t record) const { return m_groupEnds[record]; }
 
+    // The copies of the given records, renumbered 0, 1, 2… in that order (grouped).
+    RecordCopies Select(const std::vector<std::uint32_t>& records) const;
+
     // The place of a copy as every output writes it: "file:line".
     void AppendPlace(std::string& out, std::size_t record, std::size_t k) const;
     // count and every place, for the csv and jsonl writers.

@@ -45,6 +45,19 @@ TEST(RecordCopiesTest, GroupsByRecordKeepingInputOrder) {
     EXPECT_EQ(copies.Count(9), 1u) << "a record beyond the copies has none";
 }
 
+TEST(RecordCopiesTest, SelectRenumbersTheChosenRecords) {
+    // Record 1 was not kept (its file failed after it was printed): records 0, 2 and 3 are
+    // kept as 0, 1 and 2.
+    const RecordCopies kept = Interleaved().Select({0, 2, 3});
+    ASSERT_EQ(kept.RecordCount(), 3u);
+    EXPECT_EQ(kept.Count(0), 3u);
+    EXPECT_EQ(kept.Count(1), 4u);
+    EXPECT_EQ(kept.Count(2), 1u);
+    std::string place;
+    kept.AppendPlace(place, 1, 2);
+    EXPECT_EQ(place, "d.txt:4");
+}
+
 TEST(RecordCopiesTest, AlsoCellNamesTheFirstPlacesThatFitAndCountsTheRest) {
     const RecordCopies copies = Interleaved();
     struct Case {
