@@ -1,5 +1,6 @@
 #pragma once
-// The command's progress line on stderr: files done of the total, blocks so far, MB/s,
+// The command's progress line on stderr: files done of the total, blocks so far, MB/s (of
+// text read: a PDF's text, not its file),
 // elapsed time and an estimate of the rest, rewritten in place at most every 100 ms and
 // cleared at the end. A message said while the line shows clears it first, so the message
 // is never mixed with it; the line comes back at the next redraw.
@@ -32,7 +33,7 @@ struct ProgressFigures {
     std::size_t filesDone = 0;
     std::optional<std::size_t> filesTotal;  // known once the inputs are listed
     std::uint64_t blocks = 0;
-    std::uint64_t bytes = 0;  // of the files done
+    std::uint64_t bytes = 0;  // of text read from the files done
 };
 
 // The line's text for the figures after `elapsed`. It goes without the program's name, so it
@@ -51,7 +52,7 @@ public:
     bool shown() const { return m_shown; }
 
     void SetTotal(std::size_t files);
-    // One more file done; blocks: found so far in all; bytes: the file's size.
+    // One more file done; blocks: found so far in all; bytes: the text read from it.
     void FileDone(std::uint64_t blocks, std::uint64_t bytes);
     // The reading is done and what only the end knows is being written: said at once, and
     // shown until Finish.

@@ -1,6 +1,5 @@
 #include "FilePrinting.h"
 
-#include <filesystem>
 #include <functional>
 #include <memory>
 #include <new>
@@ -42,6 +41,7 @@ FilePrinting::PrintedFile FilePrinting::Read(const InputFile& input, bool inTurn
         }
     };
     const DocumentTexts texts = [&](const std::string& name, std::string text) {
+        file.textBytes += text.size();
         if (inTurn) {
             Printed(m_printer.Print(name, text));
         } else {
@@ -53,9 +53,14 @@ FilePrinting::PrintedFile FilePrinting::Read(const InputFile& input, bool inTurn
     // A zip's entries read ahead on its own workers are prepared there.
     const DocumentPreparer prepare = [&](const std::string& name, std::string& text) {
         // shared: a std::function's target must be copyable
+        const std::uint64_t bytes = text.size();
         auto document = std::make_shared<PreparedDocument>(m_printer.Prepare(name, text));
         ReuseForNextRead(std::move(text));
-        return std::function<void()>([&hand, document] { hand(*document); });
+        // Run by this reading, in order: the file is this thread's again.
+        return std::function<void()>([&hand, &file, document, bytes] {
+            file.textBytes += bytes;
+            hand(*document);
+        });
     };
     file.outcome = ReadDocuments(input, texts, prepare);
     if (!file.outcome.error.empty()) {
@@ -96,14 +101,13 @@ void FilePrinting::Say(const std::string& message) {
     }
 }
 
-void FilePrinting::Done(const InputFile& input) {
-    if (m_progress == nullptr || !m_progress->shown()) {
-        return;
+void FilePrinting::Done(const PrintedFile& file) {
+    // The text read, not the file's size: a look-up of each file's size would cost a system
+    // call a file, which a folder of small files would notice.
+    if (m_progress != nullptr) {
+        m_progress->FileDone(m_plan.KeepsRows() ? m_keptBlocks : m_printer.BlocksFound(),
+                             file.textBytes);
     }
-    std::error_code failed;
-    const std::uintmax_t bytes = std::filesystem::file_size(input.path, failed);
-    m_progress->FileDone(m_plan.KeepsRows() ? m_keptBlocks : m_printer.BlocksFound(),
-                         failed ? 0 : bytes);
 }
 
 bool FilePrinting::Deliver(const InputFile& input, PrintedFile& file) {
@@ -115,12 +119,12 @@ bool FilePrinting::Deliver(const InputFile& input, PrintedFile& file) {
         m_allRead = false;
         Say(file.outcome.error);
         m_printer.EndFile(RowArena(), m_kept);
-        Done(input);
+        Done(file);
         return true;
     }
     m_keptBlocks += file.outcome.rows.sources().BlockCount();
     const bool delivered = Printed(DeliverDocuments(input, file));
-    Done(input);
+    Done(file);
     return delivered;
 }
 

@@ -53,6 +53,7 @@ private:
     struct PrintedFile {
         FileOutcome outcome;
         std::vector<PreparedDocument> documents;
+        std::uint64_t textBytes = 0;  // of the documents read, for the progress line
     };
 
     PrintedFile Read(const InputFile& input, bool inTurn);
@@ -65,7 +66,7 @@ private:
     void SayNotes(const std::vector<LoadNote>& notes);
     void Say(const std::string& message);
     // Tells the progress line that a file is done.
-    void Done(const InputFile& input);
+    void Done(const PrintedFile& file);
     // Notes a printer's answer; false (and the reading stopped) when the output failed.
     bool Printed(bool written);
 
