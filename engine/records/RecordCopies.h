@@ -48,6 +48,15 @@ public:
         return Copy(record, k).document;
     }
     const std::vector<std::string>& Documents() const { return m_documents; }
+    std::size_t CapacityBytes() const {
+        std::size_t bytes = m_groupEnds.capacity() * sizeof(std::size_t) +
+                            m_grouped.capacity() * sizeof(Place) +
+                            m_pending.size() * sizeof(Pending);
+        for (const std::string& name : m_documents) {
+            bytes += sizeof(std::string) + name.capacity();
+        }
+        return bytes;
+    }
     // The record of the copy numbered `index` among all copies, record by record.
     std::size_t RecordOfCopy(std::size_t index) const;
     std::size_t FirstCopy(std::size_t record) const { return m_groupEnds[record]; }

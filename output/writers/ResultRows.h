@@ -156,7 +156,7 @@ public:
         for (const SharedRowBatch& batch : m_batches) {
             bytes += batch->CapacityBytes();
         }
-        return bytes;
+        return bytes + (m_copies ? m_copies->CapacityBytes() : 0);
     }
 
 private:
