@@ -1,6 +1,7 @@
 #include "ResultListCommands.h"
 
 #include <QFileInfo>
+#include <memory>
 
 #include "StateLineFields.h"
 #include "UniqueBlocks.h"
@@ -42,9 +43,21 @@ QMenu* ResultListCommands::MakeMenu(int row, QWidget* parent) {
 void ResultListCommands::RemoveDuplicateBlocks() {
     UniqueBlocks seen;
     std::size_t removed = 0;
+    // Where each removed copy was, under the number of the kept block it repeats: the
+    // count and also of the list's CSV and workbook, as the command's --unique gives them.
+    auto copies = std::make_shared<RecordCopies>();
     ResultRows kept = m_parts.results.Snapshot().KeepBlocks(
-        [&](const BlockRecordView& record) { return seen.Add(record.lines).first; }, removed);
+        [&](const BlockRecordView& record) {
+            const UniqueBlocks::Seen block = seen.Add(record.lines);
+            if (!block.first) {
+                copies->Add(block.index, record.file, record.line);
+            }
+            return block.first;
+        },
+        removed);
     if (removed > 0) {
+        copies->Group(seen.DistinctCount());
+        kept.SetCopies(std::move(copies));
         m_parts.results.ReplaceRows(std::move(kept));
     }
     m_parts.messages.Inform(QString::number(removed) +

@@ -7,10 +7,9 @@
 #include "ErrorReport.h"
 #include "PathExists.h"
 #include "RecordsCsvExport.h"
-#include "RecordsListSource.h"
+#include "RecordsWorkbook.h"
 #include "RowsListSource.h"
 #include "ShownText.h"
-#include "WorkbookExport.h"
 
 namespace tallistro {
 
@@ -180,9 +179,8 @@ void ResultOutputs::OpenAsSpreadsheet() {
     StartExport(
         [target, rows](const ListSource& list, ExportProgress& progress) {
             ExportOutcome outcome;
-            const RecordsListSource records(*rows, rows->FieldRule());
-            outcome.ok =
-                WriteWorkbook(list, target, &progress, outcome.report, outcome.error, &records);
+            outcome.ok = WriteRecordsWorkbook(list, *rows, rows->FieldRule(), target, &progress,
+                                              outcome.report, outcome.error);
             return outcome;
         },
         [this, path](ExportOutcome& outcome) { WorkbookWritten(outcome, path); });

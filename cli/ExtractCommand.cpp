@@ -14,13 +14,12 @@
 #include "PrintableText.h"
 #include "ProgramVersion.h"
 #include "RecordPrinter.h"
-#include "RecordsListSource.h"
+#include "RecordsWorkbook.h"
 #include "RowPrinter.h"
 #include "RowsListSource.h"
 #include "SummaryCounter.h"
 #include "SummaryFormats.h"
 #include "UniqueRecordPrinter.h"
-#include "WorkbookExport.h"
 
 namespace tallistro {
 
@@ -72,33 +71,38 @@ bool OpenOutput(const ExtractPlan& plan, PrintOutput& output, Printer& printer, 
 }
 
 // Ends the printed output: what only the end knows (--unique's counts), then the flush of
-// standard output or the file's replacement. False, said on err, when the output failed.
-bool FinishOutput(PrintOutput& output, Printer& printer, std::FILE* err) {
+// standard output or the file's replacement. False, said through progress, when the output
+// failed.
+bool FinishOutput(PrintOutput& output, Printer& printer, CommandProgress& progress) {
     if (output.failed() || !printer.Finish() || !output.Finish()) {
-        PrintError(err, output.FailureMessage());
+        progress.Say(output.FailureMessage());
         return false;
     }
     return true;
 }
 
-// Writes the aligned text file and the workbook from the kept rows. False, said on err, when
-// one could not be written.
-bool WriteKeptRows(const ExtractPlan& plan, const ResultRows& kept, std::FILE* err) {
+// Writes the aligned text file and the workbook from the kept rows, with the places of the
+// copies the printer left out (--unique). False, said on err, when one could not be written.
+bool WriteKeptRows(const ExtractPlan& plan, ResultRows kept, Printer& printer,
+                   CommandProgress& progress, std::FILE* err) {
+    progress.Writing(plan.workbookFile ? "the workbook" : "the text file");
+    kept.SetCopies(printer.KeptCopies());
     const RowsListSource list(kept, contract::kResultsTitle);
-    const RecordsListSource records(kept, plan.records.rule);
     std::string writeError;
     bool written = true;
     if (plan.alignedTextFile &&
         !SaveAlignedText(list, *plan.alignedTextFile, nullptr, writeError)) {
-        PrintError(err, writeError);
+        progress.Say(writeError);
         written = false;
     }
     WorkbookReport report;
     if (plan.workbookFile &&
-        !WriteWorkbook(list, *plan.workbookFile, nullptr, report, writeError, &records)) {
-        PrintError(err, writeError);
+        !WriteRecordsWorkbook(list, kept, plan.records.rule, *plan.workbookFile, nullptr, report,
+                              writeError)) {
+        progress.Say(writeError);
         written = false;
     }
+    progress.Finish();
     PrintWorkbookNotes(err, report);
     return written;
 }
@@ -132,12 +136,20 @@ int RunExtractCommand(const std::vector<std::string>& args, std::FILE* out, std:
     if (plan->stats != StatsFormat::None) {
         printer->CountInto(&counter.emplace(plan->records.rule));
     }
-    FilePrinting printing(*plan, *printer, err, counter ? &*counter : nullptr);
+    CommandProgress progress(err, ProgressShown(plan->progress, err, IsTerminal));
+    progress.SetTotal(files.size());
+    FilePrinting printing(*plan, *printer, err, counter ? &*counter : nullptr, &progress);
     printing.Run(files);
-    if (prints && !FinishOutput(output, *printer, err)) {
+    if (plan->records.unique && plan->records.format != RecordFormat::Text && prints) {
+        progress.Writing("the records with their count and also");
+    }
+    if (prints && !FinishOutput(output, *printer, progress)) {
+        progress.Finish();
         return 1;
     }
-    const bool written = !plan->KeepsRows() || WriteKeptRows(*plan, printing.kept(), err);
+    const bool written =
+        !plan->KeepsRows() || WriteKeptRows(*plan, printing.kept(), *printer, progress, err);
+    progress.Finish();
     if (counter) {
         PrintStats(err, plan->stats, counter->summary());
     }

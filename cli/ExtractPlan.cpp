@@ -28,6 +28,8 @@ struct GivenOptions {
     bool stats = false;
     bool statsJson = false;
     bool noOcr = false;
+    bool progress = false;
+    bool noProgress = false;
     std::optional<std::string> filesFrom;
     InputShard shard;
     bool nulSeparated = false;
@@ -107,6 +109,8 @@ constexpr OptionRule kOptionRules[] = {
     {"--stats=text", &GivenOptions::stats},
     {"--stats=json", &GivenOptions::statsJson},
     {"--no-ocr", &GivenOptions::noOcr},
+    {"--progress", &GivenOptions::progress},
+    {"--no-progress", &GivenOptions::noProgress},
     {"-0", &GivenOptions::nulSeparated},
     {"--mode", nullptr, "--mode must be a number from 0 to 9",
      [](GivenOptions& o, const std::string& v) {
@@ -178,6 +182,9 @@ std::string Conflict(const GivenOptions& options) {
     if (!options.help && !options.version && options.paths.empty() && !options.filesFrom) {
         return "no PATH given";
     }
+    if (options.progress && options.noProgress) {
+        return "--progress and --no-progress go against each other";
+    }
     if (options.nulSeparated && !options.filesFrom) {
         return "-0 goes with --files-from";
     }
@@ -215,6 +222,9 @@ ExtractPlan Resolve(GivenOptions&& options) {
                  : options.stats   ? StatsFormat::Text
                                    : StatsFormat::None;
     plan.ocr = !options.noOcr;
+    plan.progress = options.progress     ? ProgressChoice::Shown
+                    : options.noProgress ? ProgressChoice::Hidden
+                                         : ProgressChoice::Auto;
     if (text && plan.KeepsRows()) {
         plan.printTarget = PrintTarget::None;
     } else if (!text && options.output) {

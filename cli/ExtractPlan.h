@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "CommandProgress.h"
 #include "ExtractionMode.h"
 #include "RecordOutput.h"
 
@@ -59,6 +60,7 @@ struct ExtractPlan {
     std::optional<std::string> workbookFile;     // --xlsx
     StatsFormat stats = StatsFormat::None;
     bool ocr = true;  // scans read by OCR when Tesseract is installed; --no-ocr turns it off
+    ProgressChoice progress = ProgressChoice::Auto;  // --progress, --no-progress
 
     bool KeepsRows() const { return alignedTextFile || workbookFile; }
 };

@@ -41,6 +41,7 @@ FilePrinting::PrintedFile FilePrinting::Read(const InputFile& input, bool inTurn
         }
     };
     const DocumentTexts texts = [&](const std::string& name, std::string text) {
+        file.textBytes += text.size();
         if (inTurn) {
             Printed(m_printer.Print(name, text));
         } else {
@@ -52,9 +53,14 @@ FilePrinting::PrintedFile FilePrinting::Read(const InputFile& input, bool inTurn
     // A zip's entries read ahead on its own workers are prepared there.
     const DocumentPreparer prepare = [&](const std::string& name, std::string& text) {
         // shared: a std::function's target must be copyable
+        const std::uint64_t bytes = text.size();
         auto document = std::make_shared<PreparedDocument>(m_printer.Prepare(name, text));
         ReuseForNextRead(std::move(text));
-        return std::function<void()>([&hand, document] { hand(*document); });
+        // Run by this reading, in order: the file is this thread's again.
+        return std::function<void()>([&hand, &file, document, bytes] {
+            file.textBytes += bytes;
+            hand(*document);
+        });
     };
     file.outcome = ReadDocuments(input, texts, prepare);
     if (!file.outcome.error.empty()) {
@@ -99,8 +105,25 @@ void FilePrinting::SayNotes(const std::vector<LoadNote>& notes) {
     for (const LoadNote& note : notes) {
         m_allRead = m_allRead && !note.contentLost;
         if (!note.once || m_saidOnce.insert(note.message).second) {
-            PrintError(m_err, note.message);
+            Say(note.message);
         }
+    }
+}
+
+void FilePrinting::Say(const std::string& message) {
+    if (m_progress != nullptr) {
+        m_progress->Say(message);
+    } else {
+        PrintError(m_err, message);
+    }
+}
+
+void FilePrinting::Done(const PrintedFile& file) {
+    // The text read, not the file's size: a look-up of each file's size would cost a system
+    // call a file, which a folder of small files would notice.
+    if (m_progress != nullptr) {
+        m_progress->FileDone(m_plan.KeepsRows() ? m_keptBlocks : m_printer.BlocksFound(),
+                             file.textBytes);
     }
 }
 
@@ -114,11 +137,15 @@ bool FilePrinting::Deliver(const InputFile& input, PrintedFile& file) {
     }
     if (!file.outcome.error.empty()) {
         m_allRead = false;
-        PrintError(m_err, file.outcome.error);
+        Say(file.outcome.error);
         EndFile(RowArena());
+        Done(file);
         return true;
     }
-    return Printed(DeliverDocuments(input, file));
+    m_keptBlocks += file.outcome.rows.sources().BlockCount();
+    const bool delivered = Printed(DeliverDocuments(input, file));
+    Done(file);
+    return delivered;
 }
 
 bool FilePrinting::DeliverDocuments(const InputFile& input, PrintedFile& file) {
@@ -131,7 +158,7 @@ bool FilePrinting::DeliverDocuments(const InputFile& input, PrintedFile& file) {
         EndFile(std::move(file.outcome.rows));
     } catch (const std::bad_alloc&) {
         m_allRead = false;
-        PrintError(m_err, DescribeOutOfMemory(input.path));
+        Say(DescribeOutOfMemory(input.path));
         EndFile(RowArena());
     }
     return true;

@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "CommandInputs.h"
+#include "CommandProgress.h"
 #include "ExtractPlan.h"
 #include "Printer.h"
 #include "ResultRows.h"
@@ -34,9 +35,11 @@ class FilePrinting {
 public:
     // counter: --stats, where every file and the blocks of the kept rows are counted when
     // nothing is printed (the printer counts those it prints); null counts nothing.
+    // progress: the line that follows the files done, which the notes and errors go through
+    // (null: they go straight to err).
     FilePrinting(const ExtractPlan& plan, Printer& printer, std::FILE* err,
-                 SummaryCounter* counter = nullptr)
-        : m_plan(plan), m_printer(printer), m_err(err), m_counter(counter) {}
+                 SummaryCounter* counter = nullptr, CommandProgress* progress = nullptr)
+        : m_plan(plan), m_printer(printer), m_err(err), m_counter(counter), m_progress(progress) {}
 
     // Reads and prints every file in order; ends early when the output failed.
     void Run(const std::vector<InputFile>& files);
@@ -53,6 +56,7 @@ private:
     struct PrintedFile {
         FileOutcome outcome;
         std::vector<PreparedDocument> documents;
+        std::uint64_t textBytes = 0;  // of the documents read, for the progress line
     };
 
     PrintedFile Read(const InputFile& input, bool inTurn);
@@ -63,6 +67,9 @@ private:
     // Delivers the documents of a file that was read; false when the output failed.
     bool DeliverDocuments(const InputFile& input, PrintedFile& file);
     void SayNotes(const std::vector<LoadNote>& notes);
+    void Say(const std::string& message);
+    // Tells the progress line that a file is done.
+    void Done(const PrintedFile& file);
     // Notes a printer's answer; false (and the reading stopped) when the output failed.
     bool Printed(bool written);
     // The file's end: its kept rows chosen by the printer, and counted when they are what
@@ -73,6 +80,8 @@ private:
     Printer& m_printer;
     std::FILE* m_err;
     SummaryCounter* m_counter;
+    CommandProgress* m_progress;
+    std::uint64_t m_keptBlocks = 0;  // blocks of the kept rows so far, for the progress line
     std::atomic<bool> m_outputFailed{false};
     std::set<std::string> m_saidOnce;  // notes that are the same for every file (a missing tool)
     bool m_allRead = true;

@@ -10,16 +10,42 @@ namespace {
 
 constexpr std::size_t kWriteChunk = std::size_t{1} << 20;
 
+// Calls write(text) with the CSV in pieces of about kWriteChunk bytes, header first, until it
+// answers false.
+template <typename Write>
+bool WriteRecordsCsv(const ResultRows& rows, Write&& write) {
+    std::string text;
+    const RecordCopies* const copies = rows.Copies().get();
+    AppendCsvHeader(text, copies != nullptr);
+    const StateLineRule rule = rows.FieldRule();
+    DuplicatePlaces places;
+    std::size_t number = 0;
+    bool ok = true;
+    rows.ForEachRecord([&](const BlockRecordView& record) {
+        if (!ok) {
+            return;
+        }
+        if (copies != nullptr) {
+            copies->Places(number++, places);
+        }
+        AppendCsvRecord(text, record, ParseBlockFields(record, rule), copies ? &places : nullptr);
+        if (text.size() >= kWriteChunk) {
+            ok = write(text);
+            text.clear();
+        }
+    });
+    return ok && write(text);
+}
+
 }  // namespace
 
 std::string RecordsCsvText(const ResultRows& rows) {
-    std::string text;
-    AppendCsvHeader(text, false);
-    const StateLineRule rule = rows.FieldRule();
-    rows.ForEachRecord([&](const BlockRecordView& record) {
-        AppendCsvRecord(text, record, ParseBlockFields(record, rule), nullptr);
+    std::string all;
+    WriteRecordsCsv(rows, [&](const std::string& text) {
+        all += text;
+        return true;
     });
-    return text;
+    return all;
 }
 
 bool SaveRecordsCsv(const ResultRows& rows, const std::string& path, std::string& error) {
@@ -27,21 +53,9 @@ bool SaveRecordsCsv(const ResultRows& rows, const std::string& path, std::string
     if (!file.Open(path, error)) {
         return false;
     }
-    std::string text;
-    AppendCsvHeader(text, false);
-    const StateLineRule rule = rows.FieldRule();
-    bool ok = true;
-    rows.ForEachRecord([&](const BlockRecordView& record) {
-        if (!ok) {
-            return;
-        }
-        AppendCsvRecord(text, record, ParseBlockFields(record, rule), nullptr);
-        if (text.size() >= kWriteChunk) {
-            ok = file.Write(text, error);
-            text.clear();
-        }
-    });
-    return ok && file.Write(text, error) && file.Commit(error);
+    return WriteRecordsCsv(rows,
+                           [&](const std::string& text) { return file.Write(text, error); }) &&
+           file.Commit(error);
 }
 
 }  // namespace tallistro

@@ -1,6 +1,7 @@
 #pragma once
 // The result list's blocks as a CSV file: one row per block with its file, line, block
-// number, city, state, ZIP, ZIP+4, flags and lines (see RecordFormats.h), written whole or
+// number, city, state, ZIP, ZIP+4, flags and lines (see RecordFormats.h), and count and also
+// when the rows carry the places of removed copies (ResultRows::Copies), written whole or
 // not at all. Rows with no known source (none come from a run) are left out.
 
 #include <string>

@@ -162,6 +162,9 @@ public:
             Flush(false);
         }
         Flush(true);
+        if (m_workbook != nullptr && m_plan.unique) {
+            m_workbook->AddPlaces(m_places);
+        }
         return !m_output.failed();
     }
 
@@ -269,7 +272,8 @@ std::string MergeUsage() {
            "--strict  only records whose ZIP matches their state\n"
            "--format csv|jsonl  what is written (default jsonl), as tallistro-extract writes it\n"
            "--xlsx FILE  also write the merged records to FILE as a workbook, as\n"
-           "          tallistro-extract --xlsx does (sheets \"Results\" and \"Records\")\n"
+           "          tallistro-extract --xlsx does (sheets \"Results\" and \"Records\", and\n"
+           "          with --unique \"Copies\")\n"
            "--help    show this text\n"
            "\n"
            "Every shard is checked first: a line that is not a record, or a last line cut\n"

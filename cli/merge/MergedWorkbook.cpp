@@ -1,17 +1,14 @@
 #include "MergedWorkbook.h"
 
+#include <charconv>
+
+#include "CopiesListSource.h"
 #include "ExternalContract.h"
 #include "ResultRows.h"
 #include "RowsListSource.h"
 #include "StateLineFields.h"
 
 namespace tallistro {
-
-std::string MergedWorkbook::Records::HeaderText(int column) const {
-    static constexpr const char* kHeaders[kColumns] = {"file", "line", "block", "city", "state",
-                                                       "zip",  "zip4", "flags", "text"};
-    return kHeaders[column];
-}
 
 void MergedWorkbook::Add(const ShardRecord& record) {
     for (const std::string& line : record.lines) {
@@ -36,12 +33,33 @@ void MergedWorkbook::Add(const ShardRecord& record) {
     m_cells.AppendRow(m_scratch);
 }
 
+void MergedWorkbook::AddPlaces(const std::vector<DuplicatePlaces>& places) {
+    m_copies.emplace();
+    for (std::size_t record = 0; record < places.size(); ++record) {
+        for (const std::string& place : places[record].also) {
+            // The line is the digits after the last colon; a file's name may hold colons.
+            const std::size_t colon = place.rfind(':');
+            std::uint64_t line = 0;
+            const std::string_view digits = std::string_view(place).substr(colon + 1);
+            std::from_chars(digits.data(), digits.data() + digits.size(), line);
+            m_copies->Add(record, std::string_view(place).substr(0, colon), line);
+        }
+    }
+    m_copies->Group(places.size());
+}
+
 bool MergedWorkbook::Write(const std::string& path, WorkbookReport& report, std::string& error) {
     ResultRows rows;
     rows.Append(std::move(m_rows));
     const RowsListSource results(rows, contract::kResultsTitle);
-    const Records records(m_cells);
-    return WriteWorkbook(results, path, nullptr, report, error, &records);
+    const RecordCopies* copies = m_copies ? &*m_copies : nullptr;
+    const Records records(m_cells, copies);
+    std::optional<CopiesListSource> copyList;
+    if (copies != nullptr) {
+        copyList.emplace(*copies);
+    }
+    return WriteWorkbook(results, path, nullptr, report, error, &records,
+                         copyList ? &*copyList : nullptr);
 }
 
 }  // namespace tallistro

@@ -81,6 +81,14 @@ public:
     // Once, at the end, when the output has not failed: what only the end knows.
     virtual bool Finish() { return true; }
 
+    // After the last file: where the copies of the kept blocks that the printer left out
+    // were, numbered as the kept blocks; null when it leaves none out for being a copy.
+    virtual SharedRecordCopies KeptCopies() { return nullptr; }
+
+    // The delivering thread: blocks found so far, for the progress line; 0 from a printer
+    // that prints nothing (the kept rows are counted then).
+    virtual std::uint64_t BlocksFound() const { return 0; }
+
     // --stats: the blocks printed from now on are counted into counter (the delivering
     // thread's); null counts nothing.
     void CountInto(SummaryCounter* counter) { m_counter = counter; }

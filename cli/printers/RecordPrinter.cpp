@@ -17,8 +17,11 @@ public:
     RecordBytes(const RecordSettings& settings, PrintBuffer& buffer, const CountTarget& count)
         : m_settings(settings), m_buffer(buffer), m_count(count) {}
 
+    std::uint64_t blocks() const { return m_blocks; }
+
 protected:
     void Block(const BlockRecordView& record) override {
+        ++m_blocks;
         StateLineFields fields;
         if (m_buffer.Stopped() || !PassingFields(m_settings, record, fields)) {
             return;
@@ -32,6 +35,7 @@ private:
     const RecordSettings& m_settings;
     PrintBuffer& m_buffer;
     const CountTarget& m_count;  // the fields passed the filter already
+    std::uint64_t m_blocks = 0;
 };
 
 }  // namespace
@@ -40,11 +44,12 @@ bool RecordPrinter::Start() {
     return m_output == nullptr || m_output->Write(RecordHeader(m_settings));
 }
 
-void RecordPrinter::Scan(const std::string& name, std::string_view text, PrintBuffer& buffer,
-                         const CountTarget& count) const {
+std::uint64_t RecordPrinter::Scan(const std::string& name, std::string_view text,
+                                  PrintBuffer& buffer, const CountTarget& count) const {
     RecordBytes records(m_settings, buffer, count);
     records.BeginDocument(name);
     ScanRows(text, m_window, records, RuleForDocument(m_settings.rule, name), buffer.StopFlag());
+    return records.blocks();
 }
 
 std::size_t RecordPrinter::GatherLimit(std::size_t textBytes) const {

@@ -21,9 +21,12 @@ public:
         m_buffer.bytes().append(row).push_back('\n');
         m_buffer.Grew();
     }
+    void BeginBlock(std::string_view, std::size_t, std::size_t) override { ++m_blocks; }
+    std::uint64_t blocks() const { return m_blocks; }
 
 private:
     PrintBuffer& m_buffer;
+    std::uint64_t m_blocks = 0;
 };
 
 }  // namespace
@@ -32,10 +35,11 @@ std::size_t RowPrinter::GatherLimit(std::size_t textBytes) const {
     return std::max(textBytes, kMinimumGatheredBytes);
 }
 
-void RowPrinter::Scan(const std::string& name, std::string_view text, PrintBuffer& buffer,
-                      const CountTarget& count) const {
+std::uint64_t RowPrinter::Scan(const std::string& name, std::string_view text, PrintBuffer& buffer,
+                               const CountTarget& count) const {
     RowBytes rows(buffer);
     ScanCounting(text, m_window, rows, RuleForDocument(m_rule, name), buffer.StopFlag(), count);
+    return rows.blocks();
 }
 
 }  // namespace tallistro

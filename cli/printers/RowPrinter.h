@@ -16,8 +16,8 @@ public:
 private:
     // As much as the document's text, and at least kMinimumGatheredBytes.
     std::size_t GatherLimit(std::size_t textBytes) const override;
-    void Scan(const std::string& name, std::string_view text, PrintBuffer& buffer,
-              const CountTarget& count) const override;
+    std::uint64_t Scan(const std::string& name, std::string_view text, PrintBuffer& buffer,
+                       const CountTarget& count) const override;
 
     BlockWindow m_window;
     StateLineRule m_rule;

@@ -8,11 +8,13 @@ PreparedDocument StreamingPrinter::Prepare(const std::string& name, std::string&
     }
     BlockTally tally;
     const CountTarget count = WorkerCount(tally, false);
+    std::uint64_t blocks = 0;
     PreparedDocument document =
         GatherOutput(name, text, GatherLimit(text.size()),
-                     [&](PrintBuffer& buffer) { Scan(name, text, buffer, count); });
+                     [&](PrintBuffer& buffer) { blocks = Scan(name, text, buffer, count); });
     if (!document.onDelivery) {
         document.tally = std::move(tally);
+        m_blocksFound.fetch_add(blocks, std::memory_order_relaxed);
     }
     return document;
 }
@@ -27,7 +29,8 @@ bool StreamingPrinter::Deliver(PreparedDocument& document) {
 
 bool StreamingPrinter::Print(const std::string& name, std::string& text) {
     return m_output == nullptr || WriteOutput(m_output, [&](PrintBuffer& buffer) {
-               Scan(name, text, buffer, DeliveryCount(false));
+               m_blocksFound.fetch_add(Scan(name, text, buffer, DeliveryCount(false)),
+                                       std::memory_order_relaxed);
            });
 }
 

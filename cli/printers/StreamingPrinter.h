@@ -5,7 +5,9 @@
 // limit; past it the document is kept instead and scanned again on delivery, straight to the
 // output. Its subclasses say only how a document is scanned and what it may gather.
 
+#include <atomic>
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -20,6 +22,9 @@ public:
     PreparedDocument Prepare(const std::string& name, std::string& text) const final;
     bool Deliver(PreparedDocument& document) final;
     bool Print(const std::string& name, std::string& text) final;
+    std::uint64_t BlocksFound() const final {
+        return m_blocksFound.load(std::memory_order_relaxed);
+    }
 
 protected:
     // output: where the bytes are printed, or null when the rows go only to the kept-rows
@@ -29,10 +34,16 @@ protected:
     // What a worker may gather of a document of textBytes before it is written on delivery.
     virtual std::size_t GatherLimit(std::size_t textBytes) const = 0;
     // The named document's output, into the buffer; its printed blocks counted into count.
-    virtual void Scan(const std::string& name, std::string_view text, PrintBuffer& buffer,
-                      const CountTarget& count) const = 0;
+    // Returns the blocks found.
+    virtual std::uint64_t Scan(const std::string& name, std::string_view text, PrintBuffer& buffer,
+                               const CountTarget& count) const = 0;
 
     PrintOutput* const m_output;
+
+private:
+    // Blocks of the documents scanned to the end (a document handed on for delivery counts
+    // when it is scanned again); workers add, the delivering thread reads.
+    mutable std::atomic<std::uint64_t> m_blocksFound{0};
 };
 
 }  // namespace tallistro

@@ -7,13 +7,6 @@
 
 namespace tallistro {
 
-std::uint32_t UniqueRecordOutput::DocumentIndex(std::string_view name) {
-    if (m_documents.empty() || m_documents.back() != name) {
-        m_documents.emplace_back(name);
-    }
-    return static_cast<std::uint32_t>(m_documents.size() - 1);
-}
-
 void UniqueRecordOutput::FindDelivered(PreparedBlocks& blocks) const {
     const std::shared_lock lock(m_seenLock);
     blocks.FindDelivered(
@@ -56,9 +49,8 @@ void UniqueRecordOutput::Add(const PreparedBlocks& blocks, std::string& out,
 
 void UniqueRecordOutput::AddRepeat(const PreparedBlock& block, std::uint64_t distinct) {
     ++m_removed;
-    if (m_settings.format != RecordFormat::Text) {
-        m_repeats.push_back(
-            {block.line, static_cast<std::uint32_t>(distinct), DocumentIndex(block.file)});
+    if (m_keepsPlaces) {
+        m_copies->Add(distinct, block.file, block.line);
     }
 }
 
@@ -70,6 +62,7 @@ bool UniqueRecordOutput::AddLocked(const PreparedBlock& block, std::string& out)
     }
     if (m_settings.format == RecordFormat::Text) {
         out.append(block.formatted);
+        ++m_textFirstCopies;
         return true;
     }
     m_held.append(block.formatted);
@@ -77,40 +70,30 @@ bool UniqueRecordOutput::AddLocked(const PreparedBlock& block, std::string& out)
     return true;
 }
 
+void UniqueRecordOutput::GroupCopies() {
+    if (!m_grouped) {
+        m_copies->Group(m_seen.DistinctCount());
+        m_grouped = true;
+    }
+}
+
+SharedRecordCopies UniqueRecordOutput::Copies() {
+    GroupCopies();
+    return m_copies;
+}
+
 void UniqueRecordOutput::Finish(PrintBuffer& buffer) {
     if (m_settings.format == RecordFormat::Text) {
         return;
     }
-    // The later copies grouped by their first copy, keeping input order within a group:
-    // read in input order and each written at its group's next place, so the reads are
-    // sequential and the writes go to one spot a group (the places are then read in order).
-    // Each is let go of as soon as it is placed, so the places take no more room than the
-    // later copies did.
-    std::vector<std::size_t> groupEnds(m_heldEnds.size() + 1, 0);
-    for (const Repeat& repeat : m_repeats) {
-        ++groupEnds[repeat.distinct + 1];
-    }
-    for (std::size_t i = 1; i < groupEnds.size(); ++i) {
-        groupEnds[i] += groupEnds[i - 1];
-    }
-    struct Place {
-        std::uint64_t line;
-        std::uint32_t document;
-    };
-    const auto grouped = std::make_unique_for_overwrite<Place[]>(m_repeats.size());
-    {
-        std::vector<std::size_t> next(groupEnds.begin(), groupEnds.end() - 1);
-        for (; !m_repeats.empty(); m_repeats.pop_front()) {
-            const Repeat& repeat = m_repeats.front();
-            grouped[next[repeat.distinct]++] = {repeat.line, repeat.document};
-        }
-    }
+    GroupCopies();
+    const RecordCopies& copies = *m_copies;
     const bool csv = m_settings.format == RecordFormat::Csv;
     // JSON lines: each document's name escaped once, however many places it holds.
     std::vector<std::string> documentJson;
     if (!csv) {
-        documentJson.reserve(m_documents.size());
-        for (const std::string& name : m_documents) {
+        documentJson.reserve(copies.Documents().size());
+        for (const std::string& name : copies.Documents()) {
             AppendJsonString(documentJson.emplace_back(), name);
         }
     }
@@ -120,23 +103,15 @@ void UniqueRecordOutput::Finish(PrintBuffer& buffer) {
     for (std::size_t i = 0; i < m_heldEnds.size() && !buffer.Stopped(); ++i) {
         out.append(m_held, heldBegin, m_heldEnds[i] - heldBegin);
         heldBegin = m_heldEnds[i];
-        const std::size_t first = groupEnds[i];
-        const std::size_t count = groupEnds[i + 1] - first;
         if (csv) {
-            duplicates.count = 1 + count;
-            duplicates.also.resize(count);
-            for (std::size_t k = 0; k < count; ++k) {
-                const Place& repeat = grouped[first + k];
-                std::string& place = duplicates.also[k];
-                place.assign(m_documents[repeat.document]).push_back(':');
-                place.append(std::to_string(repeat.line));
-            }
+            copies.Places(i, duplicates);
             AppendCsvEnd(out, &duplicates);
         } else {
-            AppendJsonlPlacesOpen(out, 1 + count);
+            const std::size_t count = copies.CopyCount(i);
+            AppendJsonlPlacesOpen(out, copies.Count(i));
             for (std::size_t k = 0; k < count; ++k) {
-                const Place& repeat = grouped[first + k];
-                AppendJsonlPlace(out, documentJson[repeat.document], repeat.line, k == 0);
+                AppendJsonlPlace(out, documentJson[copies.CopyDocument(i, k)],
+                                 copies.CopyLine(i, k), k == 0);
                 buffer.Grew();  // a block copied on every page
             }
             AppendJsonlPlacesClose(out);

@@ -1,6 +1,7 @@
 #include "UniqueRecordPrinter.h"
 
 #include <algorithm>
+#include <memory>
 
 #include "BlockRecordSink.h"
 #include "FileKind.h"
@@ -93,19 +94,32 @@ bool UniqueRecordPrinter::Deliver(PreparedDocument& document) {
 }
 
 void UniqueRecordPrinter::EndFile(RowArena&& rows, ResultRows& kept) {
-    if (rows.empty()) {
-        m_firstCopies.clear();
-        return;
-    }
     std::size_t next = 0;
-    AppendKeptBlocks(std::move(rows), kept, [&](const BlockRecordView& record) {
-        StateLineFields fields;
-        if (m_settings.strict && !PassingFields(m_settings, record, fields)) {
-            return false;  // never delivered
-        }
-        return next < m_firstCopies.size() && m_firstCopies[next++];
-    });
+    if (!rows.empty()) {
+        AppendKeptBlocks(std::move(rows), kept, [&](const BlockRecordView& record) {
+            StateLineFields fields;
+            if (m_settings.strict && !PassingFields(m_settings, record, fields)) {
+                return false;  // never delivered
+            }
+            if (next < m_firstCopies.size() && m_firstCopies[next++]) {
+                m_keptFirstCopies.push_back(m_nextFirstCopy++);
+                return true;
+            }
+            return false;
+        });
+    }
+    for (; next < m_firstCopies.size(); ++next) {
+        m_nextFirstCopy += m_firstCopies[next] ? 1u : 0u;  // delivered, but not kept
+    }
     m_firstCopies.clear();
+}
+
+SharedRecordCopies UniqueRecordPrinter::KeptCopies() {
+    SharedRecordCopies copies = m_unique.Copies();
+    if (m_keptFirstCopies.size() == m_nextFirstCopy) {
+        return copies;  // every first copy is kept, under its own number
+    }
+    return std::make_shared<const RecordCopies>(copies->Select(m_keptFirstCopies));
 }
 
 bool UniqueRecordPrinter::Finish() {

@@ -29,13 +29,15 @@ public:
           m_settings(settings),
           m_output(output),
           m_keepsRows(keepsRows),
-          m_unique(settings) {}
+          m_unique(settings, keepsRows) {}
 
     bool Start() override;
     PreparedDocument Prepare(const std::string& name, std::string& text) const override;
     bool Deliver(PreparedDocument& document) override;
     void EndFile(RowArena&& rows, ResultRows& kept) override;
     bool Finish() override;
+    SharedRecordCopies KeptCopies() override;
+    std::uint64_t BlocksFound() const override { return m_unique.added(); }
 
 private:
     BlockWindow m_window;
@@ -46,6 +48,11 @@ private:
     // For each passing block of the file being delivered, in order, whether it was the first
     // copy; only when rows are kept. The delivering thread's.
     std::vector<bool> m_firstCopies;
+    // The delivering thread's: the number of the next first copy (first copies are numbered
+    // in delivery order), and that of each kept block. A file that fails after some of its
+    // documents were printed in their turn has first copies that are not kept.
+    std::uint32_t m_nextFirstCopy = 0;
+    std::vector<std::uint32_t> m_keptFirstCopies;
 };
 
 }  // namespace tallistro

@@ -10,6 +10,13 @@
 
 namespace tallistro {
 
+// How a workbook shows a column: numbers as number cells (so they sort as numbers), and the
+// widest a column is made (a path or a list of places would push the rest off screen).
+struct SheetColumn {
+    bool number = false;
+    std::size_t widest = 255;
+};
+
 class ListSource {
 public:
     virtual ~ListSource() = default;
@@ -18,6 +25,7 @@ public:
     virtual std::size_t RowCount() const = 0;
     virtual std::string_view CellText(std::size_t row, int column) const = 0;
     virtual bool IsChecked(std::size_t row) const = 0;
+    virtual SheetColumn SheetColumnOf(int) const { return {}; }
 };
 
 // Characters in UTF-8 text (code points), the unit the outputs align by.

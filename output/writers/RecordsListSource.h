@@ -1,9 +1,7 @@
 #pragma once
-// The blocks of stored rows as a list with the CSV record columns (file, line, block, city,
-// state, zip, zip4, flags, text), one row per block with a known source, every row checked:
-// the workbook's "Records" sheet. Cells are the record's plain texts (no CSV quoting, no
-// apostrophe: a workbook writes them as text cells, which never run). The block's lines
-// share one cell, joined by LF.
+// The blocks of stored rows as the workbook's "Records" sheet (see RecordsSheetSource), one
+// row per block with a known source, with count and also when the rows carry the places of
+// removed copies.
 //
 // Writers read a row's cells one after another, so the row in hand is kept ready; a view
 // returned by CellText is valid until a cell of another row is asked for.
@@ -12,17 +10,17 @@
 #include <string>
 #include <vector>
 
-#include "ListSource.h"
+#include "RecordsSheetSource.h"
 #include "ResultRows.h"
 #include "StateLineFields.h"
 
 namespace tallistro {
 
-class RecordsListSource final : public ListSource {
+class RecordsListSource final : public RecordsSheetSource {
 public:
     // rule: the rule the blocks were found with, which the fields are read by.
     explicit RecordsListSource(const ResultRows& rows, StateLineRule rule = {})
-        : m_rows(rows), m_rule(rule) {
+        : RecordsSheetSource(rows.Copies().get()), m_rows(rows), m_rule(rule) {
         std::size_t blocks = 0;
         for (std::size_t batch = 0; batch < rows.BatchCount(); ++batch) {
             m_firstBlocks.push_back(blocks);
@@ -31,24 +29,17 @@ public:
         m_blockCount = blocks;
     }
 
-    int ColumnCount() const override { return kColumnCount; }
-    std::string HeaderText(int column) const override {
-        static constexpr const char* kHeaders[kColumnCount] = {
-            "file", "line", "block", "city", "state", "zip", "zip4", "flags", "text"};
-        return kHeaders[column];
-    }
     std::size_t RowCount() const override { return m_blockCount; }
-    std::string_view CellText(std::size_t row, int column) const override {
+
+protected:
+    std::string_view FieldText(std::size_t row, int column) const override {
         if (row != m_row) {
             Load(row);
         }
         return m_cells[static_cast<std::size_t>(column)];
     }
-    bool IsChecked(std::size_t) const override { return true; }
 
 private:
-    static constexpr int kColumnCount = 9;
-
     void Load(std::size_t row) const {
         // The last batch holding a block numbered at most row (empty batches share numbers).
         const auto after = std::upper_bound(m_firstBlocks.begin(), m_firstBlocks.end(), row);
@@ -78,7 +69,7 @@ private:
     std::vector<std::size_t> m_firstBlocks;  // the number of each batch's first block
     std::size_t m_blockCount = 0;
     mutable std::size_t m_row = static_cast<std::size_t>(-1);  // the row in m_cells
-    mutable std::string m_cells[kColumnCount];
+    mutable std::string m_cells[kFieldColumns];
 };
 
 }  // namespace tallistro

@@ -8,6 +8,11 @@
 // unchanged whatever happens to the original afterwards (more rows, a clear). That is what
 // lets an export write on a worker while the list goes on growing or is cleared.
 //
+// After duplicate blocks were taken out, the list may carry where their copies were
+// (RecordCopies, numbered by the blocks with a known source, in order), shared like a batch.
+// Any other change (more rows, kept blocks, a clear) lets them go: they describe these
+// blocks only.
+//
 // Invariant: m_firstRows[k] is the number of rows in batches 0..k-1; no batch is empty.
 // Threading: one object is used by one thread at a time (Row updates a hint); distinct
 // copies may be read on different threads, since the shared batches are immutable.
@@ -17,6 +22,7 @@
 #include <string_view>
 #include <vector>
 
+#include "RecordCopies.h"
 #include "RowArena.h"
 #include "StateLineRule.h"
 
@@ -35,6 +41,7 @@ public:
         if (!batch || batch->empty()) {
             return;
         }
+        m_copies.reset();
         m_firstRows.push_back(m_count);
         m_count += batch->size();
         m_batches.push_back(std::move(batch));
@@ -45,6 +52,10 @@ public:
     // blocks' fields change only where their own code has no matching ZIP.
     void MarkFoundByWideRule() { m_foundByWideRule = true; }
     StateLineRule FieldRule() const { return StateLineRule{&kStateCodeTable, m_foundByWideRule}; }
+
+    // Where the copies of each block were, or null when the list does not know.
+    const SharedRecordCopies& Copies() const { return m_copies; }
+    void SetCopies(SharedRecordCopies copies) { m_copies = std::move(copies); }
 
     std::size_t size() const { return m_count; }
     bool empty() const { return m_count == 0; }
@@ -135,6 +146,7 @@ public:
         m_count = 0;
         m_lastBatch = 0;
         m_foundByWideRule = false;
+        m_copies.reset();
     }
 
     // Bytes held, counting shared batches as if owned.
@@ -144,7 +156,7 @@ public:
         for (const SharedRowBatch& batch : m_batches) {
             bytes += batch->CapacityBytes();
         }
-        return bytes;
+        return bytes + (m_copies ? m_copies->CapacityBytes() : 0);
     }
 
 private:
@@ -170,6 +182,7 @@ private:
     std::size_t m_count = 0;
     mutable std::size_t m_lastBatch = 0;  // a hint only, owned by the thread using this copy
     bool m_foundByWideRule = false;
+    SharedRecordCopies m_copies;
 };
 
 // The rows a list held at one moment, for a writer on another thread: a copy of the batch

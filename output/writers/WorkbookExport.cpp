@@ -4,14 +4,16 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <charconv>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <functional>
 #include <vector>
 
 #include "AtomicFile.h"
-#include "ColumnWidths.h"
 #include "ExternalContract.h"
+#include "ListSource.h"
 
 namespace tallistro {
 
@@ -61,6 +63,21 @@ std::string FolderOf(const std::string& path) {
     return slash == 0 ? "/" : path.substr(0, slash);
 }
 
+// A whole number as a number column holds it; anything else stays text.
+bool ReadNumber(std::string_view text, std::uint64_t& number) {
+    const char* const end = text.data() + text.size();
+    const auto read = std::from_chars(text.data(), end, number);
+    return !text.empty() && read.ec == std::errc() && read.ptr == end;
+}
+
+// How a list's sheets look: column widths and kinds, and whether the header is frozen and
+// filtered (the record sheets).
+struct SheetLayout {
+    std::vector<double> widths;
+    std::vector<SheetColumn> columns;
+    bool filtered = false;
+};
+
 class Workbook {
 public:
     // m_path names the file for messages; the bytes go to `file`. The library's working
@@ -82,9 +99,10 @@ public:
     bool ok() const { return m_book != nullptr; }
 
     // Starts a sheet of the list (the first one named `name`, the next "name (2)"…) with
-    // column widths and the header row.
-    bool NewSheet(const ListSource& list, const std::string& name,
-                  const std::vector<double>& widths, std::string& error) {
+    // column widths and the header row. A record sheet (filtered) freezes its header and
+    // filters its columns over its dataRows rows.
+    bool NewSheet(const ListSource& list, const std::string& name, const SheetLayout& layout,
+                  std::size_t dataRows, std::string& error) {
         m_namedSheets = name == m_sheetName ? m_namedSheets + 1 : 1;
         m_sheetName = name;
         const std::string sheetName =
@@ -101,9 +119,15 @@ public:
             return false;
         }
         m_allSheets.push_back(m_sheet);
-        for (std::size_t c = 0; c < widths.size(); ++c) {
+        m_columns = layout.columns;
+        for (std::size_t c = 0; c < layout.widths.size(); ++c) {
             const auto column = static_cast<lxw_col_t>(c);
-            worksheet_set_column(m_sheet, column, column, widths[c], nullptr);
+            worksheet_set_column(m_sheet, column, column, layout.widths[c], nullptr);
+        }
+        if (layout.filtered && list.ColumnCount() > 0) {
+            worksheet_freeze_panes(m_sheet, 1, 0);
+            worksheet_autofilter(m_sheet, 0, 0, static_cast<lxw_row_t>(dataRows),
+                                 static_cast<lxw_col_t>(list.ColumnCount() - 1));
         }
         std::vector<std::string> header;
         header.reserve(static_cast<std::size_t>(std::max(0, list.ColumnCount())));
@@ -113,28 +137,40 @@ public:
         return WriteRow(header, error);
     }
 
-    // Writes the texts as the next row (an empty list leaves the row empty).
+    // Writes the texts as the next row (an empty list leaves the row empty). A cell of a
+    // number column that reads as a whole number is a number cell; a text longer than a cell
+    // holds continues in the cells after the row's last column, so no column is shifted.
     bool WriteRow(const std::vector<std::string>& cells, std::string& error) {
-        lxw_col_t column = 0;
-        for (const std::string& cell : cells) {
-            std::string_view rest = cell;
-            do {
+        auto spill = static_cast<lxw_col_t>(cells.size());
+        for (std::size_t c = 0; c < cells.size(); ++c) {
+            const auto column = static_cast<lxw_col_t>(c);
+            std::uint64_t number = 0;
+            if (c < m_columns.size() && m_columns[c].number && ReadNumber(cells[c], number)) {
+                if (!Check(worksheet_write_number(m_sheet, m_row, column,
+                                                  static_cast<double>(number), nullptr),
+                           error)) {
+                    return false;
+                }
+                continue;
+            }
+            std::string_view rest = cells[c];
+            for (lxw_col_t at = column; !rest.empty();) {
                 const std::size_t bytes = PrefixBytes(rest, kCellCharacters);
                 if (bytes < rest.size()) {
                     ++m_splitCells;
                 }
                 const std::string piece = CellString(rest.substr(0, bytes));
-                if (!piece.empty()) {
-                    const lxw_error status =
-                        worksheet_write_string(m_sheet, m_row, column, piece.c_str(), nullptr);
-                    if (status != LXW_NO_ERROR) {
-                        error = m_path + ": " + lxw_strerror(status);
-                        return false;
-                    }
+                if (!piece.empty() &&
+                    !Check(worksheet_write_string(m_sheet, m_row, at, piece.c_str(), nullptr),
+                           error)) {
+                    return false;
                 }
-                ++column;
                 rest.remove_prefix(bytes);
-            } while (!rest.empty());
+                at = spill;
+                if (!rest.empty()) {
+                    ++spill;
+                }
+            }
         }
         ++m_row;
         return true;
@@ -170,11 +206,20 @@ public:
     std::size_t splitCells() const { return m_splitCells; }
 
 private:
+    bool Check(lxw_error status, std::string& error) const {
+        if (status != LXW_NO_ERROR) {
+            error = m_path + ": " + lxw_strerror(status);
+            return false;
+        }
+        return true;
+    }
+
     std::string m_path;
     std::string m_workFolder;
     lxw_workbook* m_book = nullptr;
     std::vector<lxw_worksheet*> m_allSheets;
     lxw_worksheet* m_sheet = nullptr;
+    std::vector<SheetColumn> m_columns;  // of the sheet being written
     lxw_row_t m_row = 0;
     std::size_t m_sheetDataRows;
     std::size_t m_sheets = 0;
@@ -186,19 +231,20 @@ private:
 // Writes the list's rows on sheets named `name`, a new one whenever one is full. For the
 // results, "=" is removed from the second column on, as the window's sheet always had it.
 bool WriteSheets(Workbook& book, const ListSource& list, const std::string& name, bool removeEquals,
-                 const std::vector<double>& widths, const std::function<bool(double)>& stoppedAt,
-                 std::string& error) {
-    if (!book.NewSheet(list, name, widths, error)) {
+                 const SheetLayout& layout, const std::function<bool(double)>& stoppedAt,
+                 std::size_t sheetDataRows, std::string& error) {
+    const std::size_t rows = list.RowCount();
+    const auto sheetRows = [&](std::size_t from) { return std::min(rows - from, sheetDataRows); };
+    if (!book.NewSheet(list, name, layout, sheetRows(0), error)) {
         return false;
     }
     std::vector<std::string> cells;
-    const std::size_t rows = list.RowCount();
     for (std::size_t r = 0; r < rows; ++r) {
         if ((r & 0xFFF) == 0 && stoppedAt(static_cast<double>(r) /
                                           static_cast<double>(std::max<std::size_t>(rows, 1)))) {
             return false;
         }
-        if (book.SheetFull() && !book.NewSheet(list, name, widths, error)) {
+        if (book.SheetFull() && !book.NewSheet(list, name, layout, sheetRows(r), error)) {
             return false;
         }
         cells.clear();
@@ -215,19 +261,41 @@ bool WriteSheets(Workbook& book, const ListSource& list, const std::string& name
     return true;
 }
 
-std::vector<double> SheetWidths(const ListSource& list, const std::function<bool()>& stopped) {
-    std::vector<double> widths;
-    for (std::size_t longest : MeasureColumnWidths(list, true, stopped)) {
-        widths.push_back(std::min(kMaxColumnWidth, static_cast<double>(longest) + 1));
+// Characters in the longest line of a cell (a block's lines share one).
+std::size_t LongestLine(std::string_view text) {
+    std::size_t longest = 0;
+    while (!text.empty()) {
+        const std::size_t end = std::min(text.find('\n'), text.size());
+        longest = std::max(longest, CharacterCount(text.substr(0, end)));
+        text.remove_prefix(std::min(end + 1, text.size()));
     }
-    return widths;
+    return longest;
+}
+
+SheetLayout LayoutOf(const ListSource& list, bool filtered, const std::function<bool()>& stopped) {
+    SheetLayout layout;
+    layout.filtered = filtered;
+    for (int k = 0; k < list.ColumnCount(); ++k) {
+        const SheetColumn column = list.SheetColumnOf(k);
+        std::size_t longest = CharacterCount(list.HeaderText(k));
+        for (std::size_t r = 0; r < list.RowCount() && longest < column.widest; ++r) {
+            if ((r & 0xFFF) == 0 && stopped()) {
+                return layout;
+            }
+            longest = std::max(longest, LongestLine(list.CellText(r, k)));
+        }
+        layout.columns.push_back(column);
+        layout.widths.push_back(std::min({kMaxColumnWidth, static_cast<double>(column.widest),
+                                          static_cast<double>(longest) + 1}));
+    }
+    return layout;
 }
 
 }  // namespace
 
 bool WriteWorkbook(const ListSource& list, const std::string& path, ExportProgress* progress,
                    WorkbookReport& report, std::string& error, const ListSource* records,
-                   std::size_t sheetDataRows) {
+                   const ListSource* copies, std::size_t sheetDataRows) {
     auto stopped = [progress, &path, &error] {
         if (StopRequested(progress)) {
             error = path + ": stopped";
@@ -235,17 +303,15 @@ bool WriteWorkbook(const ListSource& list, const std::string& path, ExportProgre
         }
         return false;
     };
+    if (records == nullptr) {
+        copies = nullptr;
+    }
     // Constant-memory sheets are written row by row, so the widths come first.
-    const std::vector<double> widths = SheetWidths(list, stopped);
+    const SheetLayout layout = LayoutOf(list, false, stopped);
+    const SheetLayout recordLayout = records ? LayoutOf(*records, true, stopped) : SheetLayout{};
+    const SheetLayout copyLayout = copies ? LayoutOf(*copies, true, stopped) : SheetLayout{};
     if (stopped()) {
         return false;
-    }
-    std::vector<double> recordWidths;
-    if (records != nullptr) {
-        recordWidths = SheetWidths(*records, stopped);
-        if (stopped()) {
-            return false;
-        }
     }
 
     // Written beside the target and renamed over it when complete, so a failed export
@@ -259,9 +325,11 @@ bool WriteWorkbook(const ListSource& list, const std::string& path, ExportProgre
         error = path + ": cannot create the workbook";
         return false;
     }
-    // Progress: the results, then the records, in proportion to their rows.
-    const double total =
-        static_cast<double>(list.RowCount() + (records ? records->RowCount() : 0)) + 1;
+    // Progress: the results, then the records and their copies, in proportion to their rows.
+    const auto rowsOf = [](const ListSource* sheet) {
+        return static_cast<double>(sheet ? sheet->RowCount() : 0);
+    };
+    const double total = rowsOf(&list) + rowsOf(records) + rowsOf(copies) + 1;
     const auto stoppedAt = [&](double start, double share) {
         return [&, start, share](double done) {
             if (stopped()) {
@@ -273,18 +341,24 @@ bool WriteWorkbook(const ListSource& list, const std::string& path, ExportProgre
             return false;
         };
     };
-    const auto resultRows = static_cast<double>(list.RowCount());
-    if (!WriteSheets(book, list, std::string(contract::kResultsTitle), true, widths,
-                     stoppedAt(0, resultRows), error)) {
+    if (!WriteSheets(book, list, std::string(contract::kResultsTitle), true, layout,
+                     stoppedAt(0, rowsOf(&list)), sheetDataRows, error)) {
         return false;
     }
     report.sheets = book.sheets();
     if (records != nullptr &&
-        !WriteSheets(book, *records, "Records", false, recordWidths,
-                     stoppedAt(resultRows, static_cast<double>(records->RowCount())), error)) {
+        !WriteSheets(book, *records, "Records", false, recordLayout,
+                     stoppedAt(rowsOf(&list), rowsOf(records)), sheetDataRows, error)) {
         return false;
     }
     report.recordSheets = book.sheets() - report.sheets;
+    if (copies != nullptr &&
+        !WriteSheets(book, *copies, "Copies", false, copyLayout,
+                     stoppedAt(rowsOf(&list) + rowsOf(records), rowsOf(copies)), sheetDataRows,
+                     error)) {
+        return false;
+    }
+    report.copySheets = book.sheets() - report.sheets - report.recordSheets;
     report.splitCells = book.splitCells();
     // Putting the parts together takes a while and cannot be interrupted; a stop during it
     // still keeps the result from replacing anything (see AtomicFile).

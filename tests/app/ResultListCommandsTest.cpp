@@ -7,9 +7,16 @@
 #include <QMenu>
 #include <QSignalSpy>
 
+#include <QProcess>
+
+#include "CommandRun.h"
 #include "FileRows.h"
 #include "MainWindowHarness.h"
+#include "RecordsCsvExport.h"
+#include "RecordsWorkbook.h"
 #include "ResultListCommands.h"
+#include "RowsListSource.h"
+#include "SheetCells.h"
 
 namespace tallistro {
 namespace {
@@ -140,6 +147,78 @@ TEST(ResultListCommandsTest, RemoveDuplicateBlocksKeepsTheFirstAndSaysHowMany) {
                     .toString()
                     .endsWith(QStringLiteral(", line 6")))
         << "kept blocks keep their sources";
+}
+
+std::string Unzip(const std::string& file, const std::string& member) {
+    QProcess unzip;
+    unzip.start(QStringLiteral("unzip"), {QStringLiteral("-p"), QString::fromStdString(file),
+                                          QString::fromStdString(member)});
+    EXPECT_TRUE(unzip.waitForFinished(60000));
+    return unzip.readAllStandardOutput().toStdString();
+}
+
+// After "Remove Duplicate Blocks" the list knows where the removed copies were: its CSV and
+// its workbook carry count, also and the Copies sheet exactly as the command's --unique
+// gives them for the same files; a later change of the list forgets them.
+TEST(ResultListCommandsTest, AfterRemovingDuplicatesTheOutputsAreTheCommandsUniqueOnes) {
+    MainWindowHarness h;
+    MainWindow& window = h.Start();
+    // One address in every file and twice in one, in different spellings; a footer with a
+    // formula-like first line in two; a block of its own; one without a ZIP.
+    const std::vector<std::string> files = {
+        h.programFolder.Write("a.txt",
+                              "Jane Doe\r\nConcord, NH 03301\r\n\r\n=Footer\r\n"
+                              "Erie PA 16501\r\n"),
+        h.programFolder.Write("b.txt",
+                              "JANE DOE\r\nConcord NH  03301\r\nBo\r\nAustin TX 78701\r\n"
+                              "jane doe.\r\nConcord NH 03301\r\n"),
+        h.programFolder.Write("c.txt",
+                              "=footer\r\nErie, PA 16501\r\nJane  Doe\r\n"
+                              "Concord, NH 03301\r\nPLEASE RSVP IN ADVANCE OR CALL ME\r\n")};
+    std::vector<RowArena> batches;
+    for (const std::string& file : files) {
+        batches.push_back(ExtractFileRows(file, {1, 0}).rows);
+    }
+    window.Results().AppendRows(std::move(batches));
+    window.ResultCommands().RemoveDuplicateBlocks();
+    EXPECT_EQ(h.messages.Informed(), QStringList{QStringLiteral("4 duplicate block(s) removed.")});
+
+    std::vector<std::string> args = {"--mode", "2", "--unique", "--format", "csv"};
+    args.insert(args.end(), files.begin(), files.end());
+    const test::CommandOutcome command = test::RunCommand(args);
+    ASSERT_EQ(command.status, 0) << command.err;
+    const std::string csv = RecordsCsvText(window.Results().Snapshot());
+    EXPECT_EQ(csv, command.out);
+    EXPECT_NE(
+        csv.find(",\"Concord\",\"NH\",\"03301\",\"\",\"\",\"Jane Doe\nConcord, NH 03301\",4,\"" +
+                 files[1] + ":2\n" + files[1] + ":6\n" + files[2] + ":4\"\r\n"),
+        std::string::npos)
+        << csv;
+
+    // The workbooks: the window's from its list, the command's from --xlsx.
+    const std::string ours = (h.programFolder.path() / "window.xlsx").string();
+    const ResultRows rows = window.Results().Snapshot();
+    const RowsListSource list(rows, "Results");
+    WorkbookReport report;
+    std::string error;
+    ASSERT_TRUE(WriteRecordsWorkbook(list, rows, rows.FieldRule(), ours, nullptr, report, error))
+        << error;
+    const std::string theirs = (h.programFolder.path() / "command.xlsx").string();
+    args.insert(args.begin(), {"--xlsx", theirs});
+    ASSERT_EQ(test::RunCommand(args).status, 0);
+    for (const char* sheet : {"xl/worksheets/sheet2.xml", "xl/worksheets/sheet3.xml"}) {
+        SCOPED_TRACE(sheet);
+        const std::vector<std::string> cells = test::SheetCells(Unzip(ours, sheet));
+        EXPECT_EQ(cells, test::SheetCells(Unzip(theirs, sheet)));
+        EXPECT_FALSE(cells.empty());
+    }
+    EXPECT_NE(Unzip(ours, "xl/workbook.xml").find(R"(name="Copies")"), std::string::npos);
+
+    window.ResultCommands().RemoveDuplicateBlocks();
+    EXPECT_TRUE(window.Results().Snapshot().Copies()) << "removing none changes nothing";
+    window.ResultCommands().RemoveBlocksWithoutMatchingZip();
+    EXPECT_EQ(RecordsCsvText(window.Results().Snapshot()).find(",count,also"), std::string::npos)
+        << "the places describe the blocks as they were; another removal forgets them";
 }
 
 TEST(ResultListCommandsTest, RemoveBlocksWithoutAMatchingZipSaysHowMany) {

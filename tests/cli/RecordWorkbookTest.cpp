@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "CommandRun.h"
+#include "SheetCells.h"
 #include "TempDir.h"
 
 namespace tallistro {
@@ -44,51 +45,15 @@ std::string ZipMember(const std::string& path, const std::string& member) {
     return bytes;
 }
 
-std::string XmlText(std::string xml) {
-    std::string text;
-    for (std::size_t at = 0; at < xml.size();) {
-        if (xml[at] != '&') {
-            text.push_back(xml[at++]);
-            continue;
-        }
-        const std::size_t end = xml.find(';', at);
-        const std::string name = xml.substr(at + 1, end - at - 1);
-        text += name == "amp"    ? "&"
-                : name == "lt"   ? "<"
-                : name == "gt"   ? ">"
-                : name == "quot" ? "\""
-                                 : "'";
-        at = end + 1;
-    }
-    return text;
-}
-
-// "A1=text" for every text cell of a sheet, in order, its XML escapes undone.
-std::vector<std::string> Cells(const std::string& sheetXml) {
-    std::vector<std::string> cells;
-    std::size_t at = 0;
-    while ((at = sheetXml.find("<c r=\"", at)) != std::string::npos) {
-        const std::size_t refStart = at + 6;
-        const std::size_t refEnd = sheetXml.find('"', refStart);
-        const std::size_t cellEnd = sheetXml.find("</c>", refEnd);
-        const std::size_t textTag = sheetXml.find("<t", refEnd);
-        const std::size_t textStart = sheetXml.find('>', textTag) + 1;
-        const std::size_t textEnd = sheetXml.find("</t>", textStart);
-        EXPECT_LT(textEnd, cellEnd) << "every cell is a text";
-        cells.push_back(sheetXml.substr(refStart, refEnd - refStart) + "=" +
-                        XmlText(sheetXml.substr(textStart, textEnd - textStart)));
-        at = cellEnd;
-    }
-    return cells;
-}
-
-// The cells of a records row numbered row in the sheet, its empty cells left out.
+// The cells of a records row numbered row in the sheet, its empty cells left out: below the
+// header, line, block and count (columns B, C and J) are numbers.
 std::vector<std::string> Row(int row, const std::vector<std::string>& texts) {
     std::vector<std::string> cells;
     for (std::size_t column = 0; column < texts.size(); ++column) {
         if (!texts[column].empty()) {
+            const bool number = row > 1 && (column == 1 || column == 2 || column == 9);
             cells.push_back(std::string(1, static_cast<char>('A' + column)) + std::to_string(row) +
-                            "=" + texts[column]);
+                            (number ? "#" : "=") + texts[column]);
         }
     }
     return cells;
@@ -124,8 +89,8 @@ TEST(RecordWorkbookTest, RecordsSheetHoldsOneRowPerKeptBlock) {
            "at&t <hq>\nConcord NH  03301-1234"}}},
         {"UniqueAndStrict",
          {"--mode", "2", "--unique", "--strict"},
-         {{a, "2", "1", "Concord", "NH", "03301", "1234", "",
-           "AT&T <HQ>\nConcord, NH 03301-1234"}}},
+         {{a, "2", "1", "Concord", "NH", "03301", "1234", "", "AT&T <HQ>\nConcord, NH 03301-1234",
+           "2", b + ":2"}}},
         {"Military",
          {"--mode", "1", "--military", "--strict"},
          {{a, "2", "1", "Concord", "NH", "03301", "1234", "", "Concord, NH 03301-1234"},
@@ -145,13 +110,18 @@ TEST(RecordWorkbookTest, RecordsSheetHoldsOneRowPerKeptBlock) {
         const std::size_t records = book.find(R"(name="Records")");
         ASSERT_NE(records, std::string::npos);
         EXPECT_LT(results, records) << "the results sheet comes first, as before";
-        std::vector<std::string> expected = Row(1, header);
+        // Under --unique the csv's count and also follow.
+        std::vector<std::string> columns = header;
+        if (c.records[0].size() > header.size()) {
+            columns.insert(columns.end(), {"count", "also"});
+        }
+        std::vector<std::string> expected = Row(1, columns);
         for (std::size_t i = 0; i < c.records.size(); ++i) {
             const std::vector<std::string> row = Row(static_cast<int>(i) + 2, c.records[i]);
             expected.insert(expected.end(), row.begin(), row.end());
         }
         const std::string sheet = ZipMember(workbook, "xl/worksheets/sheet2.xml");
-        EXPECT_EQ(Cells(sheet), expected);
+        EXPECT_EQ(test::SheetCells(sheet), expected);
         EXPECT_EQ(sheet.find("<f>"), std::string::npos) << "no cell is a formula";
     }
 }
@@ -200,7 +170,8 @@ TEST(RecordWorkbookTest, WiderFormsInEveryOutput) {
             R"("line":4,"block":3,"name":"","street":"","city":"Orem","state":"UT","zip":"84059","zip4":null,"flags":["wide"])"),
         std::string::npos)
         << kept.out;
-    const std::vector<std::string> cells = Cells(ZipMember(workbook, "xl/worksheets/sheet2.xml"));
+    const std::vector<std::string> cells =
+        test::SheetCells(ZipMember(workbook, "xl/worksheets/sheet2.xml"));
     const std::vector<std::string> orem =
         Row(4, {file, "4", "3", "Orem", "UT", "84059", "", "wide", "Orem, UT\n84059"});
     EXPECT_NE(std::search(cells.begin(), cells.end(), orem.begin(), orem.end()), cells.end())
@@ -222,11 +193,14 @@ TEST(RecordWorkbookTest, MergedShardsGiveTheWorkbookOfOneRun) {
         // The rows' cells without their row numbers, as a set: shard order differs from
         // the order of the inputs.
         std::map<std::string, std::string> rows;
-        for (const std::string& cell : Cells(ZipMember(workbook, sheet))) {
+        for (const std::string& cell : test::SheetCells(ZipMember(workbook, sheet))) {
             const std::size_t digits = cell.find_first_of("0123456789");
-            const std::size_t equals = cell.find('=');
-            if (!withPlaces && std::string_view("ABC").find(cell[0]) != std::string::npos &&
-                digits == 1) {
+            const std::size_t equals = cell.find_first_of("=#?", digits);
+            if (!withPlaces && std::string_view(sheet).ends_with("sheet3.xml") && cell[0] == 'B') {
+                continue;  // a copy's file
+            }
+            if (!withPlaces && std::string_view(sheet).ends_with("sheet2.xml") &&
+                std::string_view("ABCK").find(cell[0]) != std::string::npos && digits == 1) {
                 continue;
             }
             rows[cell.substr(digits, equals - digits)] +=
@@ -269,6 +243,13 @@ TEST(RecordWorkbookTest, MergedShardsGiveTheWorkbookOfOneRun) {
         for (const char* sheet : {"xl/worksheets/sheet1.xml", "xl/worksheets/sheet2.xml"}) {
             SCOPED_TRACE(sheet);
             EXPECT_EQ(sheetRows(mergeArgs[2], sheet, !unique), sheetRows(single, sheet, !unique));
+        }
+        if (unique) {
+            // One copy per row, under the record it repeats (which copy is first, and so
+            // which are copies, follows shard order).
+            const auto copies = sheetRows(mergeArgs[2], "xl/worksheets/sheet3.xml", false);
+            EXPECT_EQ(copies, sheetRows(single, "xl/worksheets/sheet3.xml", false));
+            EXPECT_EQ(copies.count("A#1|C#2|"), 5u) << "Jane Doe's five other pages";
         }
     }
 }

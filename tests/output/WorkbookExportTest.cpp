@@ -11,9 +11,11 @@
 #include <filesystem>
 
 #include "RecordsListSource.h"
+#include "RecordsWorkbook.h"
 #include "RowScanner.h"
 #include "RowsListSource.h"
 #include "ScriptedList.h"
+#include "SheetCells.h"
 #include "TempDir.h"
 #include "WorkbookExport.h"
 
@@ -21,6 +23,7 @@ namespace tallistro {
 namespace {
 
 using test::ScriptedList;
+using test::SheetCells;
 
 std::string Unzip(const std::string& file, const std::string& member) {
     QProcess unzip;
@@ -28,26 +31,6 @@ std::string Unzip(const std::string& file, const std::string& member) {
                                           QString::fromStdString(member)});
     EXPECT_TRUE(unzip.waitForFinished(60000));
     return unzip.readAllStandardOutput().toStdString();
-}
-
-// "A1=text" for every inline text cell of a sheet, in order (a plain scan: cells can be long).
-std::vector<std::string> Cells(const std::string& sheetXml) {
-    std::vector<std::string> cells;
-    std::size_t at = 0;
-    while ((at = sheetXml.find("<c r=\"", at)) != std::string::npos) {
-        const std::size_t refStart = at + 6;
-        const std::size_t refEnd = sheetXml.find('"', refStart);
-        const std::size_t cellEnd = sheetXml.find("</c>", refEnd);
-        const std::size_t textTag = sheetXml.find("<t", refEnd);
-        EXPECT_NE(sheetXml.find("t=\"inlineStr\"", refEnd), std::string::npos);
-        const std::size_t textStart = sheetXml.find('>', textTag) + 1;
-        const std::size_t textEnd = sheetXml.find("</t>", textStart);
-        EXPECT_LT(textEnd, cellEnd);
-        cells.push_back(sheetXml.substr(refStart, refEnd - refStart) + "=" +
-                        sheetXml.substr(textStart, textEnd - textStart));
-        at = cellEnd;
-    }
-    return cells;
 }
 
 std::string Write(const ListSource& list, const test::TempDir& dir, WorkbookReport& report) {
@@ -68,7 +51,7 @@ TEST(WorkbookExportTest, LaysOutCellsAsTextOnly) {
     WorkbookReport report;
     const std::string path = Write(list, dir, report);
     const std::string sheet = Unzip(path, "xl/worksheets/sheet1.xml");
-    EXPECT_EQ(Cells(sheet),
+    EXPECT_EQ(SheetCells(sheet),
               (std::vector<std::string>{"A1=Results", "B1=Note", "A2==HYPERLINK(\"x\")", "B2=abc",
                                         "A4=Concord NH 03301"}))
         << "row r lands in sheet row r + 1; an unchecked row stays empty; \"=\" goes from column 2 "
@@ -97,37 +80,94 @@ TEST(WorkbookExportTest, RecordsSheetHoldsTheCsvColumnsAsText) {
     EXPECT_EQ(report.sheets, 1u);
     EXPECT_EQ(report.recordSheets, 1u);
     EXPECT_NE(Unzip(path, "xl/workbook.xml").find(R"(name="Records")"), std::string::npos);
-    EXPECT_EQ(Cells(Unzip(path, "xl/worksheets/sheet1.xml")),
+    EXPECT_EQ(SheetCells(Unzip(path, "xl/worksheets/sheet1.xml")),
               (std::vector<std::string>{"A1=Results", "A2==SUM(A1)", "A3=Boston, MA 02108-1234",
                                         "A5=x", "A6=YES OR NO DE"}))
         << "the results sheet is as before";
     const std::string sheet = Unzip(path, "xl/worksheets/sheet2.xml");
-    EXPECT_EQ(Cells(sheet), (std::vector<std::string>{"A1=file",
-                                                      "B1=line",
-                                                      "C1=block",
-                                                      "D1=city",
-                                                      "E1=state",
-                                                      "F1=zip",
-                                                      "G1=zip4",
-                                                      "H1=flags",
-                                                      "I1=text",
-                                                      "A2=dir/a.txt",
-                                                      "B2=2",
-                                                      "C2=1",
-                                                      "D2=Boston",
-                                                      "E2=MA",
-                                                      "F2=02108",
-                                                      "G2=1234",
-                                                      "I2==SUM(A1)\nBoston, MA 02108-1234",
-                                                      "A3=dir/a.txt",
-                                                      "B3=4",
-                                                      "C3=2",
-                                                      "D3=YES",
-                                                      "E3=OR",
-                                                      "H3=no_zip;capitals",
-                                                      "I3=x\nYES OR NO DE"}))
-        << "every cell text as the record has it, the ZIP with its leading zero";
+    EXPECT_EQ(SheetCells(sheet), (std::vector<std::string>{"A1=file",
+                                                           "B1=line",
+                                                           "C1=block",
+                                                           "D1=city",
+                                                           "E1=state",
+                                                           "F1=zip",
+                                                           "G1=zip4",
+                                                           "H1=flags",
+                                                           "I1=text",
+                                                           "A2=dir/a.txt",
+                                                           "B2#2",
+                                                           "C2#1",
+                                                           "D2=Boston",
+                                                           "E2=MA",
+                                                           "F2=02108",
+                                                           "G2=1234",
+                                                           "I2==SUM(A1)\nBoston, MA 02108-1234",
+                                                           "A3=dir/a.txt",
+                                                           "B3#4",
+                                                           "C3#2",
+                                                           "D3=YES",
+                                                           "E3=OR",
+                                                           "H3=no_zip;capitals",
+                                                           "I3=x\nYES OR NO DE"}))
+        << "line and block are numbers, every other cell text as the record has it, the ZIP "
+           "with its leading zero";
     EXPECT_EQ(sheet.find("<f>"), std::string::npos) << "no cell is a formula";
+}
+
+// A record seen on 600 pages of very long names, whose state line is longer than a cell:
+// no cell holds more than a cell takes, and no column of the Records sheet is shifted.
+TEST(WorkbookExportTest, RecordsWithManyCopiesKeepEveryCellWithinACell) {
+    RowArena batch;
+    batch.BeginDocument("dir/a.txt");
+    const std::string longLine = std::string(40000, 'a') + ", Concord NH 03301";
+    ScanRows(longLine, BlockWindow{0, 0}, batch);
+    ResultRows rows;
+    rows.Append(std::move(batch));
+    auto copies = std::make_shared<RecordCopies>();
+    const std::string folder = std::string(9000, 'd') + "/";
+    for (int page = 0; page < 600; ++page) {
+        copies->Add(0, folder + "page" + std::to_string(page) + ".html", 7);
+    }
+    copies->Group(1);
+    rows.SetCopies(copies);
+    const RowsListSource list(rows, "Results");
+    test::TempDir dir;
+    const std::string path = (dir.path() / "results.xlsx").string();
+    WorkbookReport report;
+    std::string error;
+    ASSERT_TRUE(WriteRecordsWorkbook(list, rows, rows.FieldRule(), path, nullptr, report, error))
+        << error;
+    EXPECT_EQ(report.copySheets, 1u);
+
+    const std::string records = Unzip(path, "xl/worksheets/sheet2.xml");
+    const std::vector<std::string> cells = SheetCells(records);
+    ASSERT_EQ(cells.size(), 11u + 10u) << "no zip4, no flags";
+    EXPECT_EQ(cells[18], "J2#601") << "count";
+    const std::string also = cells[19].substr(3);
+    EXPECT_EQ(cells[19].substr(0, 3), "K2=");
+    EXPECT_LE(also.size(), kCellCharacters);
+    EXPECT_EQ(also, folder + "page0.html:7\n" + folder + "page1.html:7\n" + folder +
+                        "page2.html:7\n\u2026 and 597 more")
+        << "the first places that fit, then how many more";
+    EXPECT_EQ(cells[17], "I2=" + longLine.substr(0, kCellCharacters));
+    EXPECT_EQ(cells[20], "L2=" + longLine.substr(kCellCharacters))
+        << "the rest of a long text goes after the last column, not over count and also";
+    EXPECT_NE(records.find(
+                  R"(<pane ySplit="1" topLeftCell="A2" activePane="bottomLeft" state="frozen"/>)"),
+              std::string::npos);
+    EXPECT_NE(records.find(R"(<autoFilter ref="A1:K2"/>)"), std::string::npos);
+    EXPECT_NE(records.find(R"(<col min="11" max="11" width="40.)"), std::string::npos)
+        << "a column of paths is narrow";
+
+    const std::vector<std::string> copyCells = SheetCells(Unzip(path, "xl/worksheets/sheet3.xml"));
+    ASSERT_EQ(copyCells.size(), 3u * 601);
+    EXPECT_EQ(std::vector<std::string>(copyCells.begin(), copyCells.begin() + 6),
+              (std::vector<std::string>{"A1=record", "B1=file", "C1=line", "A2#1",
+                                        "B2=" + folder + "page0.html", "C2#7"}))
+        << "every copy in its own row";
+    EXPECT_EQ(copyCells.back(), "C601#7");
+    EXPECT_EQ(Unzip(path, "xl/worksheets/sheet1.xml").find("<pane"), std::string::npos)
+        << "the results sheet is as before";
 }
 
 TEST(WorkbookExportTest, LongTextsContinueInTheNextCell) {
@@ -136,7 +176,7 @@ TEST(WorkbookExportTest, LongTextsContinueInTheNextCell) {
     test::TempDir dir;
     WorkbookReport report;
     const std::vector<std::string> cells =
-        Cells(Unzip(Write(list, dir, report), "xl/worksheets/sheet1.xml"));
+        SheetCells(Unzip(Write(list, dir, report), "xl/worksheets/sheet1.xml"));
     ASSERT_EQ(cells.size(), 3u);
     EXPECT_EQ(cells[1], "A2=" + std::string(kCellCharacters, 'a'));
     EXPECT_EQ(cells[2], "B2=tail");
@@ -154,9 +194,10 @@ TEST(WorkbookExportTest, RowsBeyondOneSheetContinueOnTheNext) {
     WorkbookReport report;
     const std::string path = (dir.path() / "r.xlsx").string();
     std::string error;
-    ASSERT_TRUE(WriteWorkbook(list, path, nullptr, report, error, nullptr, kRowsPerSheet)) << error;
+    ASSERT_TRUE(WriteWorkbook(list, path, nullptr, report, error, nullptr, nullptr, kRowsPerSheet))
+        << error;
     EXPECT_EQ(report.sheets, 2u);
-    EXPECT_EQ(Cells(Unzip(path, "xl/worksheets/sheet2.xml")),
+    EXPECT_EQ(SheetCells(Unzip(path, "xl/worksheets/sheet2.xml")),
               (std::vector<std::string>{"A1=Results", "A2=x", "A3=last"}));
     EXPECT_NE(Unzip(path, "xl/workbook.xml").find(R"x(name="Results (2)")x"), std::string::npos);
 }
