@@ -18,6 +18,8 @@ void MergedWorkbook::Add(const ShardRecord& record) {
     m_cells.AppendRow(record.file);
     m_cells.AppendRow(std::to_string(record.line));
     m_cells.AppendRow(std::to_string(record.block));
+    m_cells.AppendRow(record.name);
+    m_cells.AppendRow(record.street);
     m_cells.AppendRow(record.city);
     m_cells.AppendRow(record.state);
     m_cells.AppendRow(record.zip);

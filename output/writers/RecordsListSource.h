@@ -49,17 +49,20 @@ private:
         m_cells[0].assign(record.file);
         m_cells[1] = std::to_string(record.line);
         m_cells[2] = std::to_string(record.block);
-        m_cells[3].assign(fields.city);
-        m_cells[4].assign(fields.state);
-        m_cells[5].assign(fields.zip);
-        m_cells[6].assign(fields.zip4);
-        m_cells[7] = FlagNames(fields.flags, ";");
-        m_cells[8].clear();
+        m_cells[3].assign(fields.name);
+        m_cells[4].assign(fields.street);
+        m_cells[5].assign(fields.city);
+        m_cells[6].assign(fields.state);
+        m_cells[7].assign(fields.zip);
+        m_cells[8].assign(fields.zip4);
+        m_cells[9] = FlagNames(fields.flags, ";");
+        std::string& text = m_cells[kFieldColumns - 1];
+        text.clear();
         for (std::size_t i = 0; i < record.lines.size(); ++i) {
             if (i != 0) {
-                m_cells[8].push_back('\n');
+                text.push_back('\n');
             }
-            m_cells[8].append(record.lines[i]);
+            text.append(record.lines[i]);
         }
         m_row = row;
     }

@@ -8,12 +8,14 @@ namespace {
 
 constexpr int kCountColumn = RecordsSheetSource::kFieldColumns;
 constexpr int kAlsoColumn = kCountColumn + 1;
+constexpr int kTextColumn = RecordsSheetSource::kFieldColumns - 1;
 
 }  // namespace
 
 std::string RecordsSheetSource::HeaderText(int column) const {
-    static constexpr const char* kHeaders[] = {"file", "line",  "block", "city",  "state", "zip",
-                                               "zip4", "flags", "text",  "count", "also"};
+    static constexpr const char* kHeaders[] = {"file", "line",  "block", "name", "street",
+                                               "city", "state", "zip",   "zip4", "flags",
+                                               "text", "count", "also"};
     return kHeaders[column];
 }
 
@@ -44,7 +46,7 @@ SheetColumn RecordsSheetSource::SheetColumnOf(int column) const {
         case kCountColumn:
             shown.number = true;
             break;
-        case 8:
+        case kTextColumn:
             shown.widest = 60;
             break;
         default:

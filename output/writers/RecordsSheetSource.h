@@ -1,10 +1,10 @@
 #pragma once
 // The workbook's "Records" sheet, whatever holds the records (the result list's blocks, a
-// merge's records): the columns of the CSV (file, line, block, city, state, zip, zip4,
-// flags, text, and count and also when the places of removed copies are known), line, block
+// merge's records): the columns of the CSV (file, line, block, name, street, city, state, zip,
+// zip4, flags, text, and count and also when the places of removed copies are known), line, block
 // and count as numbers, every other cell text. The also cell lists the first few places and
 // says how many more there are, so it stays within what a cell holds; every place is on the
-// "Copies" sheet (CopiesListSource). A subclass gives the nine field cells.
+// "Copies" sheet (CopiesListSource). A subclass gives the field cells.
 //
 // Cells are the record's plain texts (no CSV quoting, no apostrophe: a workbook writes them
 // as text cells, which never run). The block's lines share one cell, joined by LF.
@@ -21,7 +21,7 @@ inline constexpr std::size_t kAlsoCellPlaces = 5;
 
 class RecordsSheetSource : public ListSource {
 public:
-    static constexpr int kFieldColumns = 9;  // file … text
+    static constexpr int kFieldColumns = 11;  // file … text
 
     // copies: where each record's removed copies were, or null when not known.
     explicit RecordsSheetSource(const RecordCopies* copies) : m_copies(copies) {}

@@ -46,12 +46,12 @@ std::string ZipMember(const std::string& path, const std::string& member) {
 }
 
 // The cells of a records row numbered row in the sheet, its empty cells left out: below the
-// header, line, block and count (columns B, C and J) are numbers.
+// header, line, block and count (columns B, C and L) are numbers.
 std::vector<std::string> Row(int row, const std::vector<std::string>& texts) {
     std::vector<std::string> cells;
     for (std::size_t column = 0; column < texts.size(); ++column) {
         if (!texts[column].empty()) {
-            const bool number = row > 1 && (column == 1 || column == 2 || column == 9);
+            const bool number = row > 1 && (column == 1 || column == 2 || column == 11);
             cells.push_back(std::string(1, static_cast<char>('A' + column)) + std::to_string(row) +
                             (number ? "#" : "=") + texts[column]);
         }
@@ -70,8 +70,8 @@ TEST(RecordWorkbookTest, RecordsSheetHoldsOneRowPerKeptBlock) {
     const std::string b = dir.Write("b.txt",
                                     "at&t <hq>\r\nConcord NH  03301-1234\r\nUnit 2050\r\n"
                                     "APO AE 09012\r\n");
-    const std::vector<std::string> header = {"file", "line", "block", "city", "state",
-                                             "zip",  "zip4", "flags", "text"};
+    const std::vector<std::string> header = {"file",  "line", "block", "name",  "street", "city",
+                                             "state", "zip",  "zip4",  "flags", "text"};
     struct Case {
         const char* name;
         std::vector<std::string> options;
@@ -80,22 +80,23 @@ TEST(RecordWorkbookTest, RecordsSheetHoldsOneRowPerKeptBlock) {
     const std::vector<Case> cases = {
         {"EveryBlock",
          {"--mode", "2"},
-         {{a, "2", "1", "Concord", "NH", "03301", "1234", "", "AT&T <HQ>\nConcord, NH 03301-1234"},
-          {a, "4", "2", "PLEASE RSVP", "IN", "", "", "no_zip;capitals",
+         {{a, "2", "1", "", "", "Concord", "NH", "03301", "1234", "",
+           "AT&T <HQ>\nConcord, NH 03301-1234"},
+          {a, "4", "2", "", "", "PLEASE RSVP", "IN", "", "", "no_zip;capitals",
            "PLEASE RSVP IN ADVANCE OR CALL ME"},
-          {a, "6", "3", "Beverly Hills", "NH", "90210", "", "zip_state_mismatch",
+          {a, "6", "3", "", "", "Beverly Hills", "NH", "90210", "", "zip_state_mismatch",
            "=cmd\nBeverly Hills NH 90210"},
-          {b, "2", "1", "Concord", "NH", "03301", "1234", "",
+          {b, "2", "1", "", "", "Concord", "NH", "03301", "1234", "",
            "at&t <hq>\nConcord NH  03301-1234"}}},
         {"UniqueAndStrict",
          {"--mode", "2", "--unique", "--strict"},
-         {{a, "2", "1", "Concord", "NH", "03301", "1234", "", "AT&T <HQ>\nConcord, NH 03301-1234",
-           "2", b + ":2"}}},
+         {{a, "2", "1", "", "", "Concord", "NH", "03301", "1234", "",
+           "AT&T <HQ>\nConcord, NH 03301-1234", "2", b + ":2"}}},
         {"Military",
          {"--mode", "1", "--military", "--strict"},
-         {{a, "2", "1", "Concord", "NH", "03301", "1234", "", "Concord, NH 03301-1234"},
-          {b, "2", "1", "Concord", "NH", "03301", "1234", "", "Concord NH  03301-1234"},
-          {b, "4", "2", "APO", "AE", "09012", "", "", "APO AE 09012"}}},
+         {{a, "2", "1", "", "", "Concord", "NH", "03301", "1234", "", "Concord, NH 03301-1234"},
+          {b, "2", "1", "", "", "Concord", "NH", "03301", "1234", "", "Concord NH  03301-1234"},
+          {b, "4", "2", "", "", "APO", "AE", "09012", "", "", "APO AE 09012"}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -173,7 +174,7 @@ TEST(RecordWorkbookTest, WiderFormsInEveryOutput) {
     const std::vector<std::string> cells =
         test::SheetCells(ZipMember(workbook, "xl/worksheets/sheet2.xml"));
     const std::vector<std::string> orem =
-        Row(4, {file, "4", "3", "Orem", "UT", "84059", "", "wide", "Orem, UT\n84059"});
+        Row(4, {file, "4", "3", "", "", "Orem", "UT", "84059", "", "wide", "Orem, UT\n84059"});
     EXPECT_NE(std::search(cells.begin(), cells.end(), orem.begin(), orem.end()), cells.end())
         << "the workbook's records read the wide block's fields as the printed ones do";
 }
@@ -200,7 +201,7 @@ TEST(RecordWorkbookTest, MergedShardsGiveTheWorkbookOfOneRun) {
                 continue;  // a copy's file
             }
             if (!withPlaces && std::string_view(sheet).ends_with("sheet2.xml") &&
-                std::string_view("ABCK").find(cell[0]) != std::string::npos && digits == 1) {
+                std::string_view("ABCM").find(cell[0]) != std::string::npos && digits == 1) {
                 continue;
             }
             rows[cell.substr(digits, equals - digits)] +=

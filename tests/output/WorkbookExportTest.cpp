@@ -88,27 +88,29 @@ TEST(WorkbookExportTest, RecordsSheetHoldsTheCsvColumnsAsText) {
     EXPECT_EQ(SheetCells(sheet), (std::vector<std::string>{"A1=file",
                                                            "B1=line",
                                                            "C1=block",
-                                                           "D1=city",
-                                                           "E1=state",
-                                                           "F1=zip",
-                                                           "G1=zip4",
-                                                           "H1=flags",
-                                                           "I1=text",
+                                                           "D1=name",
+                                                           "E1=street",
+                                                           "F1=city",
+                                                           "G1=state",
+                                                           "H1=zip",
+                                                           "I1=zip4",
+                                                           "J1=flags",
+                                                           "K1=text",
                                                            "A2=dir/a.txt",
                                                            "B2#2",
                                                            "C2#1",
-                                                           "D2=Boston",
-                                                           "E2=MA",
-                                                           "F2=02108",
-                                                           "G2=1234",
-                                                           "I2==SUM(A1)\nBoston, MA 02108-1234",
+                                                           "F2=Boston",
+                                                           "G2=MA",
+                                                           "H2=02108",
+                                                           "I2=1234",
+                                                           "K2==SUM(A1)\nBoston, MA 02108-1234",
                                                            "A3=dir/a.txt",
                                                            "B3#4",
                                                            "C3#2",
-                                                           "D3=YES",
-                                                           "E3=OR",
-                                                           "H3=no_zip;capitals",
-                                                           "I3=x\nYES OR NO DE"}))
+                                                           "F3=YES",
+                                                           "G3=OR",
+                                                           "J3=no_zip;capitals",
+                                                           "K3=x\nYES OR NO DE"}))
         << "line and block are numbers, every other cell text as the record has it, the ZIP "
            "with its leading zero";
     EXPECT_EQ(sheet.find("<f>"), std::string::npos) << "no cell is a formula";
@@ -141,22 +143,22 @@ TEST(WorkbookExportTest, RecordsWithManyCopiesKeepEveryCellWithinACell) {
 
     const std::string records = Unzip(path, "xl/worksheets/sheet2.xml");
     const std::vector<std::string> cells = SheetCells(records);
-    ASSERT_EQ(cells.size(), 11u + 10u) << "no zip4, no flags";
-    EXPECT_EQ(cells[18], "J2#601") << "count";
-    const std::string also = cells[19].substr(3);
-    EXPECT_EQ(cells[19].substr(0, 3), "K2=");
+    ASSERT_EQ(cells.size(), 13u + 10u) << "no name, no street, no zip4, no flags";
+    EXPECT_EQ(cells[20], "L2#601") << "count";
+    const std::string also = cells[21].substr(3);
+    EXPECT_EQ(cells[21].substr(0, 3), "M2=");
     EXPECT_LE(also.size(), kCellCharacters);
     EXPECT_EQ(also, folder + "page0.html:7\n" + folder + "page1.html:7\n" + folder +
                         "page2.html:7\n\u2026 and 597 more")
         << "the first places that fit, then how many more";
-    EXPECT_EQ(cells[17], "I2=" + longLine.substr(0, kCellCharacters));
-    EXPECT_EQ(cells[20], "L2=" + longLine.substr(kCellCharacters))
+    EXPECT_EQ(cells[19], "K2=" + longLine.substr(0, kCellCharacters));
+    EXPECT_EQ(cells[22], "N2=" + longLine.substr(kCellCharacters))
         << "the rest of a long text goes after the last column, not over count and also";
     EXPECT_NE(records.find(
                   R"(<pane ySplit="1" topLeftCell="A2" activePane="bottomLeft" state="frozen"/>)"),
               std::string::npos);
-    EXPECT_NE(records.find(R"(<autoFilter ref="A1:K2"/>)"), std::string::npos);
-    EXPECT_NE(records.find(R"(<col min="11" max="11" width="40.)"), std::string::npos)
+    EXPECT_NE(records.find(R"(<autoFilter ref="A1:M2"/>)"), std::string::npos);
+    EXPECT_NE(records.find(R"(<col min="13" max="13" width="40.)"), std::string::npos)
         << "a column of paths is narrow";
 
     const std::vector<std::string> copyCells = SheetCells(Unzip(path, "xl/worksheets/sheet3.xml"));
