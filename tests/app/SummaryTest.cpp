@@ -14,6 +14,7 @@
 #include <set>
 
 #include "CommandRun.h"
+#include "EveryKindFolder.h"
 #include "MixedFolder.h"
 #include "RowsSummary.h"
 #include "SummaryFormats.h"
@@ -61,6 +62,32 @@ TEST(SummaryTest, AgreesWithTheCommandAndWithItsJsonlOutput) {
     EXPECT_TRUE(command.err.ends_with(SummaryJson(dialog.Summary())));
     EXPECT_GT(fromJsonl.total().blocks, fromJsonl.total().distinct);
     EXPECT_GT(fromJsonl.total().blocks, fromJsonl.total().matching);
+}
+
+// The window reads a folder of every kind as the command does: the letter once per file.
+TEST(SummaryTest, AFolderOfEveryKindGivesTheLetterOncePerFile) {
+    MainWindowHarness h;
+    test::TempDir dir;
+    bool withScan = false;
+    const std::string folder =
+        test::MakeEveryKindFolder(dir, TALLISTRO_DOCUMENT_FIXTURES, withScan);
+    MainWindow& window = h.Start();
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+        window.Inputs().Append(QString::fromStdString(entry.path().string()));
+    }
+    h.Button("PushButton3")->click();
+    test::WaitForRun(window);
+    const ResultRows rows = window.Results().Snapshot();
+    std::map<std::string, int> letters;
+    for (std::size_t batch = 0; batch < rows.BatchCount(); ++batch) {
+        for (std::size_t block = 0; block < rows.Batch(batch)->sources().BlockCount(); ++block) {
+            const BlockRecordView record = rows.RecordOfBlock(batch, block);
+            const StateLineFields fields = ParseBlockFields(record, rows.FieldRule());
+            letters[test::FileOfRecord(std::string(record.file))] +=
+                fields.state == "NH" && fields.zip == "03301" && fields.city == "Concord" ? 1 : 0;
+        }
+    }
+    EXPECT_EQ(letters, test::OnceEach(folder));
 }
 
 TEST(SummaryTest, FollowsTheListAsItIsFilteredAndCleared) {
