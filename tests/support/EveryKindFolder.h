@@ -51,7 +51,8 @@ inline std::string OpenDocumentText() {
 }
 
 // The letter as a row of an address list: name, street, city, state, ZIP.
-inline const std::vector<std::string> kRow = {"Ann Quenby", "12 Main Street", "Concord", "NH", "03301"};
+inline const std::vector<std::string> kRow = {"Ann Quenby", "12 Main Street", "Concord", "NH",
+                                              "03301"};
 
 inline std::string Workbook() {
     std::string cells;
@@ -62,16 +63,16 @@ inline std::string Workbook() {
     const std::string main = "http://schemas.openxmlformats.org/spreadsheetml/2006/main";
     const std::string relationships =
         "http://schemas.openxmlformats.org/officeDocument/2006/relationships";
-    return Zip({{"xl/workbook.xml", "<workbook xmlns=\"" + main + "\" xmlns:r=\"" + relationships +
-                                        "\"><sheets><sheet name=\"List\" sheetId=\"1\" "
-                                        "r:id=\"rId1\"/></sheets></workbook>"},
-                {"xl/_rels/workbook.xml.rels",
-                 "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/"
-                 "relationships\"><Relationship Id=\"rId1\" Type=\"" +
-                     relationships + "/worksheet\" Target=\"worksheets/sheet1.xml\"/></Relationships>"},
-                {"xl/worksheets/sheet1.xml", "<worksheet xmlns=\"" + main +
-                                                 "\"><sheetData><row r=\"1\">" + cells +
-                                                 "</row></sheetData></worksheet>"}});
+    return Zip(
+        {{"xl/workbook.xml", "<workbook xmlns=\"" + main + "\" xmlns:r=\"" + relationships +
+                                 "\"><sheets><sheet name=\"List\" sheetId=\"1\" "
+                                 "r:id=\"rId1\"/></sheets></workbook>"},
+         {"xl/_rels/workbook.xml.rels",
+          "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/"
+          "relationships\"><Relationship Id=\"rId1\" Type=\"" +
+              relationships + "/worksheet\" Target=\"worksheets/sheet1.xml\"/></Relationships>"},
+         {"xl/worksheets/sheet1.xml", "<worksheet xmlns=\"" + main + "\"><sheetData><row r=\"1\">" +
+                                          cells + "</row></sheetData></worksheet>"}});
 }
 
 inline std::string OpenDocumentSpreadsheet() {
@@ -127,8 +128,7 @@ inline std::string MakeEveryKindFolder(const TempDir& dir, const std::string& fi
         {"letter.eml", MailMessage()},
         {"letters.mbox", "From a@example.org Mon Dec 14 05:00:00 2026\r\n" + MailMessage()},
         {"letter.zip", Zip({{"letter.txt", kLetterText}})},
-        {"letter.tar.gz",
-         MakeArchive({{"letter.txt", kLetterText}}, ArchiveFormat::TarGz)},
+        {"letter.tar.gz", MakeArchive({{"letter.txt", kLetterText}}, ArchiveFormat::TarGz)},
     };
     for (const auto& [name, bytes] : made) {
         dir.Write("every/" + name, bytes);
