@@ -73,8 +73,23 @@ bool FollowedByUnit(std::string_view text, std::size_t at) {
            (IsLetter(text[at]) && (at + 1 == text.size() || !IsLetter(text[at + 1])));
 }
 
-// "12 Main Street", "1600B Elm", "123-45 Queens Blvd", "12 1/2 Oak St": one to six digits,
-// a letter or a hyphen and digits may follow, then blanks and a letter.
+// An ordinal street name at `at`: digits then "st", "nd", "rd" or "th" ("23RD STREET").
+bool OrdinalAt(std::string_view text, std::size_t at) {
+    const std::size_t start = at;
+    while (at < text.size() && IsDigit(text[at])) {
+        ++at;
+    }
+    if (at == start || at + 2 > text.size()) {
+        return false;
+    }
+    const std::string suffix{Lower(text[at]), Lower(text[at + 1])};
+    const bool ordinal = suffix == "st" || suffix == "nd" || suffix == "rd" || suffix == "th";
+    return ordinal && (at + 2 == text.size() || !IsLetter(text[at + 2]));
+}
+
+// "12 Main Street", "1600B Elm", "4301-B Elm", "123-45 Queens Blvd", "12 1/2 Oak St",
+// "900 23RD STREET": one to six digits, a letter or a hyphen and digits or a letter may
+// follow, then blanks and a word (or an ordinal street name).
 bool StartsWithHouseNumber(std::string_view text) {
     std::size_t at = 0;
     while (at < text.size() && IsDigit(text[at])) {
@@ -83,7 +98,9 @@ bool StartsWithHouseNumber(std::string_view text) {
     if (at == 0 || at > 6) {
         return false;
     }
-    if (at < text.size() && text[at] == '-') {
+    if (at + 1 < text.size() && text[at] == '-' && IsLetter(text[at + 1])) {
+        at += 2;  // "4301-B"
+    } else if (at < text.size() && text[at] == '-') {
         const std::size_t dash = at++;
         while (at < text.size() && IsDigit(text[at])) {
             ++at;
@@ -105,7 +122,7 @@ bool StartsWithHouseNumber(std::string_view text) {
             ++at;
         }
     }
-    return at < text.size() && IsLetter(text[at]);
+    return at < text.size() && (IsLetter(text[at]) || OrdinalAt(text, at));
 }
 
 constexpr std::array<std::string_view, 4> kBoxWords = {"pobox", "postofficebox", "pob", "box"};
@@ -136,8 +153,19 @@ bool IsPrimaryDeliveryLine(std::string_view text) {
            StartsWithWordAndNumber(text, kRouteWords);
 }
 
+// Another address's state line: a code between spaces followed by a ZIP. A code alone is
+// not enough: a street line may hold " NE " or a mail stop " MS ".
 bool IsStateLine(std::string_view line, const StateCodeTable& codes) {
-    return !ParseStateLine(line, codes).state.empty();
+    return !ParseStateLine(line, codes).zip.empty();
+}
+
+// What reads as an addressee: not a delivery line, a private mailbox ("PMB 179") or a
+// campus box ("CPO 2398"), and not an identifier (digits in one word, "B001260-bradenton").
+bool CanBeName(std::string_view text) {
+    const bool oneWord = text.find(' ') == std::string_view::npos;
+    const bool digits = text.find_first_of("0123456789") != std::string_view::npos;
+    return !IsDeliveryLine(text) && WordAt(text, "pmb") == 0 && WordAt(text, "cpo") == 0 &&
+           !(oneWord && digits);
 }
 
 // Street and name from candidate texts nearest first (lines upwards, or cells leftwards),
@@ -157,8 +185,10 @@ ContactLines StreetAndName(Next next, Stops stops) {
             found.street = Trim(text);
             continue;
         }
-        found.name = Trim(text);
-        break;
+        if (CanBeName(Trim(text))) {
+            found.name = Trim(text);
+            break;
+        }
     }
     return found;
 }

@@ -7,8 +7,11 @@
 // office box ("PO Box 5", "P.O. Box 5", "Post Office Box 5"), a rural or highway route
 // ("RR 2 Box 15", "Rural Route 1", "HC 64 Box 3"), or a unit line ("Suite 200", "Apt 4",
 // "Unit B", "# 12"). A unit line right below a street line gives that street line. The name
-// is the line right above the street. The search stops at a line that is itself a state line,
-// which belongs to another address and is never a street or a name.
+// is the nearest line above the street that can be one: not a delivery line, a private
+// mailbox ("PMB 179") or a campus box, nor an identifier (a single word holding digits). The
+// search stops at a line that is itself a state line with a ZIP, which belongs to another
+// address and is never a street or a name; a code alone does not stop it (" NE ", " MS " in
+// a street line).
 //
 // In a table's row (a state line taken for a cell holding only a code) the lines above are
 // other rows, so the same reading goes over the row's cells before the city instead: the
