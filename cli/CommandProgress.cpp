@@ -3,18 +3,11 @@
 #include <unistd.h>
 
 #include "CommandMessages.h"
+#include "TextDecoder.h"
 
 namespace tallistro {
 
 namespace {
-
-std::size_t Characters(std::string_view text) {
-    std::size_t count = 0;
-    for (const char c : text) {
-        count += (static_cast<unsigned char>(c) & 0xC0) != 0x80 ? 1 : 0;
-    }
-    return count;
-}
 
 // 1234567 as "1,234,567".
 std::string Grouped(std::uint64_t value) {
@@ -144,7 +137,7 @@ void CommandProgress::Draw(const std::string& text) {
     }
     m_text = text;
     std::string line = "\r" + text;
-    const std::size_t length = Characters(text);
+    const std::size_t length = CountCharacters(text);
     if (length < m_drawnLength) {
         line.append(m_drawnLength - length, ' ');  // what is left of a longer line
     }

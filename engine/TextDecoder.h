@@ -26,6 +26,16 @@ ByteOrderMark DetectByteOrderMark(std::string_view bytes) noexcept;
 
 bool IsValidUtf8(std::string_view bytes) noexcept;
 
+// The characters of UTF-8 text, as a display or a spreadsheet's cell counts them: the bytes
+// that start one (any but a continuation byte).
+inline std::size_t CountCharacters(std::string_view text) noexcept {
+    std::size_t count = 0;
+    for (const char c : text) {
+        count += (static_cast<unsigned char>(c) & 0xC0) != 0x80 ? 1 : 0;
+    }
+    return count;
+}
+
 // How much of a text is UTF-8: its non-ASCII bytes, its valid multi-byte sequences, and the
 // bytes that belong to none.
 struct Utf8Census {

@@ -1,7 +1,6 @@
 #include "DocumentReader.h"
 
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <iterator>
@@ -12,6 +11,7 @@
 #include "DelimitedText.h"
 #include "EbookPackage.h"
 #include "FileBytes.h"
+#include "FileDescriptor.h"
 #include "FileKind.h"
 #include "HtmlText.h"
 #include "LegacyWordText.h"
@@ -28,24 +28,6 @@
 namespace tallistro {
 
 namespace {
-
-class Descriptor {
-public:
-    explicit Descriptor(int fd) : m_fd(fd) {}
-    ~Descriptor() { ::close(m_fd); }
-    Descriptor(const Descriptor&) = delete;
-    Descriptor& operator=(const Descriptor&) = delete;
-    int get() const { return m_fd; }
-    std::uint64_t Size() const {
-        struct stat info {};
-        return ::fstat(m_fd, &info) == 0 && info.st_size > 0
-                   ? static_cast<std::uint64_t>(info.st_size)
-                   : 0;
-    }
-
-private:
-    int m_fd;
-};
 
 std::string ScannedNote(const std::string& name) {
     return name + ": no text in this PDF (a scanned image?)";
@@ -265,7 +247,7 @@ void WithContainer(const Document& document, const Read& read) {
         read(ArchiveInput{-1, document.bytes}, document.bytes->size());
         return;
     }
-    const Descriptor fd(OpenRegularFile(document.label));
+    const FileDescriptor fd(OpenRegularFile(document.label));
     read(ArchiveInput{fd.get(), nullptr}, fd.Size());
 }
 

@@ -9,6 +9,7 @@
 
 #include "ChildOutput.h"
 #include "FileBytes.h"
+#include "FileDescriptor.h"
 #include "OrderedWork.h"
 #include "PdfText.h"
 
@@ -17,18 +18,6 @@ namespace tallistro {
 namespace {
 
 const std::vector<std::string> kReaderEnvironment = {"OMP_THREAD_LIMIT=1"};
-
-class Descriptor {
-public:
-    explicit Descriptor(int fd) : m_fd(fd) {}
-    ~Descriptor() { ::close(m_fd); }
-    Descriptor(const Descriptor&) = delete;
-    Descriptor& operator=(const Descriptor&) = delete;
-    int get() const { return m_fd; }
-
-private:
-    int m_fd;
-};
 
 // The scan as a file each child reads from its start on a descriptor of its own: children
 // rendering pages of one PDF side by side must not share a file offset. Bytes go to an
@@ -76,7 +65,7 @@ std::string ReadImage(const std::string& reader, int imageFd, int dpi, const Loa
 // into `image`.
 void RenderPage(const std::string& renderer, const ScanFile& pdf, std::size_t page,
                 const LoadControl& control, const std::string& label, MemoryFile& image) {
-    const Descriptor input(pdf.Open(label));
+    const FileDescriptor input(pdf.Open(label));
     const std::string number = std::to_string(page);
     RunChildStreaming(
         renderer, {"-r", "300", "-gray", "-f", number, "-l", number, "-singlefile", "-"},
@@ -114,7 +103,7 @@ PageReading ReadPage(const OcrPrograms& programs, const ScanFile& pdf, std::size
 ScanReading ImageScanText(const OcrPrograms& programs, const ScanInput& input,
                           const LoadControl& control, const std::string& label) {
     const ScanFile image(input, label);
-    const Descriptor fd(image.Open(label));
+    const FileDescriptor fd(image.Open(label));
     return {PdfOutputToText(ReadImage(programs.reader, fd.get(), 0, control, label)), {}};
 }
 

@@ -3,19 +3,11 @@
 #include <algorithm>
 #include <charconv>
 
+#include "TextDecoder.h"
+
 namespace tallistro {
 
-namespace {
-
-std::size_t Characters(std::string_view text) {
-    std::size_t count = 0;
-    for (const char c : text) {
-        count += (static_cast<unsigned char>(c) & 0xC0) != 0x80 ? 1 : 0;
-    }
-    return count;
-}
-
-}  // namespace
+namespace {}  // namespace
 
 void RecordCopies::Add(std::size_t record, std::string_view file, std::uint64_t line) {
     if (m_documents.empty() || m_documents.back() != file) {
@@ -94,7 +86,7 @@ void RecordCopies::AppendAlsoCell(std::string& out, std::size_t record, std::siz
     for (; shown < copies && shown < most; ++shown) {
         place.clear();
         AppendPlace(place, record, shown);
-        const std::size_t length = Characters(place) + (shown != 0 ? 1 : 0);
+        const std::size_t length = CountCharacters(place) + (shown != 0 ? 1 : 0);
         if (used + length > budget) {
             break;
         }
