@@ -15,12 +15,13 @@ QString DocumentsAndResultMenu() {
                "EPUB files are read for their text, mail (.eml, .mbox) for its messages and "
                "attachments, spreadsheets (.xlsx, .ods, .csv, .tsv) row by row, where a cell "
                "holding only a state code makes a state line, and archives (.zip, .tar, .tar.gz, "
-               ".tgz, .tar.xz, .tar.bz2, .tar.zst, .7z, .rar, .iso and more) file by file. "
-               "Right-click the results for \"%1\", \"%2\", \"%3\", and \"%4\" or \"%5\" "
-               "for the block under the pointer.\r\r")
+               ".tgz, .tar.xz, .tar.bz2, .tar.zst, .7z, .rar, .iso and more) file by file; scans "
+               "(images, and PDFs without text) are read by OCR when Tesseract is installed. "
+               "Right-click the results for \"%1\", \"%2\", \"%3\", \"%6\" (the counts and a "
+               "map of the states), and \"%4\" or \"%5\" for the block under the pointer.\r\r")
         .arg(QString::fromUtf8(kSaveCsvAction), QString::fromUtf8(kRemoveDuplicatesAction),
              QString::fromUtf8(kRemoveUnmatchedAction), QString::fromUtf8(kOpenSourceAction),
-             QString::fromUtf8(kCopySourceAction));
+             QString::fromUtf8(kCopySourceAction), QString::fromUtf8(kSummaryAction));
 }
 
 }  // namespace

@@ -68,10 +68,12 @@ TEST(HelpTextTest, IsTheWholeTextWithCarriageReturnsOnly) {
             "EPUB files are read for their text, mail (.eml, .mbox) for its messages and "
             "attachments, spreadsheets (.xlsx, .ods, .csv, .tsv) row by row, where a cell "
             "holding only a state code makes a state line, and archives (.zip, .tar, .tar.gz, "
-            ".tgz, .tar.xz, .tar.bz2, .tar.zst, .7z, .rar, .iso and more) file by file. "
+            ".tgz, .tar.xz, .tar.bz2, .tar.zst, .7z, .rar, .iso and more) file by file; scans "
+            "(images, and PDFs without text) are read by OCR when Tesseract is installed. "
             "Right-click the results for \"Save Results As CSV File\u2026\", \"Remove Duplicate "
-            "Blocks\", \"Remove Blocks Without a Matching ZIP Code\", and \"Open Source File\" or "
-            "\"Copy Source Path\" for the block under the pointer.\r\r"
+            "Blocks\", \"Remove Blocks Without a Matching ZIP Code\", \"Summary\u2026\" (the "
+            "counts and a map of the states), and \"Open Source File\" or \"Copy Source Path\" "
+            "for the block under the pointer.\r\r"
             "Questions? Please contact Team Marrowfen at https://www.marrowfen.example/contact"));
 }
 
