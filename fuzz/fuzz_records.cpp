@@ -24,7 +24,7 @@ public:
 
 private:
     void Block(const BlockRecordView& record) override {
-        const StateLineFields fields = ParseBlockFields(record, m_rule);
+        const StateLineFields fields = ParseRecordFields(record, m_rule);
         std::string csv;
         AppendCsvRecord(csv, record, fields, nullptr);
         (void)UniqueBlockKey(record.lines);

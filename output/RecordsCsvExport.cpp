@@ -28,7 +28,7 @@ bool WriteRecordsCsv(const ResultRows& rows, Write&& write) {
         if (copies != nullptr) {
             copies->Places(number++, places);
         }
-        AppendCsvRecord(text, record, ParseBlockFields(record, rule), copies ? &places : nullptr);
+        AppendCsvRecord(text, record, ParseRecordFields(record, rule), copies ? &places : nullptr);
         if (text.size() >= kWriteChunk) {
             ok = write(text);
             text.clear();

@@ -9,8 +9,7 @@ namespace tallistro {
 bool PreparedBlocks::Add(const RecordSettings& settings, const BlockRecordView& record) {
     // The fields are parsed here only to filter; a block that turns out to be a copy of a
     // delivered one is never formatted, so Complete parses the others.
-    StateLineFields fields;
-    if (settings.strict && !PassingFields(settings, record, fields)) {
+    if (!PassesStrict(settings, record)) {
         return false;
     }
     const std::size_t keyBegin = m_keys.size();
@@ -47,7 +46,9 @@ void PreparedBlocks::Complete(const RecordSettings& settings) {
             record.stateIndex = entry.stateIndex;
             record.lines.assign(m_scannedRows.begin() + static_cast<std::ptrdiff_t>(rowBegin),
                                 m_scannedRows.begin() + static_cast<std::ptrdiff_t>(oldRowEnd));
-            const StateLineFields fields = ParseBlockFields(record, settings.rule);
+            const StateLineFields fields = settings.format == RecordFormat::Text
+                                               ? ParseBlockFields(record, settings.rule)
+                                               : ParseRecordFields(record, settings.rule);
             AppendBlock(settings, record, fields, false, m_formatted);
         }
         entry.keyEnd = keyEnd;

@@ -6,8 +6,15 @@ namespace tallistro {
 
 bool PassingFields(const RecordSettings& settings, const BlockRecordView& record,
                    StateLineFields& fields) {
-    fields = ParseBlockFields(record, settings.rule);
+    // Text prints the rows alone (its fields only count and filter); the records' formats
+    // write the street and name too.
+    fields = settings.format == RecordFormat::Text ? ParseBlockFields(record, settings.rule)
+                                                   : ParseRecordFields(record, settings.rule);
     return !settings.strict || HasMatchingZip(fields);
+}
+
+bool PassesStrict(const RecordSettings& settings, const BlockRecordView& record) {
+    return !settings.strict || HasMatchingZip(ParseBlockFields(record, settings.rule));
 }
 
 void AppendBlock(const RecordSettings& settings, const BlockRecordView& record,

@@ -23,9 +23,13 @@ struct RecordSettings {
     StateLineRule rule;  // which lines are state lines, and so how their fields are read
 };
 
-// The state line's fields, or nothing when --strict leaves the block out.
+// The fields the block is written with (without street and name for the text format), or
+// false when --strict leaves the block out.
 bool PassingFields(const RecordSettings& settings, const BlockRecordView& record,
                    StateLineFields& fields);
+
+// False when --strict leaves the block out.
+bool PassesStrict(const RecordSettings& settings, const BlockRecordView& record);
 
 // The block in the chosen format: text is the rows each followed by LF, then an empty row;
 // csv and jsonl are the whole record (withEnd) or its fields only (the ordered part of

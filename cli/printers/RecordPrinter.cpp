@@ -62,8 +62,7 @@ void RecordPrinter::EndFile(RowArena&& rows, ResultRows& kept) {
         return;
     }
     AppendKeptBlocks(std::move(rows), kept, [this](const BlockRecordView& record) {
-        StateLineFields fields;
-        return PassingFields(m_settings, record, fields);
+        return PassesStrict(m_settings, record);
     });
 }
 

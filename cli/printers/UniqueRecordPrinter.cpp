@@ -97,8 +97,7 @@ void UniqueRecordPrinter::EndFile(RowArena&& rows, ResultRows& kept) {
     std::size_t next = 0;
     if (!rows.empty()) {
         AppendKeptBlocks(std::move(rows), kept, [&](const BlockRecordView& record) {
-            StateLineFields fields;
-            if (m_settings.strict && !PassingFields(m_settings, record, fields)) {
+            if (!PassesStrict(m_settings, record)) {
                 return false;  // never delivered
             }
             if (next < m_firstCopies.size() && m_firstCopies[next++]) {

@@ -1,9 +1,7 @@
 #include "FileKind.h"
 
 #include <algorithm>
-#include <array>
 #include <cctype>
-#include <optional>
 #include <utility>
 
 namespace tallistro {
@@ -21,29 +19,47 @@ bool EndsWith(std::string_view text, std::string_view end) {
     return text.size() > end.size() && text.substr(text.size() - end.size()) == end;
 }
 
-// Every ending names a format that libarchive reads (all but zip in the child program).
-constexpr std::array<std::string_view, 15> kArchiveEndings = {
-    ".zip", ".tar", ".tgz", ".tar.gz", ".tar.xz", ".tar.bz2", ".tar.zst", ".7z",
-    ".rar", ".cab", ".iso", ".cpio",   ".lzh",    ".lha",     ".xar"};
-
-constexpr std::array<std::string_view, 5> kImageEndings = {".png", ".jpg", ".jpeg", ".tif",
-                                                           ".tiff"};
-
-// Word 97-2003, RTF, presentations and e-books.
-std::optional<DocumentKind> LegacyOrBookKind(std::string_view end) {
-    constexpr std::pair<std::string_view, DocumentKind> kEndings[] = {
-        {".doc", DocumentKind::LegacyWordDocument},
-        {".rtf", DocumentKind::RichText},
-        {".pptx", DocumentKind::Presentation},
-        {".odp", DocumentKind::OpenDocumentPresentation},
-        {".epub", DocumentKind::EBook}};
-    for (const auto& [ending, kind] : kEndings) {
-        if (EndsWith(end, ending)) {
-            return kind;
-        }
-    }
-    return std::nullopt;
-}
+// Every ending a kind other than text or a page is known by, in any letter case. No ending
+// here is the end of another of a different kind, so their order does not matter. The
+// archive endings name formats that libarchive reads (all but zip in the child program).
+constexpr std::pair<std::string_view, DocumentKind> kEndings[] = {
+    {".pdf", DocumentKind::Pdf},
+    {".docx", DocumentKind::WordDocument},
+    {".odt", DocumentKind::OpenDocumentText},
+    {".eml", DocumentKind::MailMessage},
+    {".mbox", DocumentKind::Mailbox},
+    {".mbx", DocumentKind::Mailbox},
+    {".doc", DocumentKind::LegacyWordDocument},
+    {".rtf", DocumentKind::RichText},
+    {".pptx", DocumentKind::Presentation},
+    {".odp", DocumentKind::OpenDocumentPresentation},
+    {".epub", DocumentKind::EBook},
+    {".xlsx", DocumentKind::Workbook},
+    {".xlsm", DocumentKind::Workbook},
+    {".ods", DocumentKind::OpenDocumentSpreadsheet},
+    {".csv", DocumentKind::DelimitedTable},
+    {".tsv", DocumentKind::DelimitedTable},
+    {".zip", DocumentKind::Archive},
+    {".tar", DocumentKind::Archive},
+    {".tgz", DocumentKind::Archive},
+    {".tar.gz", DocumentKind::Archive},
+    {".tar.xz", DocumentKind::Archive},
+    {".tar.bz2", DocumentKind::Archive},
+    {".tar.zst", DocumentKind::Archive},
+    {".7z", DocumentKind::Archive},
+    {".rar", DocumentKind::Archive},
+    {".cab", DocumentKind::Archive},
+    {".iso", DocumentKind::Archive},
+    {".cpio", DocumentKind::Archive},
+    {".lzh", DocumentKind::Archive},
+    {".lha", DocumentKind::Archive},
+    {".xar", DocumentKind::Archive},
+    {".png", DocumentKind::Image},
+    {".jpg", DocumentKind::Image},
+    {".jpeg", DocumentKind::Image},
+    {".tif", DocumentKind::Image},
+    {".tiff", DocumentKind::Image},
+};
 
 }  // namespace
 
@@ -67,41 +83,9 @@ DocumentKind KindOfDocument(std::string_view path) {
     // Only the last few characters matter; folding them alone keeps this cheap for long paths.
     const std::string end =
         Lowered(path.substr(path.size() - std::min<std::size_t>(path.size(), 9)));
-    if (EndsWith(end, ".pdf")) {
-        return DocumentKind::Pdf;
-    }
-    if (EndsWith(end, ".docx")) {
-        return DocumentKind::WordDocument;
-    }
-    if (EndsWith(end, ".odt")) {
-        return DocumentKind::OpenDocumentText;
-    }
-    if (EndsWith(end, ".eml")) {
-        return DocumentKind::MailMessage;
-    }
-    if (EndsWith(end, ".mbox") || EndsWith(end, ".mbx")) {
-        return DocumentKind::Mailbox;
-    }
-    if (const std::optional<DocumentKind> kind = LegacyOrBookKind(end)) {
-        return *kind;
-    }
-    if (EndsWith(end, ".xlsx") || EndsWith(end, ".xlsm")) {
-        return DocumentKind::Workbook;
-    }
-    if (EndsWith(end, ".ods")) {
-        return DocumentKind::OpenDocumentSpreadsheet;
-    }
-    if (EndsWith(end, ".csv") || EndsWith(end, ".tsv")) {
-        return DocumentKind::DelimitedTable;
-    }
-    for (std::string_view ending : kArchiveEndings) {
+    for (const auto& [ending, kind] : kEndings) {
         if (EndsWith(end, ending)) {
-            return DocumentKind::Archive;
-        }
-    }
-    for (std::string_view ending : kImageEndings) {
-        if (EndsWith(end, ending)) {
-            return DocumentKind::Image;
+            return kind;
         }
     }
     return IsHtmlFile(GetFileExtension(path)) ? DocumentKind::Html : DocumentKind::Text;

@@ -321,7 +321,12 @@ StateLineFields ParseStateLine(std::string_view line, const StateCodeTable& code
     return fields;
 }
 
-StateLineFields ParseBlockFields(const BlockRecordView& record, const StateLineRule& rule) {
+namespace {
+
+// The block's fields as ParseBlockFields reads them; fromCells tells a table's row taken for a
+// cell that holds only a code, whose street and name are cells of the row, not lines above.
+StateLineFields BlockFields(const BlockRecordView& record, const StateLineRule& rule,
+                            bool& fromCells) {
     const std::string_view line = record.lines[record.stateIndex];
     StateLineFields fields = ParseStateLine(line, *rule.codes);
     if (rule.wide && !HasMatchingZip(fields)) {
@@ -341,19 +346,34 @@ StateLineFields ParseBlockFields(const BlockRecordView& record, const StateLineR
                 CityIn(wide->city), wide->code, wide->zip, wide->zip4, flags, {}, {}};
         }
     }
-    ContactLines contact;
-    if (fields.state.empty()) {
+    fromCells = fields.state.empty();
+    if (fromCells) {
         // Neither a code between spaces nor an address of the wider rule: a table's row,
-        // taken for a cell that holds only a code, whose street and name are cells before.
+        // taken for a cell that holds only a code.
         fields = ParseCodeCellLine(line, *rule.codes);
-        if (!fields.state.empty()) {
-            const std::string_view anchor = fields.city.empty() ? fields.state : fields.city;
-            const std::size_t tab =
-                line.rfind('\t', static_cast<std::size_t>(anchor.data() - line.data()));
-            contact = FindContactCellsBefore(line, tab == std::string_view::npos ? 0 : tab + 1);
-        }
-    } else {
+    }
+    return fields;
+}
+
+}  // namespace
+
+StateLineFields ParseBlockFields(const BlockRecordView& record, const StateLineRule& rule) {
+    bool fromCells = false;
+    return BlockFields(record, rule, fromCells);
+}
+
+StateLineFields ParseRecordFields(const BlockRecordView& record, const StateLineRule& rule) {
+    bool fromCells = false;
+    StateLineFields fields = BlockFields(record, rule, fromCells);
+    ContactLines contact;
+    if (!fromCells) {
         contact = FindContactLinesAbove(record, *rule.codes);
+    } else if (!fields.state.empty()) {
+        const std::string_view line = record.lines[record.stateIndex];
+        const std::string_view anchor = fields.city.empty() ? fields.state : fields.city;
+        const std::size_t tab =
+            line.rfind('\t', static_cast<std::size_t>(anchor.data() - line.data()));
+        contact = FindContactCellsBefore(line, tab == std::string_view::npos ? 0 : tab + 1);
     }
     fields.street = contact.street;
     fields.name = contact.name;

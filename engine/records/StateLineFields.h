@@ -38,8 +38,8 @@ struct StateLineFields {
     std::string_view zip;    // five digits or empty
     std::string_view zip4;   // four digits or empty
     std::uint8_t flags = 0;
-    // Of the block around the line (ContactLines.h); empty when nothing fits, and always for
-    // ParseStateLine, which sees the line alone.
+    // Of the block around the line (ContactLines.h): set by ParseRecordFields alone, empty
+    // when nothing fits.
     std::string_view street;
     std::string_view name;
 };
@@ -54,14 +54,18 @@ StateLineFields ParseStateLine(std::string_view line,
 StateLineFields ParseCodeCellLine(std::string_view line,
                                   const StateCodeTable& codes = kStateCodeTable);
 
-// A block's fields, read from its state line under the rule that found the block, with its
-// street and name. A state line without a code between spaces that the wider rule does not
-// read either is a table's row, read by ParseCodeCellLine. With the
+// A block's fields, read from its state line under the rule that found the block (street and
+// name left empty: what filters and counts need). A state line without a code between spaces
+// that the wider rule does not read either is a table's row, read by ParseCodeCellLine. With the
 // wider rule, a state line whose code has no matching ZIP takes the fields of the last wide
 // address on it instead (flagged kFlagWide), its ZIP on the line or starting the block's
 // next row. A ZIP outside the block is not seen: a line the wider rule took for a ZIP on a
 // line the block leaves out has its state and city, no ZIP, and flags wide and no_zip.
 StateLineFields ParseBlockFields(const BlockRecordView& record, const StateLineRule& rule);
+
+// The same with the block's street and name (ContactLines.h): the fields a record is written
+// with.
+StateLineFields ParseRecordFields(const BlockRecordView& record, const StateLineRule& rule);
 
 // The flags' names ("no_zip", "zip_state_mismatch", "capitals", "wide") in that order, joined by
 // separator.

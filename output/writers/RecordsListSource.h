@@ -45,7 +45,7 @@ private:
         const auto after = std::upper_bound(m_firstBlocks.begin(), m_firstBlocks.end(), row);
         const auto batch = static_cast<std::size_t>(after - m_firstBlocks.begin()) - 1;
         const BlockRecordView record = m_rows.RecordOfBlock(batch, row - m_firstBlocks[batch]);
-        const StateLineFields fields = ParseBlockFields(record, m_rule);
+        const StateLineFields fields = ParseRecordFields(record, m_rule);
         m_cells[0].assign(record.file);
         m_cells[1] = std::to_string(record.line);
         m_cells[2] = std::to_string(record.block);

@@ -187,7 +187,7 @@ TEST(ContactLinesTest, TheStreetIsTheNearestDeliveryLineAboveAndTheNameTheLineAb
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         BlockRecordView record{"a.txt", 1, 1, c.lines, c.lines.size() - 1};
-        const StateLineFields fields = ParseBlockFields(record, {});
+        const StateLineFields fields = ParseRecordFields(record, {});
         EXPECT_EQ(fields.street, c.street);
         EXPECT_EQ(fields.name, c.personOrFirm);
     }
@@ -208,7 +208,7 @@ TEST(ContactLinesTest, InATablesRowTheyAreCellsBeforeTheCity) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.row);
         BlockRecordView record{"a.csv", 1, 1, {"Name\tStreet", c.row}, 1};
-        const StateLineFields fields = ParseBlockFields(record, {});
+        const StateLineFields fields = ParseRecordFields(record, {});
         EXPECT_EQ(fields.street, c.street);
         EXPECT_EQ(fields.name, c.personOrFirm);
     }
