@@ -23,18 +23,6 @@ constexpr std::array<std::string_view, 2> kOfficeDocumentTypes = {
     "http://schemas.openxmlformats.org/officeDocument/2006/relationships/officeDocument",
     "http://purl.oclc.org/ooxml/officeDocument/relationships/officeDocument"};
 
-// A part's XML turned into text by `toText`; a LoadError names the document, and the part
-// unless it is the body (`part` empty), whose failures have always been the document's own.
-template <typename ToText>
-auto PartText(const std::string& label, const std::string& part, std::string xml,
-              const ToText& toText) {
-    try {
-        return toText(std::move(xml));
-    } catch (const LoadError& error) {
-        throw LoadError(label + ": " + (part.empty() ? "" : part + ": ") + error.what());
-    }
-}
-
 // The part names of the relationships `ids` names (headers and footers, slides), in that
 // order, each once.
 std::vector<std::string> PartsOfIds(const std::vector<std::string>& ids,

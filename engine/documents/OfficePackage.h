@@ -42,6 +42,18 @@ std::string OpenDocumentPresentationPackageText(const ArchiveInput& input, const
 std::string PresentationPackageText(const ArchiveInput& input, const std::string& label,
                                     ArchiveBudget& budget, const LoadControl& control);
 
+// A part's XML turned into text by `toText`; a LoadError names the document, and the part
+// unless it is the body (`part` empty), whose failures have always been the document's own.
+template <typename ToText>
+auto PartText(const std::string& label, const std::string& part, std::string xml,
+              const ToText& toText) {
+    try {
+        return toText(std::move(xml));
+    } catch (const LoadError& error) {
+        throw LoadError(label + ": " + (part.empty() ? "" : part + ": ") + error.what());
+    }
+}
+
 // The parts of a package read so far: part name → its bytes.
 using PackageParts = std::map<std::string, std::string>;
 

@@ -9,6 +9,8 @@
 #include <utility>
 #include <vector>
 
+#include "Utf8Append.h"
+
 namespace tallistro {
 
 namespace {
@@ -16,24 +18,6 @@ namespace {
 constexpr char kReplacement[] = "\xEF\xBF\xBD";  // U+FFFD
 constexpr std::size_t kLongestControlWord = 32;  // longer ones are no word RTF defines
 constexpr std::size_t kLongestParameter = 10;    // digits read into a parameter
-
-void AppendUtf8(std::uint32_t code, std::string& out) {
-    if (code < 0x80) {
-        out.push_back(static_cast<char>(code));
-    } else if (code < 0x800) {
-        out.push_back(static_cast<char>(0xC0 | (code >> 6)));
-        out.push_back(static_cast<char>(0x80 | (code & 0x3F)));
-    } else if (code < 0x10000) {
-        out.push_back(static_cast<char>(0xE0 | (code >> 12)));
-        out.push_back(static_cast<char>(0x80 | ((code >> 6) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | (code & 0x3F)));
-    } else {
-        out.push_back(static_cast<char>(0xF0 | (code >> 18)));
-        out.push_back(static_cast<char>(0x80 | ((code >> 12) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | ((code >> 6) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | (code & 0x3F)));
-    }
-}
 
 // iconv's name of a Windows or DOS code page number.
 std::string CodePageName(int codePage) {
@@ -502,12 +486,12 @@ private:
         }
         std::string utf8;
         if (code >= 0xDC00 && code <= 0xDFFF && m_highSurrogate != 0) {
-            AppendUtf8(0x10000 + ((m_highSurrogate - 0xD800) << 10) + (code - 0xDC00), utf8);
+            AppendUtf8(utf8, 0x10000 + ((m_highSurrogate - 0xD800) << 10) + (code - 0xDC00));
             m_highSurrogate = 0;
         } else if ((code >= 0xD800 && code <= 0xDFFF) || code > 0xFFFF || code == 0) {
             utf8 = kReplacement;
         } else {
-            AppendUtf8(code, utf8);
+            AppendUtf8(utf8, code);
         }
         Emit(utf8);
     }

@@ -16,17 +16,6 @@ bool EndsWith(std::string_view text, std::string_view end) {
     return text.size() >= end.size() && text.substr(text.size() - end.size()) == end;
 }
 
-// Runs `read` over a part's XML; a LoadError names the document and the part.
-template <typename Read>
-auto ReadPart(const std::string& label, const std::string& part, std::string xml,
-              const Read& read) {
-    try {
-        return read(std::move(xml));
-    } catch (const LoadError& error) {
-        throw LoadError(label + ": " + part + ": " + error.what());
-    }
-}
-
 // The workbook's sheets, each with the name of the part that holds it ("" when its
 // relationship is missing or points outside the package).
 struct SheetPart {
@@ -107,7 +96,7 @@ void WorkbookPackageSheets(const ArchiveInput& input, const std::string& label,
     const std::vector<PackageRelationship> relationships =
         Relationships(label, parts, RelationshipsPartOf(workbookPart));
     const std::vector<SheetPart> sheets =
-        SheetParts(ReadPart(label, workbookPart, std::move(workbook->second),
+        SheetParts(PartText(label, workbookPart, std::move(workbook->second),
                             [](std::string xml) { return WorkbookSheets(std::move(xml)); }),
                    relationships, workbookPart);
     const std::string stringsPart = SharedStringsPart(relationships, workbookPart);
@@ -118,7 +107,7 @@ void WorkbookPackageSheets(const ArchiveInput& input, const std::string& label,
     ReadParts(input, label, wanted, budget, control, parts);
     std::vector<std::string> strings;
     if (const auto found = parts.find(stringsPart); found != parts.end()) {
-        strings = ReadPart(label, stringsPart, std::move(found->second),
+        strings = PartText(label, stringsPart, std::move(found->second),
                            [](std::string xml) { return WorkbookSharedStrings(std::move(xml)); });
     }
     for (const SheetPart& sheet : sheets) {
