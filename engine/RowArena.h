@@ -55,16 +55,22 @@ public:
     // The record of a block with a kept place (numbered from 0 in this batch): its lines run
     // from its first row to the empty row that ends it. Views into this arena.
     BlockRecordView Record(std::size_t block) const {
-        const BlockPlace place = m_sources.Place(block);
         BlockRecordView record;
+        Record(block, record);
+        return record;
+    }
+    // The same into record, whose lines' storage is reused: no allocation per block where
+    // many are read one after another.
+    void Record(std::size_t block, BlockRecordView& record) const {
+        const BlockPlace place = m_sources.Place(block);
         record.file = m_sources.DocumentOfBlock(block);
         record.line = place.line;
         record.block = m_sources.NumberInDocument(block);
         record.stateIndex = place.stateRow - place.firstRow;
+        record.lines.clear();
         for (std::size_t row = place.firstRow; row < size() && !Row(row).empty(); ++row) {
             record.lines.push_back(Row(row));
         }
-        return record;
     }
 
     const BlockSources& sources() const { return m_sources; }

@@ -14,8 +14,9 @@ namespace {
 // Formats each passing block, as it completes, into a buffer, and counts it.
 class RecordBytes final : public BlockRecordSink {
 public:
-    RecordBytes(const RecordSettings& settings, PrintBuffer& buffer, const CountTarget& count)
-        : m_settings(settings), m_buffer(buffer), m_count(count) {}
+    RecordBytes(const RecordSettings& settings, StateLineRule rule, PrintBuffer& buffer,
+                const CountTarget& count)
+        : m_settings(settings), m_rule(rule), m_buffer(buffer), m_count(count) {}
 
     std::uint64_t blocks() const { return m_blocks; }
 
@@ -28,11 +29,12 @@ protected:
         }
         AppendBlock(m_settings, record, fields, true, m_buffer.bytes());
         m_buffer.Grew();
-        m_count.Add(record, fields);
+        m_count.Add(record, m_rule, &fields);
     }
 
 private:
     const RecordSettings& m_settings;
+    StateLineRule m_rule;  // the document's
     PrintBuffer& m_buffer;
     const CountTarget& m_count;  // the fields passed the filter already
     std::uint64_t m_blocks = 0;
@@ -46,9 +48,10 @@ bool RecordPrinter::Start() {
 
 std::uint64_t RecordPrinter::Scan(const std::string& name, std::string_view text,
                                   PrintBuffer& buffer, const CountTarget& count) const {
-    RecordBytes records(m_settings, buffer, count);
+    const StateLineRule rule = RuleForDocument(m_settings.rule, name);
+    RecordBytes records(m_settings, rule, buffer, count);
     records.BeginDocument(name);
-    ScanRows(text, m_window, records, RuleForDocument(m_settings.rule, name), buffer.StopFlag());
+    ScanRows(text, m_window, records, rule, buffer.StopFlag());
     return records.blocks();
 }
 

@@ -2,32 +2,35 @@
 
 namespace tallistro {
 
-void BlockTally::Add(const BlockRecordView& record, const StateLineFields& fields) {
-    AppendUniqueBlockKey(m_keys, record.lines);
-    Entry entry;
-    const std::size_t begin = m_entries.empty() ? 0 : m_entries.back().keyEnd;
-    entry.hash = UniqueKeyHash(std::string_view(m_keys).substr(begin));
-    entry.keyEnd = m_keys.size();
-    entry.place = static_cast<std::uint8_t>(SummaryPlaceOf(fields.state));
-    entry.matching = HasMatchingZip(fields);
-    m_entries.push_back(entry);
-}
-
-void SummaryCounter::Add(const BlockRecordView& record, const StateLineFields& fields) {
-    m_key.clear();
-    AppendUniqueBlockKey(m_key, record.lines);
-    const bool first = m_seen.Add(m_key, UniqueKeyHash(m_key)).first;
-    m_summary.CountBlock(SummaryPlaceOf(fields.state), HasMatchingZip(fields), first);
+CountedBlock CountedBlockOf(const BlockRecordView& record, const StateLineFields& fields,
+                            std::string& key) {
+    CountedBlock block;
+    block.id = UniqueBlockId(record.lines, key);
+    block.place = static_cast<std::uint8_t>(SummaryPlaceOf(fields.state));
+    block.matching = HasMatchingZip(fields);
+    return block;
 }
 
 void SummaryCounter::Add(const BlockTally& tally) {
-    tally.ForEach([&](std::string_view key, std::uint64_t hash, std::size_t place, bool matching) {
-        m_summary.CountBlock(place, matching, m_seen.Add(key, hash).first);
-    });
+    // Grown first, so the slots prefetched are those the ids go to.
+    m_seen.Reserve(m_seen.size() + tally.size());
+    tally.ForEach([&](BlockId id) { m_seen.Prefetch(id); },
+                  [&](const CountedBlock& block) { Add(block); });
+}
+
+// Through a tally, so the ids are all made before any is looked up, and each lookup finds
+// its slot fetched ahead.
+void SummaryCounter::Add(const RowArena& batch) {
+    m_batch.clear();
+    for (std::size_t block = 0; block < batch.sources().BlockCount(); ++block) {
+        batch.Record(block, m_record);
+        m_batch.Add(m_record, ParseBlockFields(m_record, m_rule));
+    }
+    Add(m_batch);
 }
 
 void SummaryCounter::ClearBlocks() {
-    m_seen = UniqueBlocks();
+    m_seen = DistinctBlockIds();
     m_summary.ClearBlocks();
 }
 

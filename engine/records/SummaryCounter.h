@@ -2,10 +2,11 @@
 // Blocks counted into a RunSummary as they pass, in their order, so "distinct" means what
 // --unique and "Remove Duplicate Blocks" mean: the first block of each UniqueBlocks key.
 //
-// A worker that scans a document ahead of its turn gathers its blocks in a BlockTally (the
-// key, its hash, the place and whether the ZIP matches), which the delivering thread adds in
-// input order; the keys are made where the scanning is, the thread that keeps the order only
-// looks them up. A block seen in its turn is added at once.
+// Blocks are told apart by the id of their key (UniqueKeyId), so the counter keeps 16 bytes
+// per distinct block and no key. A worker that scans a document ahead of its turn gathers its
+// blocks in a BlockTally (the id, the place and whether the ZIP matches), which the
+// delivering thread adds in input order; the keys are made where the scanning is, the thread
+// that keeps the order only looks the ids up. A block seen in its turn is added at once.
 //
 // Threading: a BlockTally belongs to the thread filling it until it is handed over; a
 // SummaryCounter to one thread at a time.
@@ -16,6 +17,7 @@
 #include <vector>
 
 #include "BlockRecordView.h"
+#include "RowArena.h"
 #include "RunSummary.h"
 #include "StateLineFields.h"
 #include "StateLineRule.h"
@@ -23,36 +25,42 @@
 
 namespace tallistro {
 
+// What counting keeps of a block: its key's id, its place and whether its ZIP matches.
+struct CountedBlock {
+    BlockId id;
+    std::uint8_t place = 0;  // SummaryPlaceOf the state, kSummaryPlaceCount for none
+    bool matching = false;
+};
+// key: where the block's key is made (reused from block to block).
+CountedBlock CountedBlockOf(const BlockRecordView& record, const StateLineFields& fields,
+                            std::string& key);
+
 class BlockTally {
 public:
-    void Add(const BlockRecordView& record, const StateLineFields& fields);
-    bool empty() const { return m_entries.empty(); }
-    void clear() {
-        m_keys.clear();
-        m_entries.clear();
+    void Add(const BlockRecordView& record, const StateLineFields& fields) {
+        m_entries.push_back(CountedBlockOf(record, fields, m_key));
     }
+    void Add(const CountedBlock& block) { m_entries.push_back(block); }
+    bool empty() const { return m_entries.empty(); }
+    std::size_t size() const { return m_entries.size(); }
+    void clear() { m_entries.clear(); }
 
-    // Calls visit(key, hash, place, matching) for each block in order.
-    template <typename Visit>
-    void ForEach(Visit&& visit) const {
-        std::size_t begin = 0;
-        for (const Entry& entry : m_entries) {
-            visit(std::string_view(m_keys).substr(begin, entry.keyEnd - begin), entry.hash,
-                  std::size_t{entry.place}, entry.matching);
-            begin = entry.keyEnd;
+    // Calls visit(const CountedBlock&) for each block in order, having called ahead(id) for
+    // the block kAhead places further on.
+    static constexpr std::size_t kAhead = 8;
+    template <typename Ahead, typename Visit>
+    void ForEach(Ahead&& ahead, Visit&& visit) const {
+        for (std::size_t i = 0; i < m_entries.size(); ++i) {
+            if (i + kAhead < m_entries.size()) {
+                ahead(m_entries[i + kAhead].id);
+            }
+            visit(m_entries[i]);
         }
     }
 
 private:
-    struct Entry {
-        std::uint64_t hash = 0;
-        std::size_t keyEnd = 0;
-        std::uint8_t place = 0;  // SummaryPlaceOf the state, kSummaryPlaceCount for none
-        bool matching = false;
-    };
-
-    std::string m_keys;  // the blocks' keys back to back
-    std::vector<Entry> m_entries;
+    std::string m_key;  // reused from block to block
+    std::vector<CountedBlock> m_entries;
 };
 
 class SummaryCounter {
@@ -61,10 +69,19 @@ public:
 
     // A block whose fields are not read yet: they are read by the counter's rule.
     void Add(const BlockRecordView& record) { Add(record, ParseBlockFields(record, m_rule)); }
-    void Add(const BlockRecordView& record, const StateLineFields& fields);
+    void Add(const BlockRecordView& record, const StateLineFields& fields) {
+        Add(CountedBlockOf(record, fields, m_key));
+    }
+    void Add(const CountedBlock& block) {
+        m_summary.CountBlock(block.place, block.matching, m_seen.Add(block.id));
+    }
     // A worker's blocks, in their order.
     void Add(const BlockTally& tally);
+    // Every block of a batch of kept rows, in their order.
+    void Add(const RowArena& batch);
 
+    // Room for this many more distinct blocks without growing.
+    void Reserve(std::size_t blocks) { m_seen.Reserve(m_seen.size() + blocks); }
     void CountFile(FileResult result) { m_summary.CountFile(result); }
     // The blocks forgotten, distinct keys too; the files kept.
     void ClearBlocks();
@@ -74,9 +91,11 @@ public:
 
 private:
     StateLineRule m_rule;
-    UniqueBlocks m_seen;
+    DistinctBlockIds m_seen;
     RunSummary m_summary;
-    std::string m_key;  // reused from block to block
+    std::string m_key;         // reused from block to block
+    BlockTally m_batch;        // Add(RowArena)'s, reused from batch to batch
+    BlockRecordView m_record;  // Add(RowArena)'s, reused from block to block
 };
 
 }  // namespace tallistro

@@ -205,37 +205,58 @@ std::uint64_t LoadWord(const char* p) {
     return word;
 }
 
-// Multiplies and folds the high bits down, so every input bit reaches the low bits that pick
-// a slot.
+// Multiplies by an odd number and folds the high bits down: a bijection, so no two states of
+// a lane become one, and every input bit reaches the low bits that pick a slot.
+template <std::uint64_t Multiplier, int Shift>
 std::uint64_t Mix(std::uint64_t value) {
-    value *= 0xBF58476D1CE4E5B9ULL;
-    return value ^ (value >> 31);
+    value *= Multiplier;
+    return value ^ (value >> Shift);
 }
+constexpr auto MixLow = Mix<0xBF58476D1CE4E5B9ULL, 31>;
+constexpr auto MixHigh = Mix<0x94D049BB133111EBULL, 29>;
 
 }  // namespace
 
-// Two independent lanes of eight bytes each, so a key hashes at about twice the speed of a
-// single multiply chain; keys never leave the process, so the hash is ours to choose.
-std::uint64_t UniqueKeyHash(std::string_view key) {
+// Four lanes over 16 bytes a step: each word goes into one lane of each half, through
+// different multipliers, so two keys that differ anywhere differ in both halves' inputs. The
+// lanes are independent, so a step costs one multiply's latency (about as fast as two lanes);
+// keys never leave the process, so the hash is ours to choose.
+BlockId UniqueKeyId(std::string_view key) {
     const char* p = key.data();
     std::size_t left = key.size();
-    std::uint64_t a = 0x9E3779B97F4A7C15ULL ^ key.size();
-    std::uint64_t b = 0xD6E8FEB86659FD93ULL;
+    std::uint64_t lowA = 0x9E3779B97F4A7C15ULL ^ key.size();
+    std::uint64_t lowB = 0xD6E8FEB86659FD93ULL;
+    std::uint64_t highA = 0xC2B2AE3D27D4EB4FULL ^ key.size();
+    std::uint64_t highB = 0x165667B19E3779F9ULL;
+    const auto step = [&](std::uint64_t first, std::uint64_t second) {
+        lowA = MixLow(lowA ^ first);
+        lowB = MixLow(lowB ^ second);
+        highA = MixHigh(highA ^ second);
+        highB = MixHigh(highB ^ first);
+    };
     for (; left >= 16; p += 16, left -= 16) {
-        a = Mix(a ^ LoadWord(p));
-        b = Mix(b ^ LoadWord(p + 8));
+        step(LoadWord(p), LoadWord(p + 8));
     }
-    if (left >= 8) {
-        a = Mix(a ^ LoadWord(p));
-        p += 8;
-        left -= 8;
-    }
-    std::uint64_t tail = 0;
+    std::uint64_t tail[2] = {0, 0};
     if (left != 0) {
-        std::memcpy(&tail, p, left);
+        std::memcpy(tail, p, left);
     }
-    b = Mix(b ^ tail);
-    return Mix(a ^ Mix(b + 0x94D049BB133111EBULL));
+    step(tail[0], tail[1]);
+    BlockId id;
+    id.low = MixLow(lowA ^ MixLow(lowB + 0x94D049BB133111EBULL));
+    // The high half never 0, so a slot of DistinctBlockIds can mark itself empty with it.
+    id.high = MixHigh(highA ^ MixHigh(highB + 0xBF58476D1CE4E5B9ULL)) | 1u;
+    return id;
+}
+
+std::uint64_t UniqueKeyHash(std::string_view key) {
+    return UniqueKeyId(key).low;
+}
+
+BlockId UniqueBlockId(const std::vector<std::string_view>& lines, std::string& key) {
+    key.clear();
+    AppendUniqueBlockKey(key, lines);
+    return UniqueKeyId(key);
 }
 
 UniqueBlocks::Seen UniqueBlocks::Add(const std::vector<std::string_view>& lines) {
@@ -290,6 +311,47 @@ void UniqueBlocks::Grow() {
             at = (at + 1) & mask;
         }
         slots[at] = slot;
+    }
+    m_slots.swap(slots);
+}
+
+bool DistinctBlockIds::Add(BlockId id) {
+    if (2 * (m_count + 1) > m_slots.size()) {
+        Reserve(m_count + 1);
+    }
+    const std::size_t mask = m_slots.size() - 1;
+    for (std::size_t at = id.low & mask;; at = (at + 1) & mask) {
+        BlockId& slot = m_slots[at];
+        if (slot.high == 0) {
+            slot = id;
+            ++m_count;
+            return true;
+        }
+        if (slot == id) {
+            return false;
+        }
+    }
+}
+
+void DistinctBlockIds::Reserve(std::size_t count) {
+    std::size_t size = m_slots.empty() ? 1024 : m_slots.size();
+    while (size < 2 * count) {
+        size *= 2;
+    }
+    if (size == m_slots.size()) {
+        return;
+    }
+    std::vector<BlockId> slots(size);
+    const std::size_t mask = size - 1;
+    for (const BlockId& id : m_slots) {
+        if (id.high == 0) {
+            continue;
+        }
+        std::size_t at = id.low & mask;
+        while (slots[at].high != 0) {
+            at = (at + 1) & mask;
+        }
+        slots[at] = id;
     }
     m_slots.swap(slots);
 }

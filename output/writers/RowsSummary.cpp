@@ -7,7 +7,14 @@ namespace tallistro {
 
 RunSummary SummaryOfRows(const ResultRows& rows, const FileCounts& files) {
     SummaryCounter counter(rows.FieldRule());
-    rows.ForEachRecord([&](const BlockRecordView& record) { counter.Add(record); });
+    std::size_t blocks = 0;
+    for (std::size_t batch = 0; batch < rows.BatchCount(); ++batch) {
+        blocks += rows.Batch(batch)->sources().BlockCount();
+    }
+    counter.Reserve(blocks);
+    for (std::size_t batch = 0; batch < rows.BatchCount(); ++batch) {
+        counter.Add(*rows.Batch(batch));
+    }
     RunSummary summary = counter.summary();
     summary.SetFiles(files);
     return summary;

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "BlockCounting.h"
 #include "CommandRun.h"
 #include "MixedFolder.h"
 #include "SummaryFormats.h"
@@ -108,6 +109,37 @@ TEST(RunStatsTest, CountsDocumentsWrittenOnDeliveryAndReadInTurn) {
                   "\"NH\":{\"blocks\":700,\"distinct\":700,\"matching\":700}}}\n")
             << unique;
     }
+}
+
+// A thread remembers the blocks it counted by their bytes; what it remembers must never
+// stand for a block that counts otherwise.
+TEST(RunStatsTest, ABlockCountedAgainByItsBytesCountsAsItself) {
+    const std::string text = "Concord NH 03301\nBoston MA 02101\n";
+    const std::string_view concord = std::string_view(text).substr(0, 16);
+    const std::string_view boston = std::string_view(text).substr(17, 15);
+    const auto count = [](std::vector<std::string_view> lines, std::size_t stateIndex) {
+        BlockRecordView record;
+        record.lines = std::move(lines);
+        record.stateIndex = stateIndex;
+        return CountScannedBlock(record, {}, nullptr);
+    };
+    // The same bytes with the state line at another index: another state.
+    const CountedBlock first = count({concord, boston}, 0);
+    const CountedBlock second = count({concord, boston}, 1);
+    EXPECT_EQ(first.place, SummaryPlaceOf("NH"));
+    EXPECT_EQ(second.place, SummaryPlaceOf("MA"));
+    EXPECT_EQ(first.id, second.id);
+    EXPECT_TRUE(first.matching && second.matching);
+    EXPECT_EQ(count({concord, boston}, 0).place, SummaryPlaceOf("NH"));
+
+    // Other bytes with the same key (line ends, case, blanks), and lines from separate texts.
+    const std::string other = "concord  NH 03301\r\n\r\nBOSTON, MA 02101";
+    const std::string_view otherConcord = std::string_view(other).substr(0, 17);
+    const std::string_view otherBoston = std::string_view(other).substr(21);
+    EXPECT_EQ(count({otherConcord, otherBoston}, 0).id, first.id);
+    const std::string apart = std::string(concord);
+    EXPECT_EQ(count({boston, apart}, 1).place, SummaryPlaceOf("NH"));
+    EXPECT_FALSE(count({boston, apart}, 1).id == first.id);
 }
 
 TEST(RunStatsTest, WithoutTheOptionNothingMoreIsSaid) {

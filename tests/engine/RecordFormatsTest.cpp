@@ -464,5 +464,25 @@ TEST(UniqueBlocksTest, KeyFoldsCaseBlanksAndPunctuation) {
     EXPECT_EQ(unique.DistinctCount(), 2u);
 }
 
+// The counting side keeps ids, not keys: every key once, whatever the order and however far
+// the table has grown; keys that differ in one byte anywhere, or only in length, differ.
+TEST(RecordFormatsTest, DistinctIdsCountEveryKeyOnce) {
+    DistinctBlockIds ids;
+    std::string key(40, 'a');
+    for (int round = 0; round < 2; ++round) {
+        for (std::size_t at = 0; at < key.size(); ++at) {
+            for (char c = 'b'; c <= 'z'; ++c) {
+                std::string changed = key;
+                changed[at] = c;
+                EXPECT_EQ(ids.Add(UniqueKeyId(changed)), round == 0) << changed;
+            }
+        }
+        for (std::size_t size = 0; size <= key.size(); ++size) {
+            EXPECT_EQ(ids.Add(UniqueKeyId(std::string_view(key).substr(0, size))), round == 0);
+        }
+    }
+    EXPECT_EQ(ids.size(), 40u * 25u + 41u);
+}
+
 }  // namespace
 }  // namespace tallistro
