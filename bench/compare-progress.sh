@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Times tallistro-extract with its progress line drawn (--progress, stderr to /dev/null) against
 # without it (--no-progress), on the 2,000-file corpus and on 20,000 small files, where the
-# line's work per file (a size look-up, a clock read) weighs most. Runs alternate in one
+# line's work per file (a lock taken to count the file, a sum added per document) weighs most;
+# the redraws are a ticker thread's, ten a second. Runs alternate in one
 # session so both see the same machine load; prints the medians and the difference (goal:
 # within the runs' own spread, that is nothing measurable).
 #

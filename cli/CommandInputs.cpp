@@ -57,15 +57,16 @@ std::vector<std::string> SplitPathList(std::string_view list, bool nulSeparated)
 
 }  // namespace
 
-bool ListInputs(const InputSources& sources, std::vector<InputFile>& files, std::string& error) {
+bool ListInputs(const InputSources& sources, std::vector<InputFile>& files, std::string& error,
+                const std::function<void(std::size_t)>& listed) {
     std::vector<std::string> paths = sources.paths;
     if (sources.listFile) {
         try {
             const std::string list =
                 *sources.listFile == "-" ? ReadStandardInput() : ReadFileBytes(*sources.listFile);
-            std::vector<std::string> listed = SplitPathList(list, sources.nulSeparated);
-            paths.insert(paths.end(), std::make_move_iterator(listed.begin()),
-                         std::make_move_iterator(listed.end()));
+            std::vector<std::string> listedPaths = SplitPathList(list, sources.nulSeparated);
+            paths.insert(paths.end(), std::make_move_iterator(listedPaths.begin()),
+                         std::make_move_iterator(listedPaths.end()));
         } catch (const LoadError& failure) {
             error = failure.what();
             return false;
@@ -82,17 +83,30 @@ bool ListInputs(const InputSources& sources, std::vector<InputFile>& files, std:
     for (const std::string& path : paths) {
         if (path == "-" || !fileSystem.IsFolderPath(path)) {
             keep(std::string(path), {});  // a missing file is reported when it is read
-            continue;
+        } else {
+            // Names are bytes here: every name is read, whatever it holds.
+            std::vector<LeftOutEntry> leftOut;
+            WalkOptions options{true, &leftOut, {}};
+            std::size_t found = 0;  // by this walk, of this shard
+            if (listed) {
+                // The walk's files are kept once it ends (its left-out entries come first).
+                options.found = [&](const std::string& file) {
+                    if (sources.shard.Holds(file)) {
+                        listed(files.size() + ++found);
+                    }
+                };
+            }
+            std::vector<std::string> tree =
+                ListFolderTree(path, sources.folderPatterns, fileSystem, {}, options);
+            for (const LeftOutEntry& entry : leftOut) {
+                keep(std::string(entry.path), DescribeLeftOut(entry));
+            }
+            for (std::string& file : tree) {
+                keep(std::move(file), {});
+            }
         }
-        // Names are bytes here: every name is read, whatever it holds.
-        std::vector<LeftOutEntry> leftOut;
-        std::vector<std::string> tree = ListFolderTree(path, sources.folderPatterns, fileSystem, {},
-                                                       WalkOptions{true, &leftOut, {}});
-        for (const LeftOutEntry& entry : leftOut) {
-            keep(std::string(entry.path), DescribeLeftOut(entry));
-        }
-        for (std::string& file : tree) {
-            keep(std::move(file), {});
+        if (listed) {
+            listed(files.size());
         }
     }
     return true;

@@ -2,6 +2,8 @@
 
 #include <unistd.h>
 
+#include <algorithm>
+
 #include "CommandMessages.h"
 #include "TextDecoder.h"
 
@@ -56,7 +58,8 @@ std::string ProgressText(const ProgressFigures& figures, std::chrono::millisecon
         text += "/" + Grouped(*figures.filesTotal);
     }
     text += " files, " + Grouped(figures.blocks) + " blocks";
-    const double seconds = static_cast<double>(elapsed.count()) / 1000.0;
+    const auto reading = std::max(elapsed - figures.listing, std::chrono::milliseconds(0));
+    const double seconds = static_cast<double>(reading.count()) / 1000.0;
     if (seconds > 0) {
         char rate[32];
         std::snprintf(rate, sizeof rate, ", %.1f MB/s",
@@ -67,13 +70,18 @@ std::string ProgressText(const ProgressFigures& figures, std::chrono::millisecon
     if (figures.filesTotal && figures.filesDone > 0 && figures.filesDone < *figures.filesTotal) {
         // The files left at the pace of those done.
         const auto left = std::chrono::milliseconds(
-            static_cast<long long>(static_cast<double>(elapsed.count()) *
+            static_cast<long long>(static_cast<double>(reading.count()) *
                                    static_cast<double>(*figures.filesTotal - figures.filesDone) /
                                    static_cast<double>(figures.filesDone)));
         text +=
             ", about " + Duration(std::chrono::duration_cast<std::chrono::seconds>(left)) + " left";
     }
     return text;
+}
+
+std::string ListingText(std::size_t found, std::chrono::milliseconds elapsed) {
+    return "listing files: " + Grouped(found) + " found, " +
+           Duration(std::chrono::duration_cast<std::chrono::seconds>(elapsed));
 }
 
 CommandProgress::CommandProgress(std::FILE* err, bool shown, Clock clock)
@@ -83,58 +91,135 @@ CommandProgress::CommandProgress(std::FILE* err, bool shown, Clock clock)
     }
 }
 
+CommandProgress::~CommandProgress() {
+    Finish();
+}
+
+void CommandProgress::StartTicker() {
+    if (!m_shown || m_ticker.joinable()) {
+        return;
+    }
+    m_ticker = std::thread([this] { RunTicker(); });
+}
+
+void CommandProgress::RunTicker() {
+    std::unique_lock lock(m_lock);
+    while (!m_wake.wait_for(lock, kRedrawEvery, [this] { return m_stage == Stage::Finished; })) {
+        lock.unlock();
+        Tick();
+        lock.lock();
+    }
+}
+
+void CommandProgress::Tick() {
+    if (!m_shown) {
+        return;
+    }
+    const std::lock_guard lock(m_lock);
+    if (m_stage != Stage::Running) {
+        return;
+    }
+    const auto now = m_clock();
+    if (m_lastDraw && now - *m_lastDraw < kRedrawEvery) {
+        return;
+    }
+    m_lastDraw = now;
+    Draw(RunningText(now));
+}
+
+std::string CommandProgress::RunningText(std::chrono::steady_clock::time_point now) const {
+    const auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(now - m_start);
+    if (m_listing) {
+        return ListingText(m_listed.load(std::memory_order_relaxed), elapsed);
+    }
+    ProgressFigures figures = m_figures;
+    if (m_live.blocks != nullptr) {
+        figures.blocks = std::max(figures.blocks, m_live.blocks->load(std::memory_order_relaxed));
+    }
+    if (m_live.bytes != nullptr) {
+        figures.bytes = std::max(figures.bytes, m_live.bytes->load(std::memory_order_relaxed));
+    }
+    return ProgressText(figures, elapsed);
+}
+
+void CommandProgress::Listed(std::size_t files) {
+    if (m_shown) {
+        m_listed.store(files, std::memory_order_relaxed);
+    }
+}
+
 void CommandProgress::SetTotal(std::size_t files) {
+    if (!m_shown) {
+        return;
+    }
+    const std::lock_guard lock(m_lock);
     m_figures.filesTotal = files;
+    m_figures.listing = std::chrono::duration_cast<std::chrono::milliseconds>(m_clock() - m_start);
+    m_listing = false;
+}
+
+void CommandProgress::Follow(LiveFigures live) {
+    if (!m_shown) {
+        return;
+    }
+    const std::lock_guard lock(m_lock);
+    m_live = live;
 }
 
 void CommandProgress::FileDone(std::uint64_t blocks, std::uint64_t bytes) {
     if (!m_shown) {
         return;
     }
+    const std::lock_guard lock(m_lock);
+    m_listing = false;
     ++m_figures.filesDone;
     m_figures.blocks = blocks;
     m_figures.bytes += bytes;
-    const auto now = m_clock();
-    if (m_lastDraw && now - *m_lastDraw < kRedrawEvery) {
-        return;
-    }
-    m_lastDraw = now;
-    Draw(ProgressText(m_figures,
-                      std::chrono::duration_cast<std::chrono::milliseconds>(now - m_start)));
 }
 
 void CommandProgress::Writing(std::string_view what) {
     if (!m_shown) {
         return;
     }
-    m_lastDraw = m_clock();
-    m_finished = false;
+    const std::lock_guard lock(m_lock);
+    if (m_stage == Stage::Finished) {
+        return;
+    }
+    m_stage = Stage::Writing;  // no tick redraws over it
     Draw(Grouped(m_figures.filesDone) + " files read; writing " + std::string(what) +
          "\xE2\x80\xA6");
-    m_finished = true;  // no file redraws over it
 }
 
 void CommandProgress::Say(std::string_view message) {
+    if (!m_shown) {
+        PrintError(m_err, message);
+        return;
+    }
+    const std::lock_guard lock(m_lock);
     const bool drawn = m_drawnLength != 0;
     Clear();
     PrintError(m_err, message);
     if (drawn) {
-        const bool finished = m_finished;
-        m_finished = false;
         Draw(m_text);
-        m_finished = finished;
     }
 }
 
 void CommandProgress::Finish() {
-    Clear();
-    m_finished = true;
+    if (!m_shown) {
+        return;
+    }
+    {
+        const std::lock_guard lock(m_lock);
+        m_stage = Stage::Finished;
+        Clear();
+    }
+    m_wake.notify_one();
+    if (m_ticker.joinable()) {
+        m_ticker.join();
+    }
 }
 
 void CommandProgress::Draw(const std::string& text) {
-    if (m_finished) {
-        return;
-    }
     m_text = text;
     std::string line = "\r" + text;
     const std::size_t length = CountCharacters(text);

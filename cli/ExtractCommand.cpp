@@ -1,5 +1,6 @@
 #include "ExtractCommand.h"
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -56,15 +57,17 @@ std::unique_ptr<Printer> MakePrinter(const ExtractPlan& plan, PrintOutput* outpu
     return std::make_unique<RowPrinter>(plan.window, plan.records.rule, output);
 }
 
-// Opens the printed output and starts it (the csv header). False, said on err, on failure.
-bool OpenOutput(const ExtractPlan& plan, PrintOutput& output, Printer& printer, std::FILE* err) {
+// Opens the printed output and starts it (the csv header). False, said through progress, on
+// failure.
+bool OpenOutput(const ExtractPlan& plan, PrintOutput& output, Printer& printer,
+                CommandProgress& progress) {
     std::string error;
     if (plan.printTarget == PrintTarget::File && !output.OpenFile(plan.printFile, error)) {
-        PrintError(err, error);
+        progress.Say(error);
         return false;
     }
     if (!printer.Start()) {
-        PrintError(err, output.FailureMessage());
+        progress.Say(output.FailureMessage());
         return false;
     }
     return true;
@@ -121,23 +124,27 @@ int RunExtractCommand(const std::vector<std::string>& args, std::FILE* out, std:
     if (plan->action != CommandAction::Extract) {
         return ShowText(plan->action, out, err);
     }
+    // From here on everything said on err goes through the line, which the ticker redraws.
+    CommandProgress progress(err, ProgressShown(plan->progress, err, IsTerminal));
+    progress.StartTicker();
     std::vector<InputFile> files;
-    if (!ListInputs(plan->inputs, files, error)) {
-        PrintError(err, error);
+    if (!ListInputs(plan->inputs, files, error,
+                    progress.shown() ? [&](std::size_t found) { progress.Listed(found); }
+                                     : std::function<void(std::size_t)>())) {
+        progress.Say(error);
         return 1;
     }
+    progress.SetTotal(files.size());
     PrintOutput output(out);
     const bool prints = plan->printTarget != PrintTarget::None;
     const std::unique_ptr<Printer> printer = MakePrinter(*plan, prints ? &output : nullptr);
-    if (prints && !OpenOutput(*plan, output, *printer, err)) {
+    if (prints && !OpenOutput(*plan, output, *printer, progress)) {
         return 1;
     }
     std::optional<SummaryCounter> counter;
     if (plan->stats != StatsFormat::None) {
         printer->CountInto(&counter.emplace(plan->records.rule));
     }
-    CommandProgress progress(err, ProgressShown(plan->progress, err, IsTerminal));
-    progress.SetTotal(files.size());
     FilePrinting printing(*plan, *printer, err, counter ? &*counter : nullptr, &progress);
     printing.Run(files);
     if (plan->records.unique && plan->records.format != RecordFormat::Text && prints) {

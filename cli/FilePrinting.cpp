@@ -13,6 +13,14 @@ namespace tallistro {
 void FilePrinting::Run(const std::vector<InputFile>& files) {
     // The program's pool: a zip among the files reads its entries ahead on the same threads.
     WorkerPool& workers = WorkerPool::Shared();
+    if (m_progress != nullptr) {
+        // The kept rows' blocks are counted on delivery only.
+        m_progress->Follow(
+            {m_plan.KeepsRows() ? nullptr : m_printer.SharedBlocksFound(), &m_textRead});
+    }
+    // The sums go with this object: the ticker stops reading them however the run ends.
+    const std::unique_ptr<CommandProgress, void (*)(CommandProgress*)> unfollow(
+        m_progress, [](CommandProgress* progress) { progress->Follow({}); });
     OrderedWork<PrintedFile>::Run(
         &workers, files.size(), {4 * (static_cast<std::size_t>(workers.Threads()) + 1)},
         [&](std::size_t i, bool inTurn) { return Read(files[i], inTurn); },
@@ -42,6 +50,7 @@ FilePrinting::PrintedFile FilePrinting::Read(const InputFile& input, bool inTurn
     };
     const DocumentTexts texts = [&](const std::string& name, std::string text) {
         file.textBytes += text.size();
+        m_textRead.fetch_add(text.size(), std::memory_order_relaxed);
         if (inTurn) {
             Printed(m_printer.Print(name, text));
         } else {
@@ -54,6 +63,7 @@ FilePrinting::PrintedFile FilePrinting::Read(const InputFile& input, bool inTurn
     const DocumentPreparer prepare = [&](const std::string& name, std::string& text) {
         // shared: a std::function's target must be copyable
         const std::uint64_t bytes = text.size();
+        m_textRead.fetch_add(bytes, std::memory_order_relaxed);
         auto document = std::make_shared<PreparedDocument>(m_printer.Prepare(name, text));
         ReuseForNextRead(std::move(text));
         // Run by this reading, in order: the file is this thread's again.

@@ -11,9 +11,9 @@
 // flag every reading's LoadControl is cancelled by: the reading in hand stops at its next
 // step (an archive's next entry, a converting child), and no further file is delivered.
 //
-// Threads: Read runs on any thread and touches only its own file, the printer's Prepare and
-// m_outputFailed (atomic); a reading in its turn runs on the delivering thread and also
-// prints. Everything else (m_saidOnce, m_allRead, m_kept, the printer's delivering half)
+// Threads: Read runs on any thread and touches only its own file, the printer's Prepare,
+// m_outputFailed and m_textRead (atomics); a reading in its turn runs on the delivering thread and
+// also prints. Everything else (m_saidOnce, m_allRead, m_kept, the printer's delivering half)
 // belongs to the delivering thread.
 
 #include <atomic>
@@ -83,6 +83,9 @@ private:
     CommandProgress* m_progress;
     std::uint64_t m_keptBlocks = 0;  // blocks of the kept rows so far, for the progress line
     std::atomic<bool> m_outputFailed{false};
+    // Text read so far by every reading, also those ahead of the delivered files: the workers
+    // add, the progress line's ticker reads.
+    std::atomic<std::uint64_t> m_textRead{0};
     std::set<std::string> m_saidOnce;  // notes that are the same for every file (a missing tool)
     bool m_allRead = true;
     ResultRows m_kept;

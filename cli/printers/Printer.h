@@ -17,6 +17,8 @@
 // window's run reads them (ExtractDocumentRows), less the blocks the printer leaves out, which
 // it chooses in EndFile.
 
+#include <atomic>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <utility>
@@ -88,6 +90,9 @@ public:
     // The delivering thread: blocks found so far, for the progress line; 0 from a printer
     // that prints nothing (the kept rows are counted then).
     virtual std::uint64_t BlocksFound() const { return 0; }
+    // Any thread: the same count where the workers add to it as an atomic, so the progress
+    // line can follow it inside one long file; null where it belongs to the delivering thread.
+    virtual const std::atomic<std::uint64_t>* SharedBlocksFound() const { return nullptr; }
 
     // --stats: the blocks printed from now on are counted into counter (the delivering
     // thread's); null counts nothing.

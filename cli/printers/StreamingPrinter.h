@@ -25,6 +25,7 @@ public:
     std::uint64_t BlocksFound() const final {
         return m_blocksFound.load(std::memory_order_relaxed);
     }
+    const std::atomic<std::uint64_t>* SharedBlocksFound() const final { return &m_blocksFound; }
 
 protected:
     // output: where the bytes are printed, or null when the rows go only to the kept-rows
@@ -42,7 +43,8 @@ protected:
 
 private:
     // Blocks of the documents scanned to the end (a document handed on for delivery counts
-    // when it is scanned again); workers add, the delivering thread reads.
+    // when it is scanned again); workers add, the delivering thread and the progress line's
+    // ticker read.
     mutable std::atomic<std::uint64_t> m_blocksFound{0};
 };
 

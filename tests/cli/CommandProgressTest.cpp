@@ -1,9 +1,16 @@
-// The command's progress line: what it says, how often it is redrawn (by a scripted clock),
-// that a message said while it shows lands on a line of its own, and that it is gone at the
-// end. stderr is read back as a terminal would show it.
+// The command's progress line: what it says, how often it is redrawn (ticks driven by hand
+// with a scripted clock), that it moves inside one long file and during the listing, that a
+// message said while it shows lands on a line of its own, and that it is gone at the end.
+// stderr is read back as a terminal would show it.
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
+#include <functional>
+#include <thread>
+
+#include "CommandInputs.h"
 #include "CommandProgress.h"
 #include "CommandRun.h"
 #include "DrainFile.h"
@@ -67,6 +74,20 @@ std::vector<std::string> Screen(const std::string& bytes) {
     return shown;
 }
 
+// What was written to the temporary file so far; later writes go on after it.
+std::string WrittenSoFar(std::FILE* file) {
+    std::fflush(file);
+    std::rewind(file);
+    std::string text;
+    char buffer[4096];
+    std::size_t got;
+    while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0) {
+        text.append(buffer, got);
+    }
+    std::fseek(file, 0, SEEK_END);
+    return text;
+}
+
 TEST(CommandProgressTest, TextSaysFilesBlocksSpeedTimeAndWhatIsLeft) {
     struct Case {
         const char* name;
@@ -88,11 +109,19 @@ TEST(CommandProgressTest, TextSaysFilesBlocksSpeedTimeAndWhatIsLeft) {
          3725s,
          "10/10 files, 1,234,567 blocks, 0.0 MB/s, 1:02:05"},
         {"NothingYet", {0, 4, 0, 0}, 0ms, "0/4 files, 0 blocks, 0:00"},
+        // 4 MB in the 2 s since the listing ended; 2 files left at 1 s each.
+        {"RateAndEstimateLeaveTheListingOut",
+         {2, 4, 10, 4'000'000, 8s},
+         10s,
+         "2/4 files, 10 blocks, 2.0 MB/s, 0:10, about 0:02 left"},
+        {"ListingJustEnded", {0, 4, 0, 0, 8s}, 8s, "0/4 files, 0 blocks, 0:08"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(ProgressText(c.figures, c.elapsed), c.text);
     }
+    EXPECT_EQ(ListingText(12345, 3400ms), "listing files: 12,345 found, 0:03");
+    EXPECT_EQ(ListingText(0, 0ms), "listing files: 0 found, 0:00");
 }
 
 TEST(CommandProgressTest, ShownWhenChosenOrOnATerminal) {
@@ -110,18 +139,19 @@ TEST(CommandProgressTest, ShownWhenChosenOrOnATerminal) {
     }
 }
 
-// A run of files done 30 ms apart with a note among them, the writing at the end, then the
-// end: redrawn only when 100 ms have passed, the note on its own line, nothing left after.
+// A run of files done 30 ms apart, with a tick after each, a note among them, the writing at
+// the end, then the end: redrawn only when 100 ms have passed, the note on its own line,
+// nothing left after.
 TEST(CommandProgressTest, RedrawsByTimeKeepsMessagesWholeAndClearsAtTheEnd) {
     std::FILE* err = std::tmpfile();
     Time now{};
     CommandProgress progress(err, true, [&] { return now; });
     progress.SetTotal(10);
     std::size_t draws = 0;
-    std::vector<std::string> drawn;
     for (int file = 1; file <= 10; ++file) {
         now += 30ms;
         progress.FileDone(static_cast<std::uint64_t>(file) * 2, 1'000'000);
+        progress.Tick();
         if (file == 5) {
             progress.Say("b.pdf: damaged, read in part");
         }
@@ -149,11 +179,126 @@ TEST(CommandProgressTest, RedrawsByTimeKeepsMessagesWholeAndClearsAtTheEnd) {
         << "the line is gone at the end, the note stays";
 }
 
+// What a tick shows after each course of a run, the screen as a terminal shows it then. The
+// sums stand for the printer's blocks and the text read, which workers add to inside a file.
+TEST(CommandProgressTest, TicksFollowTheListingTheFileInHandAndStopAtTheWritingAndTheEnd) {
+    struct Sums {
+        std::atomic<std::uint64_t> blocks{0};
+        std::atomic<std::uint64_t> bytes{0};
+    };
+    using Steps = std::function<void(CommandProgress&, Time&, Sums&)>;
+    struct Case {
+        const char* name;
+        Steps steps;
+        std::vector<std::string> screen;
+    };
+    const std::vector<Case> cases = {
+        {"TheListingCountsTheFilesFound",
+         [](CommandProgress& progress, Time& now, Sums&) {
+             progress.Listed(12);
+             now += 1s;
+             progress.Tick();
+             progress.Listed(12345);
+             now += 2400ms;
+             progress.Tick();
+         },
+         {"listing files: 12,345 found, 0:03"}},
+        {"TheTotalEndsTheListing",
+         [](CommandProgress& progress, Time& now, Sums&) {
+             progress.Listed(7);
+             now += 1s;
+             progress.Tick();
+             now += 1s;
+             progress.SetTotal(7);
+             now += 500ms;
+             progress.Tick();
+         },
+         {"0/7 files, 0 blocks, 0.0 MB/s, 0:02"}},
+        {"TimeAndEstimateMoveWhileOneFileIsRead",
+         [](CommandProgress& progress, Time& now, Sums&) {
+             progress.SetTotal(4);
+             now += 1s;
+             progress.FileDone(0, 0);
+             progress.Tick();
+             now += 4s;  // the second file takes long: no file done meanwhile
+             progress.Tick();
+         },
+         {"1/4 files, 0 blocks, 0.0 MB/s, 0:05, about 0:15 left"}},
+        {"BlocksAndBytesMoveWhileOneFileIsRead",
+         [](CommandProgress& progress, Time& now, Sums& sums) {
+             progress.SetTotal(2);
+             progress.Follow({&sums.blocks, &sums.bytes});
+             now += 1s;
+             sums.blocks = 3;
+             sums.bytes = 1'000'000;
+             progress.FileDone(3, 1'000'000);
+             progress.Tick();
+             sums.blocks = 40;
+             sums.bytes = 9'000'000;
+             now += 2s;
+             progress.Tick();
+         },
+         {"1/2 files, 40 blocks, 3.0 MB/s, 0:03, about 0:03 left"}},
+        {"TheFilesDoneCountWhereNoSumIsFollowed",
+         [](CommandProgress& progress, Time& now, Sums& sums) {
+             progress.SetTotal(2);
+             progress.Follow({&sums.blocks, &sums.bytes});
+             progress.Follow({});
+             sums.blocks = 40;
+             now += 1s;
+             progress.FileDone(3, 2'000'000);
+             progress.Tick();
+         },
+         {"1/2 files, 3 blocks, 2.0 MB/s, 0:01, about 0:01 left"}},
+        {"NoTickDrawsOverTheWriting",
+         [](CommandProgress& progress, Time& now, Sums&) {
+             progress.SetTotal(1);
+             progress.FileDone(1, 10);
+             progress.Writing("the workbook");
+             now += 1s;
+             progress.Tick();
+         },
+         {"1 files read; writing the workbook\u2026"}},
+        {"NoTickDrawsAfterTheEnd",
+         [](CommandProgress& progress, Time& now, Sums&) {
+             progress.SetTotal(1);
+             now += 1s;
+             progress.Tick();
+             progress.Finish();
+             now += 1s;
+             progress.Tick();
+             progress.Say("after the end");
+             now += 1s;
+             progress.Tick();
+         },
+         {"tallistro-extract: after the end", ""}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::FILE* err = std::tmpfile();
+        Time now{};
+        Sums sums;
+        {
+            CommandProgress progress(err, true, [&] { return now; });
+            c.steps(progress, now, sums);
+            const std::string bytes = WrittenSoFar(err);
+            EXPECT_EQ(Screen(bytes), c.screen) << bytes;
+        }
+        EXPECT_EQ(Screen(test::DrainAndClose(err)).back(), "") << "gone at the end";
+    }
+}
+
 TEST(CommandProgressTest, HiddenWritesOnlyTheMessages) {
     std::FILE* err = std::tmpfile();
     CommandProgress progress(err, false, [] { return Time{}; });
+    std::atomic<std::uint64_t> blocks{5};
+    progress.StartTicker();
+    progress.Listed(3);
+    progress.Tick();
     progress.SetTotal(2);
+    progress.Follow({&blocks, &blocks});
     progress.FileDone(1, 10);
+    progress.Tick();
     progress.Say("a.txt: No such file or directory");
     progress.Writing("the workbook");
     progress.Finish();
@@ -166,6 +311,7 @@ TEST(CommandProgressTest, HiddenWritesOnlyTheMessages) {
 TEST(CommandProgressTest, CommandDrawsOnlyOnStderrAndLeavesTheOutputAlone) {
     test::TempDir dir;
     std::vector<std::string> files;
+    files.reserve(6);
     for (int k = 0; k < 5; ++k) {
         files.push_back(dir.Write("p" + std::to_string(k) + ".txt",
                                   "Jane Doe\r\nConcord, NH 03301\r\nBo\r\nErie PA 16501\r\n"));
@@ -193,6 +339,78 @@ TEST(CommandProgressTest, CommandDrawsOnlyOnStderrAndLeavesTheOutputAlone) {
         << shown.err;
     EXPECT_EQ(Screen(shown.err), (std::vector<std::string>{error, ""}));
     EXPECT_EQ(test::RunCommand({"--progress", "--no-progress", files[0]}).status, 2);
+}
+
+// The ticker on its own thread, with a clock that makes every tick due: it redraws while
+// messages are said and files done on this thread, and no message is ever mixed with the
+// line. Waits for ticks the ticker reports through the clock, never for a set time.
+TEST(CommandProgressTest, TheTickerRedrawsOnItsOwnAndNeverBreaksAMessage) {
+    std::FILE* err = std::tmpfile();
+    std::atomic<int> clockReads{0};
+    const auto waitForTicks = [&](int ticks) {
+        const int until = clockReads.load() + ticks;
+        while (clockReads.load() < until) {
+            std::this_thread::yield();
+        }
+    };
+    std::atomic<std::uint64_t> blocks{0};
+    std::vector<std::string> said;
+    {
+        CommandProgress progress(err, true, [&] { return Time{} + 100ms * clockReads++; });
+        progress.StartTicker();
+        progress.Listed(3);
+        waitForTicks(1);
+        progress.SetTotal(30);
+        progress.Follow({&blocks, nullptr});
+        for (int file = 0; file < 30; ++file) {
+            blocks += 2;
+            progress.FileDone(blocks, 100);
+            said.push_back("note " + std::to_string(file));
+            progress.Say(said.back());
+            if (file % 10 == 9) {
+                waitForTicks(1);
+            }
+        }
+        progress.Finish();
+        progress.Follow({});
+    }
+    const std::string bytes = test::DrainAndClose(err);
+    std::vector<std::string> screen;
+    screen.reserve(said.size() + 1);
+    for (const std::string& message : said) {
+        screen.push_back("tallistro-extract: " + message);
+    }
+    screen.push_back("");
+    EXPECT_EQ(Screen(bytes), screen) << bytes;
+    EXPECT_NE(bytes.find("\rlisting files: 3 found"), std::string::npos) << bytes;
+    EXPECT_NE(bytes.find(" files, "), std::string::npos) << "drawn while the files were done";
+}
+
+// The listing tells its count as the walk finds the files, not only once a folder's walk has
+// ended, and ends at the number of inputs listed; with --shard it counts this shard's only.
+TEST(CommandProgressTest, TheListingTellsItsCountWhileAFolderIsWalked) {
+    test::TempDir dir;
+    dir.Write("tree/a.txt", "x");
+    dir.Write("tree/sub/b.txt", "x");
+    dir.Write("tree/sub/deeper/c.txt", "x");
+    const std::string alone = dir.Write("alone.txt", "x");
+    for (const std::uint32_t shards : {1u, 2u}) {
+        SCOPED_TRACE(shards);
+        InputSources sources;
+        sources.paths = {alone, (dir.path() / "tree").string()};
+        sources.shard = {1, shards};
+        std::vector<InputFile> files;
+        std::string error;
+        std::vector<std::size_t> told;
+        ASSERT_TRUE(ListInputs(sources, files, error, [&](std::size_t n) { told.push_back(n); }));
+        ASSERT_FALSE(told.empty());
+        EXPECT_EQ(told.back(), files.size());
+        EXPECT_TRUE(std::is_sorted(told.begin(), told.end()));
+        if (shards == 1) {
+            // alone.txt, then each of the walk's three files as found, then the walk's end.
+            EXPECT_EQ(told, (std::vector<std::size_t>{1, 2, 3, 4, 4}));
+        }
+    }
 }
 
 }  // namespace
