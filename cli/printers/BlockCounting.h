@@ -36,8 +36,11 @@ struct CountTarget {
         if (!Counts()) {
             return;
         }
-        const CountedBlock block = CountScannedBlock(record, rule, fields);
-        if (strict && !block.matching) {
+        Add(CountScannedBlock(record, rule, fields));
+    }
+    // A block counted already.
+    void Add(const CountedBlock& block) const {
+        if (!Counts() || (strict && !block.matching)) {
             return;
         }
         if (counter != nullptr) {

@@ -1,21 +1,31 @@
 #include "PreparedBlocks.h"
 
 #include <cstring>
+#include <optional>
 
 #include "UniqueBlocks.h"
 
 namespace tallistro {
 
-bool PreparedBlocks::Add(const RecordSettings& settings, const BlockRecordView& record) {
-    // The fields are parsed here only to filter; a block that turns out to be a copy of a
-    // delivered one is never formatted, so Complete parses the others.
-    if (!PassesStrict(settings, record)) {
+bool PreparedBlocks::Add(const RecordSettings& settings, const BlockRecordView& record,
+                         const CountTarget& count) {
+    // The fields are parsed here only to filter and count; a block that turns out to be a copy
+    // of a delivered one is never formatted, so Complete parses the others.
+    std::optional<StateLineFields> fields;
+    if (settings.strict || count.Counts()) {
+        fields = ParseBlockFields(record, settings.rule);
+    }
+    if (settings.strict && !HasMatchingZip(*fields)) {
         return false;
     }
     const std::size_t keyBegin = m_keys.size();
     AppendUniqueBlockKey(m_keys, record.lines);
+    const BlockId id = UniqueKeyId(std::string_view(m_keys).substr(keyBegin));
+    if (count.Counts()) {
+        count.Add(CountedBlockOf(id, *fields));
+    }
     Entry entry;
-    entry.hash = UniqueKeyHash(std::string_view(m_keys).substr(keyBegin));
+    entry.hash = id.low;
     entry.keyEnd = m_keys.size();
     m_scannedRows.insert(m_scannedRows.end(), record.lines.begin(), record.lines.end());
     entry.rowEnd = m_scannedRows.size();

@@ -16,6 +16,7 @@
 #include <string_view>
 #include <vector>
 
+#include "BlockCounting.h"
 #include "BlockRecordSink.h"
 #include "RecordOutput.h"
 
@@ -47,7 +48,9 @@ public:
 
     // Keeps a passing block's key, place and rows; false (nothing kept) when --strict leaves
     // it out.
-    bool Add(const RecordSettings& settings, const BlockRecordView& record);
+    // Counts it into count too, with the key's id made here.
+    bool Add(const RecordSettings& settings, const BlockRecordView& record,
+             const CountTarget& count);
 
     // Calls find(key, hash), which returns a delivered copy's distinct number plus one or 0,
     // for each block.
@@ -110,8 +113,9 @@ private:
 // blocks are then incomplete (Overflowed), and the scan may end (StopFlag).
 class PreparingSink final : public BlockRecordSink {
 public:
-    PreparingSink(const RecordSettings& settings, PreparedBlocks& blocks, std::size_t limit)
-        : m_settings(settings), m_blocks(blocks), m_limit(limit) {
+    PreparingSink(const RecordSettings& settings, PreparedBlocks& blocks, std::size_t limit,
+                  const CountTarget& count)
+        : m_settings(settings), m_blocks(blocks), m_limit(limit), m_count(count) {
         BeginDocument(blocks.name());
     }
 
@@ -120,7 +124,7 @@ public:
 
 protected:
     void Block(const BlockRecordView& record) override {
-        if (!m_overflowed && m_blocks.Add(m_settings, record)) {
+        if (!m_overflowed && m_blocks.Add(m_settings, record, m_count)) {
             m_overflowed = m_blocks.Bytes() > m_limit;
         }
     }
@@ -129,6 +133,7 @@ private:
     const RecordSettings& m_settings;
     PreparedBlocks& m_blocks;
     std::size_t m_limit;
+    const CountTarget& m_count;
     bool m_overflowed = false;
 };
 

@@ -17,8 +17,13 @@ namespace {
 class UniqueDeliverySink final : public BlockRecordSink {
 public:
     UniqueDeliverySink(const RecordSettings& settings, UniqueRecordOutput& unique,
-                       PrintBuffer& buffer, std::vector<bool>* firstCopies)
-        : m_settings(settings), m_unique(unique), m_buffer(buffer), m_firstCopies(firstCopies) {}
+                       PrintBuffer& buffer, std::vector<bool>* firstCopies,
+                       const CountTarget& count)
+        : m_settings(settings),
+          m_unique(unique),
+          m_buffer(buffer),
+          m_firstCopies(firstCopies),
+          m_count(count) {}
 
 protected:
     void Block(const BlockRecordView& record) override {
@@ -26,14 +31,14 @@ protected:
         if (m_buffer.Stopped() || !PassingFields(m_settings, record, fields)) {
             return;
         }
-        m_key.clear();
-        AppendUniqueBlockKey(m_key, record.lines);
+        const BlockId id = UniqueBlockId(record.lines, m_key);
+        m_count.Add(CountedBlockOf(id, fields));
         m_formatted.clear();
         AppendBlock(m_settings, record, fields, false, m_formatted);
         PreparedBlock block;
         block.file = record.file;
         block.key = m_key;
-        block.hash = UniqueKeyHash(m_key);
+        block.hash = id.low;
         block.formatted = m_formatted;
         block.line = record.line;
         block.number = record.block;
@@ -47,6 +52,7 @@ private:
     UniqueRecordOutput& m_unique;
     PrintBuffer& m_buffer;
     std::vector<bool>* m_firstCopies;
+    const CountTarget& m_count;
     std::string m_key;        // reused from block to block
     std::string m_formatted;  // reused from block to block
 };
@@ -62,9 +68,9 @@ PreparedDocument UniqueRecordPrinter::Prepare(const std::string& name, std::stri
         std::max(kRecordBytesPerTextByte * text.size(), kMinimumGatheredBytes);
     PreparedDocument document;
     PreparedBlocks& blocks = document.blocks.emplace(name);
-    PreparingSink sink(m_settings, blocks, limit);
-    ScanCounting(text, m_window, sink, RuleForDocument(m_settings.rule, name), sink.StopFlag(),
-                 WorkerCount(document.tally, m_settings.strict));
+    const CountTarget count = WorkerCount(document.tally, m_settings.strict);
+    PreparingSink sink(m_settings, blocks, limit, count);
+    ScanRows(text, m_window, sink, RuleForDocument(m_settings.rule, name), sink.StopFlag());
     if (sink.Overflowed()) {
         return PreparedDocument::ForDelivery(name, text);
     }
@@ -81,11 +87,11 @@ bool UniqueRecordPrinter::Deliver(PreparedDocument& document) {
     CountDelivered(document);
     return WriteOutput(m_output, [&](PrintBuffer& buffer) {
         if (document.onDelivery) {
-            UniqueDeliverySink sink(m_settings, m_unique, buffer, firstCopies);
+            const CountTarget count = DeliveryCount(m_settings.strict);
+            UniqueDeliverySink sink(m_settings, m_unique, buffer, firstCopies, count);
             sink.BeginDocument(document.name);
-            ScanCounting(document.text, m_window, sink,
-                         RuleForDocument(m_settings.rule, document.name), buffer.StopFlag(),
-                         DeliveryCount(m_settings.strict));
+            ScanRows(document.text, m_window, sink, RuleForDocument(m_settings.rule, document.name),
+                     buffer.StopFlag());
         } else if (document.blocks) {
             m_unique.Add(*document.blocks, buffer.bytes(), firstCopies);
             buffer.Grew();

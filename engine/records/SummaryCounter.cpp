@@ -4,8 +4,12 @@ namespace tallistro {
 
 CountedBlock CountedBlockOf(const BlockRecordView& record, const StateLineFields& fields,
                             std::string& key) {
+    return CountedBlockOf(UniqueBlockId(record.lines, key), fields);
+}
+
+CountedBlock CountedBlockOf(BlockId id, const StateLineFields& fields) {
     CountedBlock block;
-    block.id = UniqueBlockId(record.lines, key);
+    block.id = id;
     block.place = static_cast<std::uint8_t>(SummaryPlaceOf(fields.state));
     block.matching = HasMatchingZip(fields);
     return block;

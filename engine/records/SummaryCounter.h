@@ -34,6 +34,8 @@ struct CountedBlock {
 // key: where the block's key is made (reused from block to block).
 CountedBlock CountedBlockOf(const BlockRecordView& record, const StateLineFields& fields,
                             std::string& key);
+// Of a block whose key's id is made already.
+CountedBlock CountedBlockOf(BlockId id, const StateLineFields& fields);
 
 class BlockTally {
 public:
