@@ -299,20 +299,35 @@ std::uint64_t UniqueBlocks::Find(std::string_view key, std::uint64_t hash) const
     }
 }
 
-void UniqueBlocks::Grow() {
-    std::vector<Slot> slots(m_slots.empty() ? 1024 : 2 * m_slots.size());
-    const std::size_t mask = slots.size() - 1;
-    for (const Slot& slot : m_slots) {
-        if (slot.distinct == 0) {
+namespace {
+
+// A table of `size` slots (a power of two) holding the filled slots of `from`, each placed by
+// linear probing from the low bits of hashOf(slot).
+template <typename Slot, typename Filled, typename HashOf>
+std::vector<Slot> Rehashed(const std::vector<Slot>& from, std::size_t size, Filled&& filled,
+                           HashOf&& hashOf) {
+    std::vector<Slot> slots(size);
+    const std::size_t mask = size - 1;
+    for (const Slot& slot : from) {
+        if (!filled(slot)) {
             continue;
         }
-        std::size_t at = slot.hash & mask;
-        while (slots[at].distinct != 0) {
+        std::size_t at = hashOf(slot) & mask;
+        while (filled(slots[at])) {
             at = (at + 1) & mask;
         }
         slots[at] = slot;
     }
-    m_slots.swap(slots);
+    return slots;
+}
+
+}  // namespace
+
+void UniqueBlocks::Grow() {
+    m_slots = Rehashed(
+        m_slots, m_slots.empty() ? 1024 : 2 * m_slots.size(),
+        [](const Slot& slot) { return slot.distinct != 0; },
+        [](const Slot& slot) { return slot.hash; });
 }
 
 bool DistinctBlockIds::Add(BlockId id) {
@@ -341,19 +356,9 @@ void DistinctBlockIds::Reserve(std::size_t count) {
     if (size == m_slots.size()) {
         return;
     }
-    std::vector<BlockId> slots(size);
-    const std::size_t mask = size - 1;
-    for (const BlockId& id : m_slots) {
-        if (id.high == 0) {
-            continue;
-        }
-        std::size_t at = id.low & mask;
-        while (slots[at].high != 0) {
-            at = (at + 1) & mask;
-        }
-        slots[at] = id;
-    }
-    m_slots.swap(slots);
+    m_slots = Rehashed(
+        m_slots, size, [](const BlockId& id) { return id.high != 0; },
+        [](const BlockId& id) { return id.low; });
 }
 
 }  // namespace tallistro

@@ -77,13 +77,7 @@ std::vector<std::string> Screen(const std::string& bytes) {
 // What was written to the temporary file so far; later writes go on after it.
 std::string WrittenSoFar(std::FILE* file) {
     std::fflush(file);
-    std::rewind(file);
-    std::string text;
-    char buffer[4096];
-    std::size_t got;
-    while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0) {
-        text.append(buffer, got);
-    }
+    std::string text = test::ReadFromStart(file);
     std::fseek(file, 0, SEEK_END);
     return text;
 }
