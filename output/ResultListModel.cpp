@@ -56,9 +56,12 @@ const RunSummary& ResultListModel::BlockSummary() const {
         uncounted += m_rows.Batch(batch)->sources().BlockCount();
     }
     m_blocks.Reserve(uncounted);
-    for (; m_countedBatches < m_rows.BatchCount(); ++m_countedBatches) {
-        m_blocks.Add(*m_rows.Batch(m_countedBatches));
-    }
+    const std::size_t first = m_countedBatches;
+    m_blocks.Add(
+        m_rows.BatchCount() - first,
+        [&](std::size_t index) -> const RowArena& { return *m_rows.Batch(first + index); },
+        &WorkerPool::Shared());
+    m_countedBatches = m_rows.BatchCount();
     return m_blocks.summary();
 }
 

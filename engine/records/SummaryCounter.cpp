@@ -1,5 +1,7 @@
 #include "SummaryCounter.h"
 
+#include "OrderedWork.h"
+
 namespace tallistro {
 
 CountedBlock CountedBlockOf(const BlockRecordView& record, const StateLineFields& fields,
@@ -22,15 +24,29 @@ void SummaryCounter::Add(const BlockTally& tally) {
                   [&](const CountedBlock& block) { Add(block); });
 }
 
-// Through a tally, so the ids are all made before any is looked up, and each lookup finds
-// its slot fetched ahead.
-void SummaryCounter::Add(const RowArena& batch) {
-    m_batch.clear();
-    for (std::size_t block = 0; block < batch.sources().BlockCount(); ++block) {
-        batch.Record(block, m_record);
-        m_batch.Add(m_record, ParseBlockFields(m_record, m_rule));
-    }
-    Add(m_batch);
+// Through tallies, so reading the rows (the bulk of the work) spreads over threads and each
+// lookup finds its slot fetched ahead.
+void SummaryCounter::Add(std::size_t count,
+                         const std::function<const RowArena&(std::size_t)>& batchAt,
+                         WorkerPool* pool) {
+    const StateLineRule rule = m_rule;
+    const auto tallyOf = [&batchAt, rule](std::size_t index, bool /*inTurn*/) {
+        const RowArena& batch = batchAt(index);
+        BlockTally tally;
+        BlockRecordView record;
+        for (std::size_t block = 0; block < batch.sources().BlockCount(); ++block) {
+            batch.Record(block, record);
+            tally.Add(record, ParseBlockFields(record, rule));
+        }
+        return tally;
+    };
+    // Enough batches ahead to keep every thread busy; each tally is 24 bytes a block.
+    const OrderedLimits limits{pool == nullptr ? 1 : 2 * (pool->Threads() + 1)};
+    OrderedWork<BlockTally>::Run(pool, count, limits, tallyOf,
+                                 [this](std::size_t, BlockTally& tally) {
+                                     Add(tally);
+                                     return true;
+                                 });
 }
 
 void SummaryCounter::ClearBlocks() {

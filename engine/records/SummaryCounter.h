@@ -12,6 +12,7 @@
 // SummaryCounter to one thread at a time.
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -22,6 +23,7 @@
 #include "StateLineFields.h"
 #include "StateLineRule.h"
 #include "UniqueBlocks.h"
+#include "WorkerPool.h"
 
 namespace tallistro {
 
@@ -79,8 +81,12 @@ public:
     }
     // A worker's blocks, in their order.
     void Add(const BlockTally& tally);
-    // Every block of a batch of kept rows, in their order.
-    void Add(const RowArena& batch);
+    // Every block of `count` batches of kept rows (batchAt(i) the i-th), in their order. Each
+    // batch's ids and fields are made on a thread of pool while this thread adds those made
+    // before (and makes some itself while it waits); the batches must not change meanwhile.
+    // A null pool makes them all on this thread.
+    void Add(std::size_t count, const std::function<const RowArena&(std::size_t)>& batchAt,
+             WorkerPool* pool);
 
     // Room for this many more distinct blocks without growing.
     void Reserve(std::size_t blocks) { m_seen.Reserve(m_seen.size() + blocks); }
@@ -95,9 +101,7 @@ private:
     StateLineRule m_rule;
     DistinctBlockIds m_seen;
     RunSummary m_summary;
-    std::string m_key;         // reused from block to block
-    BlockTally m_batch;        // Add(RowArena)'s, reused from batch to batch
-    BlockRecordView m_record;  // Add(RowArena)'s, reused from block to block
+    std::string m_key;  // reused from block to block
 };
 
 }  // namespace tallistro

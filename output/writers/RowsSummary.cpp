@@ -12,9 +12,9 @@ RunSummary SummaryOfRows(const ResultRows& rows, const FileCounts& files) {
         blocks += rows.Batch(batch)->sources().BlockCount();
     }
     counter.Reserve(blocks);
-    for (std::size_t batch = 0; batch < rows.BatchCount(); ++batch) {
-        counter.Add(*rows.Batch(batch));
-    }
+    counter.Add(
+        rows.BatchCount(), [&](std::size_t index) -> const RowArena& { return *rows.Batch(index); },
+        nullptr);
     RunSummary summary = counter.summary();
     summary.SetFiles(files);
     return summary;
