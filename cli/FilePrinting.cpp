@@ -103,12 +103,11 @@ void FilePrinting::EndFile(RowArena&& rows) {
     if (m_counter == nullptr || m_plan.printTarget != PrintTarget::None || m_plan.records.unique) {
         return;
     }
-    for (std::size_t batch = before; batch < m_kept.BatchCount(); ++batch) {
-        const BlockSources& sources = m_kept.Batch(batch)->sources();
-        for (std::size_t block = 0; block < sources.BlockCount(); ++block) {
-            m_counter->Add(m_kept.RecordOfBlock(batch, block));
-        }
-    }
+    // On this thread: the pool's are reading the next files.
+    m_counter->Add(
+        m_kept.BatchCount() - before,
+        [&](std::size_t index) -> const RowArena& { return *m_kept.Batch(before + index); },
+        nullptr);
 }
 
 void FilePrinting::SayNotes(const std::vector<LoadNote>& notes) {

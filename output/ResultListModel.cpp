@@ -48,14 +48,6 @@ void ResultListModel::MarkFoundByWideRule() {
 }
 
 const RunSummary& ResultListModel::BlockSummary() const {
-    // Room for every block at once: growing the table step by step, each step moving every id
-    // to a new table, costs more than the counting (a slot is 16 bytes, less than a block's
-    // place in the list).
-    std::size_t uncounted = 0;
-    for (std::size_t batch = m_countedBatches; batch < m_rows.BatchCount(); ++batch) {
-        uncounted += m_rows.Batch(batch)->sources().BlockCount();
-    }
-    m_blocks.Reserve(uncounted);
     const std::size_t first = m_countedBatches;
     m_blocks.Add(
         m_rows.BatchCount() - first,

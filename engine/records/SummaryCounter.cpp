@@ -29,6 +29,14 @@ void SummaryCounter::Add(const BlockTally& tally) {
 void SummaryCounter::Add(std::size_t count,
                          const std::function<const RowArena&(std::size_t)>& batchAt,
                          WorkerPool* pool) {
+    // Room for every block at once: growing the table step by step, each step moving every id
+    // to a new table, costs more than the counting (a slot is 16 bytes, less than a block's
+    // place in the kept rows).
+    std::size_t blocks = 0;
+    for (std::size_t index = 0; index < count; ++index) {
+        blocks += batchAt(index).sources().BlockCount();
+    }
+    m_seen.Reserve(m_seen.size() + blocks);
     const StateLineRule rule = m_rule;
     const auto tallyOf = [&batchAt, rule](std::size_t index, bool /*inTurn*/) {
         const RowArena& batch = batchAt(index);

@@ -71,25 +71,18 @@ class SummaryCounter {
 public:
     explicit SummaryCounter(StateLineRule rule = {}) : m_rule(rule) {}
 
-    // A block whose fields are not read yet: they are read by the counter's rule.
-    void Add(const BlockRecordView& record) { Add(record, ParseBlockFields(record, m_rule)); }
-    void Add(const BlockRecordView& record, const StateLineFields& fields) {
-        Add(CountedBlockOf(record, fields, m_key));
-    }
     void Add(const CountedBlock& block) {
         m_summary.CountBlock(block.place, block.matching, m_seen.Add(block.id));
     }
     // A worker's blocks, in their order.
     void Add(const BlockTally& tally);
-    // Every block of `count` batches of kept rows (batchAt(i) the i-th), in their order. Each
-    // batch's ids and fields are made on a thread of pool while this thread adds those made
-    // before (and makes some itself while it waits); the batches must not change meanwhile.
-    // A null pool makes them all on this thread.
+    // Every block of `count` batches of kept rows (batchAt(i) the i-th), their fields read by
+    // the counter's rule, in their order. Each batch's ids and fields are made on a thread of
+    // pool while this thread adds those made before (and makes some itself while it waits);
+    // the batches must not change meanwhile. A null pool makes them all on this thread.
     void Add(std::size_t count, const std::function<const RowArena&(std::size_t)>& batchAt,
              WorkerPool* pool);
 
-    // Room for this many more distinct blocks without growing.
-    void Reserve(std::size_t blocks) { m_seen.Reserve(m_seen.size() + blocks); }
     void CountFile(FileResult result) { m_summary.CountFile(result); }
     // The blocks forgotten, distinct keys too; the files kept.
     void ClearBlocks();
@@ -101,7 +94,6 @@ private:
     StateLineRule m_rule;
     DistinctBlockIds m_seen;
     RunSummary m_summary;
-    std::string m_key;  // reused from block to block
 };
 
 }  // namespace tallistro

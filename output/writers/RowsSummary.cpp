@@ -7,11 +7,6 @@ namespace tallistro {
 
 RunSummary SummaryOfRows(const ResultRows& rows, const FileCounts& files) {
     SummaryCounter counter(rows.FieldRule());
-    std::size_t blocks = 0;
-    for (std::size_t batch = 0; batch < rows.BatchCount(); ++batch) {
-        blocks += rows.Batch(batch)->sources().BlockCount();
-    }
-    counter.Reserve(blocks);
     counter.Add(
         rows.BatchCount(), [&](std::size_t index) -> const RowArena& { return *rows.Batch(index); },
         nullptr);
